@@ -1,0 +1,214 @@
+#include "dsp/BezierCurve.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+// Fractions beyond this are clamped before scaling: they lie far outside the
+// box anyway, and the clamp keeps every sum of coordinates finite.
+constexpr float kFractionLimit = 1.0e6f;
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// One token of a curve text as a finite number; false for anything else.
+bool parseNumber(std::string_view token, float& out) {
+    while (!token.empty() && isSpace(token.front())) token.remove_prefix(1);
+    while (!token.empty() && isSpace(token.back())) token.remove_suffix(1);
+    if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+    if (token.empty() || token.front() == '+') return false;
+    float value = 0.0f;
+    const char* first = token.data();
+    const char* last = first + token.size();
+    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec != std::errc() || ptr != last || !std::isfinite(value)) return false;
+    out = std::clamp(value, -kFractionLimit, kFractionLimit);
+    return true;
+}
+
+void appendFixed(std::string& out, double value) {
+    char buffer[400];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (ec == std::errc()) out.append(buffer, ptr);
+}
+
+}  // namespace
+
+BezierCurve::BezierCurve() {
+    count = 1;
+    segments[0].start = {0.0f, 138.0f};
+    segments[0].end = {436.0f, 138.0f};
+    segments[0].control1 = {109.0f, 0.0f};
+    segments[0].control2 = {327.0f, 277.0f};
+    needsRender = true;
+    changed = true;
+}
+
+bool BezierCurve::fromText(std::string_view text) {
+    BezierCurve parsed;
+    parsed.count = 0;
+    parsed.width = width;
+    parsed.height = height;
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+
+    float numbers[8];
+    int filled = 0;
+    std::size_t pos = 0;
+    bool more = !text.empty();
+    while (more) {
+        std::size_t comma = text.find(',', pos);
+        std::string_view token = text.substr(pos, comma == std::string_view::npos ? std::string_view::npos
+                                                                                  : comma - pos);
+        more = comma != std::string_view::npos;
+        pos = more ? comma + 1 : text.size();
+        if (!parseNumber(token, numbers[filled])) return false;
+        if (++filled < 8) continue;
+        filled = 0;
+        if (parsed.count >= kMaxSegments) continue;  // checked but not kept
+        BezierSegment& s = parsed.segments[parsed.count++];
+        s.start = {numbers[0] * w, numbers[1] * h};
+        s.end = {numbers[2] * w, numbers[3] * h};
+        s.control1 = {numbers[4] * w, numbers[5] * h};
+        s.control2 = {numbers[6] * w, numbers[7] * h};
+        constrainPoint(s, kStart, s.start.x, s.start.y, width, height);
+        constrainPoint(s, kEnd, s.end.x, s.end.y, width, height);
+        constrainPoint(s, kControl1, s.control1.x, s.control1.y, width, height);
+        constrainPoint(s, kControl2, s.control2.x, s.control2.y, width, height);
+    }
+    if (parsed.count < 1) return false;
+
+    std::copy(parsed.segments, parsed.segments + kMaxSegments, segments);
+    count = parsed.count;
+    needsRender = true;
+    changed = true;
+    return true;
+}
+
+void BezierCurve::toText(std::string& out) const {
+    out.clear();
+    const int n = std::clamp<int>(count, 0, kMaxSegments);
+    const double w = width;
+    const double h = height;
+    for (int i = 0; i < n; ++i) {
+        const BezierSegment& s = segments[i];
+        for (const BezierPoint* p : {&s.start, &s.end, &s.control1, &s.control2}) {
+            if (!out.empty()) out += ',';
+            appendFixed(out, p->x / w);
+            out += ',';
+            appendFixed(out, p->y / h);
+        }
+    }
+}
+
+std::string BezierCurve::toText() const {
+    std::string text;
+    toText(text);
+    return text;
+}
+
+BezierPoint BezierCurve::constrainPoint(BezierSegment& s, int which, float x, float y, int width,
+                                        int height) {
+    // The box; a coordinate that is not a number goes to the near edge.
+    if (!(x > 0.0f)) x = 1.0f;
+    else if (x >= static_cast<float>(width)) x = static_cast<float>(width - 1);
+    if (!(y > 0.0f)) y = 1.0f;
+    else if (y >= static_cast<float>(height)) y = static_cast<float>(height - 1);
+
+    if (which != kStart) x = std::max(x, s.start.x);
+    if (which != kEnd) x = std::min(x, s.end.x);
+
+    switch (which) {
+    case kStart: {
+        const float dx = x - s.start.x;
+        s.control1.x = std::min(s.control1.x + dx, s.end.x);
+        s.control2.x = std::min(s.control2.x + dx, s.end.x);
+        s.control1.x = std::max(s.control1.x, x);
+        s.control2.x = std::max(s.control2.x, x);
+        s.start = {x, y};
+        break;
+    }
+    case kEnd: {
+        const float dx = x - s.end.x;
+        s.control2.x = std::max(s.control2.x + dx, s.start.x);
+        s.control1.x = std::max(s.control1.x + dx, s.start.x);
+        s.control1.x = std::min(s.control1.x, x);
+        s.control2.x = std::min(s.control2.x, x);
+        s.end = {x, y};
+        break;
+    }
+    case kControl1:
+        s.control1 = {x, y};
+        break;
+    case kControl2:
+        s.control2 = {x, y};
+        break;
+    default:
+        break;
+    }
+    return {x, y};
+}
+
+void BezierCurve::render(int n, float* table, float step) const {
+    if (table == nullptr || n < 1) return;
+    const int segmentCount = std::min<int>(count, kMaxSegments);
+    for (int i = 0; i < segmentCount; ++i) renderSegment(segments[i], table, n, step, width, height);
+}
+
+void BezierCurve::renderSegment(const BezierSegment& s, float* table, int n, float step, int width,
+                                int height) {
+    if (!(step > 0.0f) || !std::isfinite(step)) return;
+    const float h = step;
+    const float h2 = h * h;
+    const float h3 = h2 * h;
+
+    struct Axis {
+        float value, d1, d2, d3;
+    };
+    auto axis = [&](float p0, float p1, float p2, float p3) {
+        const float a = p3 - 3.0f * p2 + 3.0f * p1 - p0;
+        const float b = 3.0f * (p2 - 2.0f * p1 + p0);
+        const float c = 3.0f * (p1 - p0);
+        return Axis{p0, a * h3 + b * h2 + c * h, 6.0f * a * h3 + 2.0f * b * h2, 6.0f * a * h3};
+    };
+    Axis ax = axis(s.start.x, s.control1.x, s.control2.x, s.end.x);
+    Axis ay = axis(s.start.y, s.control1.y, s.control2.y, s.end.y);
+
+    // A step too small to advance t in float arithmetic would never end; no
+    // caller needs more chords than this.
+    constexpr int kMaxChords = 1 << 16;
+    float t = 0.0f;
+    for (int chord = 0; t < 1.0f && chord < kMaxChords; ++chord) {
+        const float nx = ax.value + ax.d1;
+        const float ny = ay.value + ay.d1;
+        ax.d1 += ax.d2;
+        ay.d1 += ay.d2;
+        ax.d2 += ax.d3;
+        ay.d2 += ay.d3;
+        t += h;
+        drawTableLine(table, n, ax.value, ay.value, nx, ny, width, height);
+        ax.value = nx;
+        ay.value = ny;
+    }
+}
+
+void drawTableLine(float* table, int n, float x0, float y0, float x1, float y1, int width,
+                   int height) {
+    if (table == nullptr || n < 1 || width <= 2 || height <= 2) return;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    const double xScale = static_cast<double>(n) / (width - 2);
+    const double yScale = 1.0 / (height - 2);
+    auto limit = [n](double X) { return X < 0.0 ? 0.0 : (X >= n ? n - 1.0 : X); };
+    const double X0 = limit((x0 - 1.0) * xScale);
+    const double X1 = limit((x1 - 1.0) * xScale);
+    const double Y0 = (y0 - 1.0) * yScale;
+    const double Y1 = (y1 - 1.0) * yScale;
+    const int i0 = static_cast<int>(X0);
+    const int i1 = static_cast<int>(X1);
+    const double slope = X1 != X0 ? (Y1 - Y0) / (X1 - X0) : 0.0;
+    for (int i = i0; i <= i1; ++i) table[i] = static_cast<float>(1.0 - 2.0 * (Y0 + (i - i0) * slope));
+}

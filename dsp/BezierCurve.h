@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// An LFO shape: a chain of cubic Bezier segments in the pixel space of the
+// editor's curve graph (x from 0 at the left, y from 0 at the top).
+//
+// The record is plain data: the editor edits it in place and the LFO engine
+// renders it into its wave table. Reading a curve text builds a complete new
+// curve first and only then replaces this one, so a bad text never leaves a
+// half-read curve behind.
+
+struct BezierPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// Eight floats in this order: start x/y, end x/y, control 1 x/y, control 2 x/y.
+// The control polygon runs start -> control 1 -> control 2 -> end.
+struct BezierSegment {
+    BezierPoint start;
+    BezierPoint end;
+    BezierPoint control1;
+    BezierPoint control2;
+};
+
+struct BezierCurve {
+    static constexpr int kMaxSegments = 34;
+    static constexpr int kWidth = 436;
+    static constexpr int kHeight = 277;
+    // Parameter step every caller renders with: 25 chords per segment.
+    static constexpr float kRenderStep = 0.04f;
+
+    // Which point of a segment constrainPoint moves.
+    enum Which : int { kStart = 1, kEnd = 2, kControl1 = 3, kControl2 = 4 };
+
+    BezierSegment segments[kMaxSegments] = {};
+    std::int32_t count = 0;
+    std::int32_t width = kWidth;
+    std::int32_t height = kHeight;
+    bool needsRender = false;  // the LFO's wave table must be rendered again
+    bool changed = false;      // the editor's graph must be redrawn
+
+    // One segment: start (0, 138), end (436, 138), control 1 (109, 0),
+    // control 2 (327, 277); both flags set.
+    BezierCurve();
+
+    // Replaces the whole curve by the segments of a curve text: groups of eight
+    // comma-separated fractions of width and height (start, end, control 1,
+    // control 2). Numbers after the last whole group are ignored, segments past
+    // kMaxSegments are ignored. Every token must be a finite decimal number
+    // (surrounding white space allowed) and the text must hold at least one
+    // whole segment; otherwise the curve is left exactly as it was and false is
+    // returned. On success both flags are set. Does not allocate.
+    bool fromText(std::string_view text);
+
+    // The curve text: every coordinate divided by width or height, "%f" form
+    // (six decimals), joined by ",". A curve without segments gives "".
+    void toText(std::string& out) const;
+    std::string toText() const;
+
+    // Moves point `which` of the segment to (x, y) under the curve's rules:
+    // inside the box [1, width - 1] x [1, height - 1], controls between start and
+    // end in x; moving an end point drags both controls along in x. Stores the
+    // constrained point and returns it.
+    static BezierPoint constrainPoint(BezierSegment& segment, int which, float x, float y,
+                                      int width, int height);
+
+    // Draws every segment into table[0 .. n-1] (values +1 at the top row, -1 at
+    // the bottom). Indexes that no chord covers keep their old values.
+    void render(int n, float* table, float step = kRenderStep) const;
+
+    // One segment by forward differencing with parameter step `step` (> 0).
+    static void renderSegment(const BezierSegment& segment, float* table, int n, float step,
+                              int width, int height);
+};
+
+// One chord of a rendered segment, from pixel (x0, y0) to (x1, y1).
+void drawTableLine(float* table, int n, float x0, float y0, float x1, float y1, int width,
+                   int height);
