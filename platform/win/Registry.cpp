@@ -1,0 +1,291 @@
+#include "platform/win/Registry.h"
+
+#include <cJSON.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace win {
+
+struct RegistryKey {
+    std::filesystem::path folder;
+    REGSAM access = 0;
+};
+
+namespace {
+
+RegistryKey rootKey;
+
+// Live handles, so that a stale or foreign handle is refused, not followed.
+std::mutex& handleMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+std::set<HKEY>& liveHandles() {
+    static std::set<HKEY>* s = new std::set<HKEY>;
+    return *s;
+}
+bool isLive(HKEY key) {
+    std::lock_guard lock(handleMutex());
+    return liveHandles().count(key) != 0;
+}
+
+// Serialises read-modify-write of the files within the process.
+std::mutex& fileMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+const char* kFileName = "registry.json";
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The folder of HKEY_CURRENT_USER\<subKey>, or ERROR_INVALID_PARAMETER /
+// ERROR_FILE_NOT_FOUND when the path is refused or no config home exists.
+LONG keyFolder(const char* subKey, std::filesystem::path& out) {
+    if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
+    std::vector<std::string_view> parts;
+    std::string_view rest(subKey);
+    while (true) {
+        const std::size_t cut = rest.find('\\');
+        parts.push_back(rest.substr(0, cut));
+        if (cut == std::string_view::npos) break;
+        rest.remove_prefix(cut + 1);
+    }
+    if (parts.size() < 2 || !equalsNoCase(parts[0], "SOFTWARE")) return ERROR_INVALID_PARAMETER;
+    const std::optional<std::filesystem::path> home = configHome();
+    if (!home) return ERROR_FILE_NOT_FOUND;
+    std::filesystem::path folder = *home;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const std::string_view p = parts[i];
+        if (p.empty() || p == "." || p == ".." || p.find('/') != std::string_view::npos)
+            return ERROR_INVALID_PARAMETER;
+        folder /= std::string(p);
+    }
+    out = std::move(folder);
+    return ERROR_SUCCESS;
+}
+
+HKEY newHandle(std::filesystem::path folder, REGSAM access) {
+    HKEY key = new RegistryKey{std::move(folder), access};
+    std::lock_guard lock(handleMutex());
+    liveHandles().insert(key);
+    return key;
+}
+
+// The whole file, or none when it is missing, not a plain file, unreadable or
+// larger than the cap. Opened without blocking, so a pipe cannot hang us.
+std::optional<std::string> readCapped(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> result;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::string data;
+        char buffer[16384];
+        bool ok = true;
+        while (true) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                ok = false;
+                break;
+            }
+            if (got == 0) break;
+            data.append(buffer, static_cast<std::size_t>(got));
+            if (data.size() > kMaxRegistryFileSize) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok) result = std::move(data);
+    }
+    ::close(fd);
+    return result;
+}
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+// The string members of the file's object, first of each name (without regard
+// to case) only. Anything unreadable gives no values.
+Values readValues(const std::filesystem::path& folder) {
+    Values values;
+    const std::optional<std::string> text = readCapped(folder / kFileName);
+    if (!text) return values;
+    std::unique_ptr<cJSON, void (*)(cJSON*)> root(cJSON_ParseWithLength(text->data(), text->size()),
+                                                  cJSON_Delete);
+    if (!root || !cJSON_IsObject(root.get())) return values;
+    for (const cJSON* item = root->child; item != nullptr; item = item->next) {
+        if (item->string == nullptr || !cJSON_IsString(item) || item->valuestring == nullptr) continue;
+        bool seen = false;
+        for (const auto& v : values) seen = seen || equalsNoCase(v.first, item->string);
+        if (!seen) values.emplace_back(item->string, item->valuestring);
+    }
+    return values;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+LONG writeValues(const std::filesystem::path& folder, const Values& values) {
+    std::unique_ptr<cJSON, void (*)(cJSON*)> root(cJSON_CreateObject(), cJSON_Delete);
+    if (!root) return ERROR_ACCESS_DENIED;
+    for (const auto& [name, text] : values) {
+        cJSON* item = cJSON_CreateString(text.c_str());
+        if (item == nullptr) return ERROR_ACCESS_DENIED;
+        cJSON_AddItemToObject(root.get(), name.c_str(), item);
+    }
+    std::unique_ptr<char, void (*)(void*)> printed(cJSON_Print(root.get()), std::free);
+    if (!printed) return ERROR_ACCESS_DENIED;
+    std::string text(printed.get());
+    text += '\n';
+    if (text.size() > kMaxRegistryFileSize) return ERROR_INVALID_PARAMETER;
+
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path temp =
+        folder / (std::string(kFileName) + ".tmp." + std::to_string(::getpid()) + "." +
+                  std::to_string(counter.fetch_add(1)));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return ERROR_ACCESS_DENIED;
+    bool ok = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(temp.c_str(), (folder / kFileName).c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+const HKEY HKEY_CURRENT_USER = &rootKey;
+
+std::optional<std::filesystem::path> configHome() {
+    const char* own = std::getenv("QUAVORINE_CONFIG_HOME");
+    if (own != nullptr && *own != '\0') return std::filesystem::path(own);
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && *xdg == '/') return std::filesystem::path(xdg);
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') return std::filesystem::path(home) / ".config";
+    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr && *user->pw_dir)
+        return std::filesystem::path(user->pw_dir) / ".config";
+    return std::nullopt;
+}
+
+LONG RegOpenKeyEx(HKEY root, const char* subKey, DWORD options, REGSAM access, HKEY* result) {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (root != HKEY_CURRENT_USER) return ERROR_INVALID_HANDLE;
+    if (options != 0) return ERROR_INVALID_PARAMETER;
+    std::filesystem::path folder;
+    if (LONG error = keyFolder(subKey, folder); error != ERROR_SUCCESS) return error;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return ERROR_FILE_NOT_FOUND;
+    *result = newHandle(std::move(folder), access);
+    return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyEx(HKEY root, const char* subKey, REGSAM access, HKEY* result) {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (root != HKEY_CURRENT_USER) return ERROR_INVALID_HANDLE;
+    std::filesystem::path folder;
+    if (LONG error = keyFolder(subKey, folder); error != ERROR_SUCCESS) return error;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) return ERROR_ACCESS_DENIED;
+    *result = newHandle(std::move(folder), access);
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+    if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+    {
+        std::lock_guard lock(handleMutex());
+        if (liveHandles().erase(key) == 0) return ERROR_INVALID_HANDLE;
+    }
+    delete key;
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueEx(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
+    if (key == HKEY_CURRENT_USER || !isLive(key)) return ERROR_INVALID_HANDLE;
+    if ((key->access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+    if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
+    const std::string_view wanted = name != nullptr ? name : "";
+    Values values;
+    {
+        std::lock_guard lock(fileMutex());
+        values = readValues(key->folder);
+    }
+    for (const auto& [valueName, text] : values) {
+        if (!equalsNoCase(valueName, wanted)) continue;
+        const std::size_t needed = text.size() + 1;
+        if (type != nullptr) *type = REG_SZ;
+        if (size == nullptr) return ERROR_SUCCESS;
+        const DWORD room = *size;
+        *size = static_cast<DWORD>(needed);
+        if (data == nullptr) return ERROR_SUCCESS;
+        if (room < needed) return ERROR_MORE_DATA;
+        std::memcpy(data, text.c_str(), needed);
+        return ERROR_SUCCESS;
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size) {
+    if (key == HKEY_CURRENT_USER || !isLive(key)) return ERROR_INVALID_HANDLE;
+    if ((key->access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
+    if (type != REG_SZ || (data == nullptr && size != 0)) return ERROR_INVALID_PARAMETER;
+    if (size > kMaxRegistryFileSize) return ERROR_INVALID_PARAMETER;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const std::string text(bytes, size == 0 ? 0 : strnlen(bytes, size));
+    const std::string valueName = name != nullptr ? name : "";
+
+    std::lock_guard lock(fileMutex());
+    std::error_code ec;
+    if (!std::filesystem::is_directory(key->folder, ec)) return ERROR_ACCESS_DENIED;
+    Values values = readValues(key->folder);
+    bool replaced = false;
+    for (auto& v : values)
+        if (equalsNoCase(v.first, valueName)) {
+            v.second = text;
+            replaced = true;
+            break;
+        }
+    if (!replaced) values.emplace_back(valueName, text);
+    return writeValues(key->folder, values);
+}
+
+}  // namespace win

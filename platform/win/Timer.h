@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/WinTypes.h"
+
+// Thread timers and the message loop that runs them.
+//
+// A timer belongs to the thread that started it and fires only while that
+// thread pumps its loop (pumpMessages). Starting and killing timers is safe
+// from any thread; a timer killed from another thread never fires again.
+// Time is GetTickCount64, so tests drive timers with a replaced tick source
+// and pump by hand.
+namespace win {
+
+constexpr UINT WM_TIMER = 0x0113;
+// Periods below this are raised to it.
+constexpr UINT USER_TIMER_MINIMUM = 10;
+constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
+
+// Called as proc(nullptr, WM_TIMER, timer id, GetTickCount()).
+using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
+
+// Only thread timers exist: window must be null. When id names a timer of the
+// calling thread, that timer is restarted with the new period and callback and
+// keeps its id; otherwise a new timer with a new id is made. Answers the
+// timer's id (never 0), or 0 on failure (a window, no callback). The first
+// tick is due one period after this call.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT periodMs, TIMERPROC proc);
+
+// Stops the timer of that id, whichever thread started it. False when no such
+// timer runs (or window is not null).
+bool KillTimer(HWND window, UINT_PTR id);
+
+// Runs every timer of the calling thread that is due, earliest due first (ties
+// in order of starting), each at most once per call; a timer that was due for
+// several periods ticks once and is next due one period from now. Callbacks
+// run without any lock held and may start and kill timers. Answers the number
+// of ticks delivered.
+int pumpMessages();
+
+// Milliseconds until the calling thread's next timer is due (0 when one is due
+// now), or -1 when the thread has no timer. A loop may sleep this long.
+std::int64_t millisecondsUntilNextTimer();
+
+}  // namespace win

@@ -1,0 +1,298 @@
+#include "platform/win/Registry.h"
+
+#include <cJSON.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace win;
+
+namespace {
+
+const char* kKey = "SOFTWARE\\Brindlex\\Quavorine";
+
+// A temporary config home per test, restored afterwards.
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quavorine-registry-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        home_ = pattern;
+        saveEnv("QUAVORINE_CONFIG_HOME", savedOwn_, hadOwn_);
+        saveEnv("XDG_CONFIG_HOME", savedXdg_, hadXdg_);
+        ::setenv("QUAVORINE_CONFIG_HOME", home_.c_str(), 1);
+        folder_ = home_ / "Brindlex" / "Quavorine";
+    }
+    void TearDown() override {
+        restoreEnv("QUAVORINE_CONFIG_HOME", savedOwn_, hadOwn_);
+        restoreEnv("XDG_CONFIG_HOME", savedXdg_, hadXdg_);
+        std::error_code ec;
+        fs::remove_all(home_, ec);
+    }
+
+    static void saveEnv(const char* name, std::string& value, bool& had) {
+        const char* v = std::getenv(name);
+        had = v != nullptr;
+        if (had) value = v;
+    }
+    static void restoreEnv(const char* name, const std::string& value, bool had) {
+        if (had)
+            ::setenv(name, value.c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+    HKEY create(REGSAM access = KEY_ALL_ACCESS) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kKey, access, &key), ERROR_SUCCESS);
+        return key;
+    }
+    static LONG set(HKEY key, const char* name, const std::string& text) {
+        return RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>(text.size() + 1));
+    }
+    // The value's text, or the error code as text.
+    static std::string query(HKEY key, const char* name) {
+        DWORD size = 0;
+        LONG error = RegQueryValueEx(key, name, nullptr, nullptr, &size);
+        if (error != ERROR_SUCCESS) return "error " + std::to_string(error);
+        std::string buffer(size, '?');
+        error = RegQueryValueEx(key, name, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &size);
+        if (error != ERROR_SUCCESS) return "error " + std::to_string(error);
+        EXPECT_EQ(buffer.back(), '\0');
+        buffer.pop_back();
+        return buffer;
+    }
+    void writeFile(const std::string& content) {
+        fs::create_directories(folder_);
+        std::ofstream(folder_ / "registry.json", std::ios::binary) << content;
+    }
+    std::string readFile() const {
+        std::ifstream in(folder_ / "registry.json", std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    fs::path home_, folder_;
+    std::string savedOwn_, savedXdg_;
+    bool hadOwn_ = false, hadXdg_ = false;
+};
+
+}  // namespace
+
+TEST_F(RegistryTest, MissingKeyDoesNotOpen) {
+    HKEY key = reinterpret_cast<HKEY>(1);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_FALSE(fs::exists(folder_));
+}
+
+TEST_F(RegistryTest, ValuesRoundTripThroughTheFile) {
+    HKEY key = create();
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(fs::is_directory(folder_));
+    EXPECT_EQ(query(key, "globals"), "error " + std::to_string(ERROR_FILE_NOT_FOUND));
+
+    const std::string globals = R"({"MouseWheel Sensitivity":0,"Hide Mouse":1})";
+    ASSERT_EQ(set(key, "globals", globals), ERROR_SUCCESS);
+    ASSERT_EQ(set(key, "Path", "/data/Quavorine"), ERROR_SUCCESS);
+    ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+    // The file is one JSON object of strings, and no temporary file is left.
+    cJSON* root = cJSON_Parse(readFile().c_str());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(cJSON_GetArraySize(root), 2);
+    EXPECT_STREQ(cJSON_GetObjectItem(root, "globals")->valuestring, globals.c_str());
+    EXPECT_STREQ(cJSON_GetObjectItem(root, "Path")->valuestring, "/data/Quavorine");
+    cJSON_Delete(root);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
+    EXPECT_EQ(entries, 1);
+
+    // A second open reads what the first wrote; names compare without case.
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(query(key, "GLOBALS"), globals);
+    EXPECT_EQ(query(key, "path"), "/data/Quavorine");
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+    // Rewriting one value keeps the other.
+    key = create();
+    ASSERT_EQ(set(key, "GLOBALS", "{}"), ERROR_SUCCESS);
+    EXPECT_EQ(query(key, "globals"), "{}");
+    EXPECT_EQ(query(key, "Path"), "/data/Quavorine");
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, SizedQueries) {
+    HKEY key = create();
+    ASSERT_EQ(set(key, "Path", "abcdef"), ERROR_SUCCESS);
+
+    DWORD type = REG_NONE, size = 0;
+    ASSERT_EQ(RegQueryValueEx(key, "Path", &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 7u);  // the zero byte included
+
+    char small[6];
+    std::memset(small, 'x', sizeof small);
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueEx(key, "Path", nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 7u);
+    EXPECT_EQ(std::string(small, sizeof small), "xxxxxx");  // nothing copied
+
+    char exact[7];
+    size = sizeof exact;
+    ASSERT_EQ(RegQueryValueEx(key, "Path", nullptr, reinterpret_cast<BYTE*>(exact), &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 7u);
+    EXPECT_STREQ(exact, "abcdef");
+
+    // The text ends at the first zero byte within the given size; an empty text is 1 byte.
+    const BYTE withZero[] = {'a', 'b', 0, 'c'};
+    ASSERT_EQ(RegSetValueEx(key, "Path", REG_SZ, withZero, sizeof withZero), ERROR_SUCCESS);
+    EXPECT_EQ(query(key, "Path"), "ab");
+    const BYTE noZero[] = {'x', 'y'};
+    ASSERT_EQ(RegSetValueEx(key, "Path", REG_SZ, noZero, sizeof noZero), ERROR_SUCCESS);
+    EXPECT_EQ(query(key, "Path"), "xy");
+    ASSERT_EQ(RegSetValueEx(key, "Path", REG_SZ, nullptr, 0), ERROR_SUCCESS);
+    size = 0;
+    EXPECT_EQ(RegQueryValueEx(key, "Path", nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 1u);
+
+    // Only strings, and nothing that would overflow the file cap.
+    const DWORD number = 5;
+    EXPECT_EQ(RegSetValueEx(key, "n", 4, reinterpret_cast<const BYTE*>(&number), 4), ERROR_INVALID_PARAMETER);
+    const std::string huge(kMaxRegistryFileSize, 'h');
+    EXPECT_EQ(set(key, "huge", huge), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(query(key, "huge"), "error " + std::to_string(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(query(key, "Path"), "");
+    EXPECT_EQ(RegQueryValueEx(key, "Path", nullptr, reinterpret_cast<BYTE*>(exact), nullptr),
+              ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, HandlesAndAccess) {
+    HKEY readOnly = nullptr;
+    RegCloseKey(create());
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &readOnly), ERROR_SUCCESS);
+    EXPECT_EQ(set(readOnly, "globals", "{}"), ERROR_ACCESS_DENIED);
+    HKEY writeOnly = create(KEY_SET_VALUE);
+    EXPECT_EQ(set(writeOnly, "globals", "{}"), ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueEx(writeOnly, "globals", nullptr, nullptr, &size), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegCloseKey(readOnly), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(writeOnly), ERROR_SUCCESS);
+    // Closed, foreign and root handles hold no values.
+    EXPECT_EQ(RegCloseKey(readOnly), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegQueryValueEx(readOnly, "globals", nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "globals", nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(readOnly, "SOFTWARE\\x", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 1, KEY_READ, &key), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(RegistryTest, KeyPathsThatLeaveTheConfigHomeAreRefused) {
+    const char* refused[] = {
+        "SOFTWARE",          "SOFTWARE\\",       "SOFTWARE\\..\\x", "SOFTWARE\\a\\.\\b",
+        "SOFTWARE\\a\\\\b",  "SOFTWARE\\a/b",    "SOFTWARE\\/etc",  "HARDWARE\\x",
+        "Brindlex\\Quavorine", "",
+    };
+    for (const char* path : refused) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS, &key), ERROR_INVALID_PARAMETER) << path;
+        EXPECT_EQ(key, nullptr);
+    }
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, nullptr, KEY_ALL_ACCESS, &key), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(fs::is_empty(home_));
+    // The first component is "SOFTWARE" in any case.
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "software\\Brindlex\\Quavorine", KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(fs::is_directory(folder_));
+}
+
+TEST_F(RegistryTest, ConfigHomeLookup) {
+    EXPECT_EQ(configHome(), home_);
+    ::unsetenv("QUAVORINE_CONFIG_HOME");
+    ::setenv("XDG_CONFIG_HOME", (home_ / "xdg").c_str(), 1);
+    EXPECT_EQ(configHome(), home_ / "xdg");
+    ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home) {
+        EXPECT_EQ(configHome(), fs::path(home) / ".config");
+    }
+    ::setenv("QUAVORINE_CONFIG_HOME", "", 1);  // empty counts as unset
+    if (home != nullptr && *home) {
+        EXPECT_EQ(configHome(), fs::path(home) / ".config");
+    }
+}
+
+TEST_F(RegistryTest, BadFilesHoldNoValuesAndAreReplacedWhole) {
+    std::string deep(5000, '[');
+    const std::string bad[] = {
+        "",
+        "not json",
+        "[\"globals\", \"x\"]",
+        "\"globals\"",
+        R"({"globals": 5, "Path": null})",
+        R"({"globals": {"nested": "x"}})",
+        R"({"globals": "unterminated)",
+        deep,
+        std::string("{\"glo\0bals\": \"x\"}", 18),
+        std::string(kMaxRegistryFileSize, ' ') + R"({"globals": "x"})",  // over the cap
+        std::string("\xff\xfe\x00\x01garbage", 11),
+    };
+    for (const std::string& content : bad) {
+        writeFile(content);
+        HKEY key = create();
+        EXPECT_EQ(query(key, "globals"), "error " + std::to_string(ERROR_FILE_NOT_FOUND)) << content.substr(0, 40);
+        ASSERT_EQ(set(key, "globals", "{}"), ERROR_SUCCESS);
+        EXPECT_EQ(query(key, "globals"), "{}");
+        RegCloseKey(key);
+        cJSON* root = cJSON_Parse(readFile().c_str());
+        ASSERT_NE(root, nullptr);
+        const cJSON* globals = cJSON_GetObjectItem(root, "globals");
+        ASSERT_TRUE(cJSON_IsString(globals));
+        EXPECT_STREQ(globals->valuestring, "{}");
+        cJSON_Delete(root);
+    }
+}
+
+TEST_F(RegistryTest, FirstOfEachNameCountsAndOtherMembersAreDropped) {
+    writeFile(R"({"Path": 3, "PATH": "/first", "path": "/second", "globals": "{}"})");
+    HKEY key = create();
+    EXPECT_EQ(query(key, "Path"), "/first");
+    ASSERT_EQ(set(key, "other", "1"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    cJSON* root = cJSON_Parse(readFile().c_str());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(cJSON_GetArraySize(root), 3);  // PATH, globals, other
+    EXPECT_STREQ(cJSON_GetObjectItem(root, "path")->valuestring, "/first");
+    cJSON_Delete(root);
+}
+
+TEST_F(RegistryTest, FilesThatAreNotPlainFiles) {
+    // A pipe must not block the reader; a folder cannot be replaced.
+    fs::create_directories(folder_);
+    ASSERT_EQ(::mkfifo((folder_ / "registry.json").c_str(), 0600), 0);
+    HKEY key = create();
+    EXPECT_EQ(query(key, "globals"), "error " + std::to_string(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(set(key, "globals", "{}"), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "registry.json"));
+    fs::remove(folder_ / "registry.json");
+    fs::create_directory(folder_ / "registry.json");
+    EXPECT_EQ(query(key, "globals"), "error " + std::to_string(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(set(key, "globals", "{}"), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(fs::is_directory(folder_ / "registry.json"));
+    RegCloseKey(key);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
+    EXPECT_EQ(entries, 1);  // the failed write left no temporary file
+}
