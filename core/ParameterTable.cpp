@@ -134,8 +134,9 @@ void formatProductParameterDisplay(int index, const ParameterRecord& r, float x,
   const float a = std::fabs(p);
   TextBuilder out;
   if (alternate && (index == kPitchShift || index == kPitchShift_b)) {
-    // 100 % is an octave: the shift in cents.
-    out.integer(static_cast<int>(p * 12.0f), true);
+    // 100 % is an octave: the shift in cents, rounded to the nearest cent (truncating would
+    // show the float error of the taper: a quarter tone up would read +49).
+    out.integer(std::lround(p * 12.0), true);
   } else if (std::strcmp(r.label, "%") == 0) {
     if (a < 0.005f)
       out.text("0 %");

@@ -289,7 +289,15 @@ TEST(ParameterDisplay, SwitchShowsOnOnlyAtOne) {
 
 TEST(ParameterDisplay, AlternateShowsTheShiftInCents) {
   const std::pair<float, const char*> cases[] = {
-      {0.5f, "+0"}, {0.75f, "+300"}, {1.0f, "+2400"}, {0.0f, "-2400"}, {normalizedOf(kPitchShift, 100), "+1200"}};
+      {0.5f, "+0"},
+      {0.75f, "+300"},
+      {1.0f, "+2400"},
+      {0.0f, "-2400"},
+      {normalizedOf(kPitchShift, 100), "+1200"},
+      {normalizedOf(kPitchShift, -50.0f / 12.0f), "-50"},  // a quarter tone down
+      {normalizedOf(kPitchShift, 50.0f / 12.0f), "+50"},   // and up
+      {normalizedOf(kPitchShift, 700.0f / 12.0f), "+700"}, // a fifth
+  };
   char text[kDisplayTextSize];
   for (auto [x, expected] : cases)
     for (int index : {kPitchShift, kPitchShift_b}) {
