@@ -1,6 +1,10 @@
 #pragma once
 // One channel of a strip's feedback delay: a ring of doubles read in one of three modes.
 
+#include "dsp/Denormal.h"
+
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 // Read mode of a delay line, the value of the strip's delay mode menu.
@@ -108,3 +112,108 @@ private:
     int capacity_ = 0;
     int writeIndex_ = 0;
 };
+
+// The per-sample operations are defined here so that callers can inline them.
+
+inline void DelayLine::setDelay(double samples) {
+    if (!std::isfinite(samples)) return;
+    targetDelay_ = std::clamp(samples, 0.0, maxDelay_);
+    smoothedDelay_ += (targetDelay_ - smoothedDelay_) * coefficient_;
+}
+
+inline double DelayLine::limitDelay(double delay) const {
+    if (!(delay >= 0.0)) return 0.0;  // negative or NaN
+    return delay > maxRead_ ? maxRead_ : delay;
+}
+
+inline double DelayLine::readBit() {
+    const double d = limitDelay(smoothedDelay_);
+    const int n = static_cast<int>(d);
+    const double t = d - n;
+    int i1 = writeIndex_ - n - 1;  // the sample n + 1 back
+    if (i1 < 0) i1 += capacity_;
+    const double* s = samples_.data();
+    const double older = s[i1];
+    const double newer = s[i1 + 1];  // the sample n back (the guard copy when i1 is the last slot)
+    allpassState_ = flushDenormal(allpassState_);
+    // Taylor polynomial of (1 - t) / (1 + t) about t = 0.5.
+    const double u = t - 0.5;
+    const double a = 0.333333 + u * (-0.888889 + u * (0.592593 + u * (-0.395062 + u * 64.0 / 243.0)));
+    const double y = older + a * (newer - allpassState_);
+    allpassState_ = y;
+    return y;
+}
+
+inline double DelayLine::plainCrunchy(double delay) const {
+    const double d = limitDelay(delay);
+    const int n = static_cast<int>(d);
+    const double t = d - n;
+    int i1 = writeIndex_ - n - 1;
+    if (i1 < 0) i1 += capacity_;
+    const double* s = samples_.data();
+    const double x1 = s[i1];
+    const double x0 = s[i1 + 1];
+    return x0 + (x1 - x0) * t;
+}
+
+inline double DelayLine::plainModern(double delay) const {
+    double d = limitDelay(delay);
+    if (d < kModernMinDelay) d = kModernMinDelay;
+    const int n = static_cast<int>(d);
+    const double t = d - n;
+    int p = static_cast<int>(256.0 * t);
+    if (p > DelaySincTable::kPhases - 1) p = DelaySincTable::kPhases - 1;
+    // Taps n + 4 .. n - 3 back lie side by side from the oldest one on.
+    int base = writeIndex_ - n - 4;
+    if (base < 0) base += capacity_;
+    const double* x = samples_.data() + base;
+    const double* h = sinc_->weights[p];
+    double q[4];
+    for (int m = 0; m < 4; ++m) q[m] = x[m] * h[m] + x[m + 4] * h[m + 4];
+    return (q[0] + q[2]) + (q[1] + q[3]);
+}
+
+template <class PlainRead>
+inline double DelayLine::crossfade(PlainRead plainRead) {
+    if (fadeTo_ != targetDelay_ && fadePosition_ == 1.0) {
+        fadePosition_ = 0.0;
+        fadeTo_ = targetDelay_;
+    }
+    if (fadePosition_ < 1.0) {
+        const double a = plainRead(fadeFrom_);
+        const double b = plainRead(fadeTo_);
+        fadePosition_ += coefficient_;
+        return a + (b - a) * fadePosition_;
+    }
+    fadeFrom_ = fadeTo_;
+    fadePosition_ = 1.0;
+    return plainRead(fadeTo_);
+}
+
+inline double DelayLine::readCrunchy(bool fade, double delay) {
+    if (!fade) return plainCrunchy(delay);
+    return crossfade([this](double d) { return plainCrunchy(d); });
+}
+
+inline double DelayLine::readModern(bool fade, double delay) {
+    if (!fade) return plainModern(delay);
+    return crossfade([this](double d) { return plainModern(d); });
+}
+
+inline double DelayLine::read(int mode) {
+    switch (mode) {
+    case kDelayBit: return readBit();
+    case kDelayCrunchy: return readCrunchy(true, 0.0);
+    case kDelayModern: return readModern(true, 0.0);
+    default: return 0.0;
+    }
+}
+
+inline void DelayLine::write(double value) {
+    if (!std::isfinite(value)) value = 0.0;
+    value = flushDenormal(value);
+    double* s = samples_.data();
+    s[writeIndex_] = value;
+    if (writeIndex_ < kGuard) s[capacity_ + writeIndex_] = value;
+    if (++writeIndex_ == capacity_) writeIndex_ = 0;
+}

@@ -224,10 +224,6 @@ EQ::EQ() {
     designed_ = current();
 }
 
-EQ::Settings EQ::current() const {
-    return {frequency_, q_, sampleRate_, type_, order_, bypass_};
-}
-
 void EQ::setBypass(int bypass) {
     bypass_ = bypass != 0 ? 1 : 0;
 }
@@ -241,18 +237,6 @@ bool EQ::setType(int type) {
     case kEqBandPass: type_ = type; return true;
     default: return false;
     }
-}
-
-bool EQ::setFreq(float hz) {
-    if (!(std::isfinite(hz) && hz > 0.0f)) return false;
-    frequency_ = hz;
-    return true;
-}
-
-bool EQ::setQ(float q) {
-    if (!(std::isfinite(q) && q > 0.0f)) return false;
-    q_ = q;
-    return true;
 }
 
 bool EQ::setOrder(int order) {
@@ -269,11 +253,8 @@ bool EQ::setSampleRate(float hz) {
     return true;
 }
 
-void EQ::update(bool now) {
-    if (!now) return;
-    const Settings settings = current();
-    if (settings == designed_) return;
-    designed_ = settings;
+void EQ::redesign() {
+    designed_ = current();
     Section target = kFlatSection;
     if (type_ != kEqFlat && bypass_ == 0) {
         if (!design(type_, frequency_, q_, sampleRate_, target)) return;
@@ -286,7 +267,7 @@ void EQ::startRamp(const Section& target, int sections) {
     // from whatever they held when they were last used.
     for (int k = activeSections_; k < sections; ++k) {
         coefficients_[k] = kFlatSection;
-        for (double& m : state_[k]) m = 0.0;
+        x1_[k] = x2_[k] = y1_[k] = y2_[k] = 0.0;
     }
     activeSections_ = sections;
     const double scale = 1.0 / kRampLength;
@@ -299,33 +280,6 @@ void EQ::startRamp(const Section& target, int sections) {
     rampCounter_ = kRampLength;
 }
 
-void EQ::processSample(double& x) {
-    if (bypass_ != 0 && rampCounter_ <= 0) return;
-    const bool ramping = rampCounter_ >= 0;
-    const double r = rampCounter_;
-    double v = x;
-    for (int k = 0; k < activeSections_; ++k) {
-        double* m = state_[k];
-        for (int i = 0; i < 4; ++i) m[i] = cleanFilterMemory(m[i]);
-        Section& c = coefficients_[k];
-        if (ramping) {
-            const Section& t = targets_[k];
-            const Section& s = steps_[k];
-            c = {t.b0 - r * s.b0, t.b1 - r * s.b1, t.b2 - r * s.b2, t.a1 - r * s.a1, t.a2 - r * s.a2};
-        }
-        const double y = c.b0 * v + c.b1 * m[0] + c.b2 * m[1] - c.a1 * m[2] - c.a2 * m[3];
-        m[1] = m[0];
-        m[0] = v;
-        m[3] = m[2];
-        m[2] = y;
-        v = y;
-    }
-    if (ramping) --rampCounter_;
-    x = v;
-}
-
 void EQ::clearState() {
-    for (auto& section : state_) {
-        for (double& m : section) m = 0.0;
-    }
+    for (int k = 0; k < kMaxSections; ++k) x1_[k] = x2_[k] = y1_[k] = y2_[k] = 0.0;
 }

@@ -2,6 +2,10 @@
 // A strip's filter: up to four identical second-order sections in direct form I, whose
 // coefficients move to each new design in a linear ramp of 1000 samples.
 
+#include "dsp/Denormal.h"
+
+#include <cmath>
+
 // Filter types of an EQ. The strip uses high-pass, notch, low-pass and band-pass; the
 // other codes keep their values but are not designed (setType refuses them).
 enum EqType : int {
@@ -89,7 +93,8 @@ private:
         int bypass;
         bool operator==(const Settings&) const = default;
     };
-    Settings current() const;
+    Settings current() const { return {frequency_, q_, sampleRate_, type_, order_, bypass_}; }
+    void redesign();
     void startRamp(const Section& target, int sections);
 
     int type_ = kEqFlat;
@@ -101,9 +106,64 @@ private:
     int sectionCount_ = 1;     // (order_ + 1) / 2
     int activeSections_ = 1;   // sections of the last design
     int rampCounter_ = 0;
-    Settings designed_;
+    Settings designed_{};
     Section coefficients_[kMaxSections];
     Section targets_[kMaxSections];
     Section steps_[kMaxSections];
-    double state_[kMaxSections][4];  // x1, x2, y1, y2
+    // Direct-form-I memories per section: last two inputs and outputs. Kept as separate
+    // arrays so that each sample's stores stay scalar and feed the next sample's loads
+    // directly.
+    double x1_[kMaxSections];
+    double x2_[kMaxSections];
+    double y1_[kMaxSections];
+    double y2_[kMaxSections];
 };
+
+// The per-sample operations are defined here so that the strip can inline them.
+
+inline bool EQ::setFreq(float hz) {
+    if (!(std::isfinite(hz) && hz > 0.0f)) return false;
+    frequency_ = hz;
+    return true;
+}
+
+inline bool EQ::setQ(float q) {
+    if (!(std::isfinite(q) && q > 0.0f)) return false;
+    q_ = q;
+    return true;
+}
+
+inline void EQ::update(bool now) {
+    if (now && !(current() == designed_)) redesign();
+}
+
+inline void EQ::processSample(double& x) {
+    if (bypass_ != 0 && rampCounter_ <= 0) return;
+    const bool ramping = rampCounter_ >= 0;
+    const double r = rampCounter_;
+    double v = x;
+    for (int k = 0; k < activeSections_; ++k) {
+        double x1 = x1_[k], x2 = x2_[k], y1 = y1_[k], y2 = y2_[k];
+        if (isDeadFilterMemory(x1)) x1 = 0.0;
+        if (isDeadFilterMemory(x2)) x2 = 0.0;
+        if (isDeadFilterMemory(y1)) y1 = 0.0;
+        if (isDeadFilterMemory(y2)) y2 = 0.0;
+        Section& c = coefficients_[k];
+        if (ramping) {
+            const Section& t = targets_[k];
+            const Section& s = steps_[k];
+            c = {t.b0 - r * s.b0, t.b1 - r * s.b1, t.b2 - r * s.b2, t.a1 - r * s.a1, t.a2 - r * s.a2};
+        }
+        // The terms on the newest values come last, which keeps the per-sample dependency
+        // chains short.
+        const double older = c.b1 * x1 + c.b2 * x2 - c.a2 * y2;
+        const double y = (older - c.a1 * y1) + c.b0 * v;
+        x1_[k] = v;
+        x2_[k] = x1;
+        y1_[k] = y;
+        y2_[k] = y1;
+        v = y;
+    }
+    if (ramping) --rampCounter_;
+    x = v;
+}
