@@ -44,7 +44,7 @@ inline constexpr uint16_t kXmlAllocated = 0x40;
 
 // Total bytes that entity replacements may insert while reading one document; past it the
 // parse ends with "entity expansion too large".
-inline constexpr size_t kXmlMaxEntityExpansion = size_t{16} << 20;
+inline constexpr size_t kXmlMaxEntityExpansion = size_t{4} << 20;
 
 struct XmlEntity {
     const char* name;   // including its terminating ";"

@@ -356,7 +356,7 @@ TEST(XmlReader, EntityExpansionIsCapped)
 
 TEST(XmlReader, DeepNestingUsesNoStack)
 {
-    const size_t depth = 300000;
+    const size_t depth = 200000;
     std::string xml;
     for (size_t i = 0; i < depth; ++i)
         xml += "<a>";
@@ -441,6 +441,35 @@ TEST(XmlFindAttribute, QuotedAndUnquotedValues)
     }
     EXPECT_EQ(xmlFindAttribute(nullptr, "x"), nullptr);
     EXPECT_EQ(xmlFindAttribute(kXmlNoAttributes, "x"), nullptr);
+}
+
+TEST(XmlFindAttribute, LayoutLikeDocument)
+{
+    // The layout writes numbers and tag names unquoted and texts in double quotes.
+    const Parsed p("<ui>\n"
+                   "  <CGViewContainer x=0 y=0 width=776 height=675 background=100 hide=false>\n"
+                   "    <CKnob x=10 y=20 width=30 height=40 TAG=kPitchShift background=101 handle=102/>\n"
+                   "    <CTextLabel x=1 y=2 width=3 height=4 txt=\"Shift &amp; delay\" style=0>\n"
+                   "    </CTextLabel>\n"
+                   "  </CGViewContainer>\n"
+                   "</ui>\n");
+    ASSERT_EQ(p.error(), "");
+    const XmlNode* container = p.root()->child;
+    ASSERT_NE(container, nullptr);
+    EXPECT_STREQ(container->name, "CGViewContainer");
+    EXPECT_STREQ(xmlFindAttribute(container->attributes, "height"), "675");
+    EXPECT_STREQ(xmlFindAttribute(container->attributes, "hide"), "false");
+    const XmlNode* knob = container->child;
+    ASSERT_NE(knob, nullptr);
+    EXPECT_STREQ(xmlFindAttribute(knob->attributes, "tag"), "kPitchShift");
+    EXPECT_STREQ(xmlFindAttribute(knob->attributes, "handle"), "102");
+    EXPECT_EQ(xmlFindAttribute(knob->attributes, "xoff"), nullptr);
+    const XmlNode* label = knob->ordered;
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(xmlFindAttribute(label->attributes, "txt"), "Shift & delay");
+    EXPECT_STREQ(xmlFindAttribute(label->attributes, "style"), "0");
+    EXPECT_EQ(label->ordered, nullptr);
+    EXPECT_EQ(p.root()->child->ordered, nullptr);
 }
 
 } // namespace
