@@ -1,0 +1,166 @@
+#include "dsp/ShiftCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <numbers>
+
+ShiftModeFlags shiftModeFlags(int mode) {
+    // Bit 0 Old, bit 1 Rev, bit 2 Sync, bit 3 Geo, bit 4 SemiSynch, by menu order.
+    static constexpr int kFlagBits[kShiftModeCount] = {4, 6, 5, 7, 0, 2, 8, 10, 20, 22};
+    int index = mode % kShiftModeCount;
+    if (index < 0) index += kShiftModeCount;
+    const int bits = kFlagBits[index];
+    ShiftModeFlags flags;
+    flags.old = (bits & 1) != 0;
+    flags.rev = (bits & 2) != 0;
+    flags.sync = (bits & 4) != 0;
+    flags.geo = (bits & 8) != 0;
+    flags.semiSynch = (bits & 16) != 0;
+    return flags;
+}
+
+double besselI0(double x) {
+    const double ax = std::fabs(x);
+    if (ax < 3.75) {
+        double t = x / 3.75;
+        t *= t;
+        return 1.0 +
+               t * (3.5156229 +
+                    t * (3.0899424 +
+                         t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
+    }
+    const double u = 3.75 / ax;
+    return std::exp(ax) / std::sqrt(ax) *
+           (0.39894228 +
+            u * (0.01328592 +
+                 u * (0.00225319 +
+                      u * (-0.00157565 +
+                           u * (0.00916281 +
+                                u * (-0.02057706 +
+                                     u * (0.02635537 + u * (-0.01647633 + u * 0.00392377))))))));
+}
+
+double kaiserWindow(double beta, int i, int n) {
+    const double h = (n - 1) / 2.0;
+    const double c = (i - h) / h;
+    return besselI0(beta * std::sqrt(1.0 - c * c)) / besselI0(beta);
+}
+
+namespace {
+
+struct PitchSincTable {
+    alignas(64) double values[ShiftCore::kSincSize];
+    PitchSincTable() {
+        for (int i = 0; i < ShiftCore::kSincSize; ++i) {
+            const double b = (i / 256.0 - 32.0) * std::numbers::pi;
+            values[i] = b == 0.0 ? 1.0
+                                 : std::sin(b) / b * kaiserWindow(12.0, i, ShiftCore::kSincSize);
+        }
+    }
+};
+
+}  // namespace
+
+const double* ShiftCore::sincTable() {
+    static const PitchSincTable table;  // built once, thread-safe
+    return table.values;
+}
+
+ShiftCore::ShiftCore() {
+    sincTable();
+    clearAll();
+}
+
+void ShiftCore::clearAll() {
+    std::fill(std::begin(history_), std::end(history_), Frame{0.0, 0.0});
+    reset();
+}
+
+void ShiftCore::clearAnalysis() {
+    std::fill(std::begin(analysis_), std::end(analysis_), 0.0);
+    for (auto& ring : parity_) std::fill(std::begin(ring), std::end(ring), 0.0);
+    std::fill(std::begin(correlation_), std::end(correlation_), 0.0);
+    std::fill(std::begin(crossTerm_), std::end(crossTerm_), 0.0);
+    analysisTime_ = 0;
+}
+
+void ShiftCore::configure(const ShiftModeFlags& flags) {
+    const int ring = flags.sync && !flags.semiSynch ? kShortRing : kLongRing;
+    const int window = flags.sync && (flags.old || !flags.extraRange) ? kMaxWindow / 2 : kMaxWindow;
+    const bool ringChanged = ring != ringSize_;
+    const bool windowChanged = flags.sync && window != windowSize_;
+    const bool detectorChanged = flags.sync && (!flags_.sync || flags.old != flags_.old);
+    flags_ = flags;
+    ringSize_ = ring;
+    ringMask_ = ring - 1;
+    jumpThreshold_ = 3 * ring / 4;
+    windowSize_ = window;
+    lagCount_ = window / 4;
+    if (ringChanged)
+        reset();
+    else if (windowChanged || detectorChanged)
+        clearAnalysis();
+}
+
+void ShiftCore::reset() {
+    crossfade_ = 0.0;
+    crossfadeStep_ = 0.0;
+    readPhase_ = 0.0;
+    counterA_ = counterB_ = 0;
+    headA_ = headB_ = 0;
+    grainStartA_ = grainStartB_ = 0;
+    distA_ = distB_ = 0;
+    writePos_ = 0;
+    outputPos_ = 0;
+    if (flags_.sync) counterA_ = lagCount_;
+    std::fill(history_, history_ + ringSize_, Frame{0.0, 0.0});
+    std::fill(std::begin(outLeft_), std::end(outLeft_), 0.0);
+    std::fill(std::begin(outRight_), std::end(outRight_), 0.0);
+    clearAnalysis();
+}
+
+int ShiftCore::findPeriod() const {
+    return flags_.old ? findPeriodT<true>() : findPeriodT<false>();
+}
+
+void ShiftCore::shiftSample(double& left, double& right, int spliceLength, double step,
+                            double ratio, bool stereo) {
+    const ShiftModeFlags& f = flags_;
+    // The splice routine follows Rev, then Geo; the detector form matters only with Sync.
+    const int code = (f.sync ? 1 : 0) | (f.sync && f.old ? 2 : 0) | (f.rev ? 4 : 0) |
+                     (f.geo ? 8 : 0) | (stereo ? 16 : 0);
+#define QV_CASE(c, O, R, S, G, St)                                               \
+    case c:                                                                      \
+        shiftSampleT<O, R, S, G, St>(left, right, spliceLength, step, ratio);   \
+        return;
+    switch (code) {
+        QV_CASE(0, false, false, false, false, false)
+        QV_CASE(1, false, false, true, false, false)
+        QV_CASE(3, true, false, true, false, false)
+        QV_CASE(4, false, true, false, false, false)
+        QV_CASE(5, false, true, true, false, false)
+        QV_CASE(7, true, true, true, false, false)
+        QV_CASE(8, false, false, false, true, false)
+        QV_CASE(9, false, false, true, true, false)
+        QV_CASE(11, true, false, true, true, false)
+        QV_CASE(12, false, true, false, true, false)
+        QV_CASE(13, false, true, true, true, false)
+        QV_CASE(15, true, true, true, true, false)
+        QV_CASE(16, false, false, false, false, true)
+        QV_CASE(17, false, false, true, false, true)
+        QV_CASE(19, true, false, true, false, true)
+        QV_CASE(20, false, true, false, false, true)
+        QV_CASE(21, false, true, true, false, true)
+        QV_CASE(23, true, true, true, false, true)
+        QV_CASE(24, false, false, false, true, true)
+        QV_CASE(25, false, false, true, true, true)
+        QV_CASE(27, true, false, true, true, true)
+        QV_CASE(28, false, true, false, true, true)
+        QV_CASE(29, false, true, true, true, true)
+        QV_CASE(31, true, true, true, true, true)
+        default:
+            return;
+    }
+#undef QV_CASE
+}

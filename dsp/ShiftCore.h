@@ -1,0 +1,161 @@
+#pragma once
+// The time-domain pitch shifter inside a channel strip.
+//
+// Once per sample it takes one input frame, writes it into a history ring, moves two read
+// heads through that ring at the pitch ratio, splices between the heads with crossfades
+// whose jump points come from the splice length or from a period detector, collects the
+// spliced frames in a 64-frame output ring and reads that ring back through a 64-tap
+// windowed-sinc interpolator whose cutoff follows the ratio. The result lags the newest
+// spliced frame by kLatency frames.
+//
+// Everything lives in fixed arrays inside the object (about 1.2 MB): allocate it on the heap.
+// Nothing allocates after construction.
+
+#include <cstdint>
+
+// The five mode flags a shift mode selects, and the "Sync New Extra Range" preference.
+struct ShiftModeFlags {
+    bool old = false;         // period detector: plain sliding autocorrelation
+    bool rev = false;         // grains are read backwards
+    bool sync = false;        // jump length from the period detector, short splices
+    bool geo = false;         // cosine-shaped crossfade weights
+    bool semiSynch = false;   // long history ring in a synchronous mode
+    bool extraRange = false;  // analysis window 2048 in the synchronous "New" modes
+
+    bool operator==(const ShiftModeFlags&) const = default;
+};
+
+// Number of shift modes ("Sync Fwd New" .. "SemiSynch Rev").
+inline constexpr int kShiftModeCount = 10;
+
+// The flags of a shift mode (0 "Sync Fwd New" ... 9 "SemiSynch Rev", taken modulo 10);
+// extraRange is left false.
+ShiftModeFlags shiftModeFlags(int mode);
+
+// The modified Bessel function of the first kind, order 0 (polynomial approximation).
+double besselI0(double x);
+// Kaiser window value of point i of n.
+double kaiserWindow(double beta, int i, int n);
+
+class ShiftCore {
+public:
+    static constexpr int kLongRing = 65536;
+    static constexpr int kShortRing = 2048;
+    static constexpr int kOutputFrames = 64;
+    static constexpr int kLatency = 32;
+    static constexpr int kSincSize = 16384;
+    static constexpr int kMaxWindow = 2048;
+    static constexpr int kMaxLags = kMaxWindow / 4;
+
+    ShiftCore();
+
+    // Clears every ring and both detector sums and restarts the heads (as after a reset).
+    void clearAll();
+
+    // Block start: ring size, jump threshold and analysis window for these flags, then the
+    // flags take effect for the samples that follow. A change of ring size or of analysis
+    // window restarts the core (reset()), since neither the heads nor the detector sums
+    // mean anything in the new geometry. A change between the "Old" and the "New" detector,
+    // or into a synchronous mode, clears the detector.
+    void configure(const ShiftModeFlags& flags);
+
+    // Restarts the core: heads, counters, phase and positions to their start values, and
+    // history, output ring and detector cleared, so nothing from before the reset is heard.
+    void reset();
+
+    // Clears the analysis ring together with both detector sums.
+    void clearAnalysis();
+
+    // One sample through the core in the flags set by configure(). left and right carry the
+    // input frame in and the shifted frame out; spliceLength is L in samples, step 1 / L
+    // (infinite for L = 0), ratio the pitch ratio (0.25 .. 4).
+    void shiftSample(double& left, double& right, int spliceLength, double step, double ratio,
+                     bool stereo);
+
+    // The same with the mode fixed at compile time (the strip's inner loops).
+    template <bool Old, bool Rev, bool Sync, bool Geo, bool Stereo>
+    void shiftSampleT(double& left, double& right, int spliceLength, double step, double ratio);
+
+    // Jump length for the synchronous modes: the lag of the detector's best match,
+    // lagCount .. W/2 - 1.
+    int findPeriod() const;
+
+    void setAliasing(double aliasing) { aliasing_ = aliasing; }
+
+    const ShiftModeFlags& flags() const { return flags_; }
+    int ringSize() const { return ringSize_; }
+    int windowSize() const { return windowSize_; }
+    int lagCount() const { return lagCount_; }
+    int writePos() const { return writePos_; }
+
+    // The process-wide interpolation table: Kaiser-windowed sinc (beta 12), 256 steps per
+    // zero crossing over 64 crossings, centre at kSincSize / 2.
+    static const double* sincTable();
+
+private:
+    struct Frame {
+        double left;
+        double right;
+    };
+
+    template <bool Old>
+    void analyse(double sum);
+    template <bool Old>
+    int findPeriodT() const;
+    template <bool Sync, bool Old>
+    int jumpLength(int spliceLength) const;
+    template <bool Sync, bool Old>
+    double spliceForward(double step, double ratio, int spliceLength);
+    template <bool Sync, bool Old, bool Rev, bool Geo>
+    double spliceGrain(double step, double ratio, int spliceLength);
+    template <bool Stereo>
+    void interpolate(double& left, double& right, double fraction, double ratio) const;
+    enum class SpliceKind { forward, grain, reverse };
+    void limitSplice(int& spliceLength, double& step, double ratio, SpliceKind kind) const;
+    void pushFrame(double left, double right);
+    double advancePhase(double ratio, int& frames);
+    int distanceOf(int position) const { return (writePos_ - position) & ringMask_; }
+
+    // Mode and geometry.
+    ShiftModeFlags flags_;
+    int ringSize_ = kLongRing;
+    int ringMask_ = kLongRing - 1;
+    int jumpThreshold_ = 3 * kLongRing / 4;
+    int windowSize_ = kMaxWindow;
+    int lagCount_ = kMaxWindow / 4;
+    double aliasing_ = 0.0;
+
+    // Heads and splice state.
+    int writePos_ = 0;
+    int headA_ = 0, headB_ = 0;
+    int counterA_ = 0, counterB_ = 0;
+    int grainStartA_ = 0, grainStartB_ = 0;
+    // How many frames behind the write position each head reads next, counted without
+    // wrapping: a read is taken from the written history only while this lies inside the
+    // ring (1 .. ringSize for forward reads, 0 .. ringSize for reversed grains, whose first
+    // frame is the oldest one).
+    int distA_ = 0, distB_ = 0;
+    double crossfade_ = 0.0;
+    double crossfadeStep_ = 0.0;
+    // Fraction of the accumulated pitch ratio (whole frames are taken off at once, so it
+    // stays in 0 .. 1 however long the core runs).
+    double readPhase_ = 0.0;
+    int outputPos_ = 0;
+
+    // Detector: analysis samples by age, and the same split by the parity of their time,
+    // so that the samples two lags back lie side by side. Both are mirrored (each slot is
+    // also stored one ring length further on) so a run of lags never wraps.
+    std::uint32_t analysisTime_ = 0;
+    alignas(64) double analysis_[2 * kMaxWindow];
+    alignas(64) double parity_[2][kMaxWindow];
+    alignas(64) double correlation_[kMaxLags];
+    alignas(64) double crossTerm_[kMaxLags];
+
+    // Spliced frames by channel, mirrored like the analysis ring.
+    alignas(64) double outLeft_[2 * kOutputFrames];
+    alignas(64) double outRight_[2 * kOutputFrames];
+
+    alignas(64) Frame history_[kLongRing];
+};
+
+#include "dsp/ShiftCoreImpl.h"

@@ -1,0 +1,364 @@
+#pragma once
+// Inline per-sample steps of ShiftCore (included by ShiftCore.h). They are templates on the
+// mode so that the strip's inner loop carries no mode branches.
+
+#include <cmath>
+
+inline void ShiftCore::pushFrame(double left, double right) {
+    const int p = (outputPos_ + 1) & (kOutputFrames - 1);
+    outputPos_ = p;
+    outLeft_[p] = left;
+    outLeft_[p + kOutputFrames] = left;
+    outRight_[p] = right;
+    outRight_[p + kOutputFrames] = right;
+}
+
+inline double ShiftCore::advancePhase(double ratio, int& frames) {
+    const double phase = readPhase_ + ratio;
+    const int whole = static_cast<int>(phase);  // phase >= 0: truncation is floor
+    readPhase_ = phase - whole;
+    frames = whole;
+    return readPhase_;
+}
+
+template <bool Old>
+inline void ShiftCore::analyse(double sum) {
+    constexpr int kHalf = kMaxWindow / 2;
+    const double m = (sum + 1e-30) - 1e-30;
+    const int window = windowSize_;
+    const int lags = lagCount_;
+    const std::uint32_t t = analysisTime_;
+    const int slot = static_cast<int>((0u - t) & (kMaxWindow - 1));
+    // back[c] is the analysis sample c samples back (1 <= c <= kMaxWindow).
+    const double* __restrict back = analysis_ + slot;
+    const double* __restrict lagged = back + window / 4;
+    double* __restrict corr = correlation_;
+    if constexpr (Old) {
+        const double* __restrict older = back + window / 2;
+        const double first = back[window / 4];
+        for (int j = 0; j < lags; ++j) corr[j] += m * lagged[j] - first * older[j];
+    } else {
+        // twice[j] is the sample 2 x (W/4 + j) back: the samples of the same time parity.
+        const std::uint32_t newest = (t - static_cast<std::uint32_t>(window / 2)) >> 1;
+        const int base = static_cast<int>((0u - newest) & (kHalf - 1));
+        const double* __restrict twice = parity_[t & 1u] + base;
+        double* __restrict cross = crossTerm_;
+        const double mm = m * m;
+        for (int j = 0; j < lags; ++j) {
+            const double v = twice[j];
+            corr[j] += mm - v * v;
+            cross[j] += (m - v) * lagged[j];
+        }
+    }
+    analysis_[slot] = sum;
+    analysis_[slot + kMaxWindow] = sum;
+    const int paritySlot = static_cast<int>((0u - (t >> 1)) & (kHalf - 1));
+    double* ring = parity_[t & 1u];
+    ring[paritySlot] = sum;
+    ring[paritySlot + kHalf] = sum;
+    analysisTime_ = t + 1;
+}
+
+template <bool Old>
+inline int ShiftCore::findPeriodT() const {
+    double best = -1.0;
+    int index = 0;
+    const int lags = lagCount_;
+    for (int j = 0; j < lags; ++j) {
+        if constexpr (Old) {
+            if (correlation_[j] > best) {
+                best = correlation_[j];
+                index = j;
+            }
+        } else {
+            if (correlation_[j] != 0.0) {
+                const double v = 2.0 * crossTerm_[j] / correlation_[j];
+                if (v > best) {
+                    best = v;
+                    index = j;
+                }
+            }
+        }
+    }
+    return lagCount_ + index;
+}
+
+template <bool Sync, bool Old>
+inline int ShiftCore::jumpLength(int spliceLength) const {
+    if constexpr (Sync)
+        return findPeriodT<Old>();
+    else
+        return 2 * spliceLength;
+}
+
+// A splice longer than the history can hold at this ratio would carry a head past the
+// oldest frame before its crossfade ends; such splices are shortened to the longest that
+// fits (only long asynchronous splices at low ratios are affected).
+inline void ShiftCore::limitSplice(int& spliceLength, double& step, double ratio,
+                                   SpliceKind kind) const {
+    const int room = ringSize_ - 8;
+    if (spliceLength <= room / 10) return;  // fits at every ratio
+    const double inverse = 1.0 / ratio;
+    const double slower = inverse > 1.0 ? inverse : 1.0;
+    double factor;
+    if (kind == SpliceKind::forward)
+        factor = 2.0 + slower;
+    else if (kind == SpliceKind::grain)
+        factor = 2.0 * slower;
+    else
+        factor = 2.0 * (1.0 + inverse);
+    const int longest = static_cast<int>(room / factor);
+    if (spliceLength > longest) {
+        spliceLength = longest;
+        step = 1.0 / longest;
+    }
+}
+
+template <bool Sync, bool Old>
+inline double ShiftCore::spliceForward(double step, double ratio, int spliceLength) {
+    limitSplice(spliceLength, step, ratio, SpliceKind::forward);
+    const int L = spliceLength;
+    ++counterA_;
+    ++counterB_;
+
+    // Besides the counters' own restart points, a head at rest restarts early when the
+    // crossfade that follows would carry it past the oldest frame (ratio below 1) or past
+    // the write position (ratio above 1).
+    int farLimit = ringSize_ - 4;
+    int nearLimit = -1;
+    int fallBack = 0;  // how far the heads fall behind during one crossfade
+    if (ratio < 1.0) {
+        fallBack = static_cast<int>(std::ceil(L * (1.0 / ratio - 1.0)));
+        farLimit -= fallBack;
+    } else if (ratio > 1.0) {
+        nearLimit = static_cast<int>(std::ceil(L * (1.0 - 1.0 / ratio))) +
+                    2 * static_cast<int>(std::ceil(ratio)) + 1;
+    }
+    const int mask = ringMask_;
+    const auto placed = [this](int position) {
+        const int d = distanceOf(position);
+        return d == 0 ? ringSize_ : d;
+    };
+
+    // A forward jump must win back at least what the heads lose during the crossfade, or
+    // the new head would itself be too far behind once it is faded in (ratios below about
+    // 1/3 with the asynchronous jump of 2 x L): it is lengthened to a whole multiple of J,
+    // which keeps the synchronous modes on the period, and kept behind the write position.
+    const auto forwardJump = [&](int distance) {
+        const int J = jumpLength<Sync, Old>(L);
+        int jump = J;
+        if (J > 0 && fallBack + 2 > J) jump = J * ((fallBack + 2 + J - 1) / J);
+        if (jump > distance - 2) jump = distance - 2 > J ? distance - 2 : J;
+        return jump;
+    };
+
+    if ((counterA_ >= jumpThreshold_ || distA_ >= farLimit) && crossfade_ == 0.0) {
+        crossfadeStep_ = step;
+        headB_ = (headA_ + forwardJump(distA_)) & mask;
+        counterB_ = distanceOf(headB_);
+        distB_ = placed(headB_);
+    }
+    if ((counterB_ >= jumpThreshold_ || distB_ >= farLimit) && crossfade_ == 1.0) {
+        crossfadeStep_ = -step;
+        headA_ = (headB_ + forwardJump(distB_)) & mask;
+        counterA_ = distanceOf(headA_);
+        distA_ = placed(headA_);
+    }
+    // A backward jump must leave the new head room to fall back during its own crossfade
+    // and the next one.
+    const auto backwardJump = [&](int distance) {
+        const int J = jumpLength<Sync, Old>(L);
+        const int room = ringSize_ - 4 - 2 * fallBack - distance;
+        return J < room ? J : (room > 0 ? room : 0);
+    };
+
+    if ((counterA_ <= L || distA_ <= nearLimit) && crossfade_ == 0.0) {
+        crossfadeStep_ = step;
+        headB_ = (headA_ - backwardJump(distA_)) & mask;
+        counterB_ = distanceOf(headB_);
+        distB_ = placed(headB_);
+    }
+    if ((counterB_ <= L || distB_ <= nearLimit) && crossfade_ == 1.0) {
+        crossfadeStep_ = -step;
+        headA_ = (headB_ - backwardJump(distB_)) & mask;
+        counterA_ = distanceOf(headA_);
+        distA_ = placed(headA_);
+    }
+
+    int frames;
+    const double fraction = advancePhase(ratio, frames);
+    const unsigned ring = static_cast<unsigned>(ringSize_);
+    for (int f = 0; f < frames; ++f) {
+        double c = crossfade_ + crossfadeStep_;
+        c = c < 0.0 ? 0.0 : (c > 1.0 ? 1.0 : c);
+        crossfade_ = c;
+        // A head outside the written history contributes nothing.
+        const bool validA = static_cast<unsigned>(distA_ - 1) < ring;
+        const bool validB = static_cast<unsigned>(distB_ - 1) < ring;
+        const Frame a = validA ? history_[headA_] : Frame{0.0, 0.0};
+        const Frame b = validB ? history_[headB_] : Frame{0.0, 0.0};
+        pushFrame((1.0 - c) * a.left + c * b.left, (1.0 - c) * a.right + c * b.right);
+        --counterA_;
+        --counterB_;
+        headA_ = (headA_ + 1) & mask;
+        headB_ = (headB_ + 1) & mask;
+        --distA_;
+        --distB_;
+    }
+    return fraction;
+}
+
+template <bool Sync, bool Old, bool Rev, bool Geo>
+inline double ShiftCore::spliceGrain(double step, double ratio, int spliceLength) {
+    limitSplice(spliceLength, step, ratio, Rev ? SpliceKind::reverse : SpliceKind::grain);
+    const int L = spliceLength;
+    const int mask = ringMask_;
+
+    // Early restart of a running grain whose fade-out would leave the written history.
+    int growth = 0;
+    if constexpr (Rev)
+        growth = L + static_cast<int>(std::ceil(L / ratio));
+    else if (ratio < 1.0)
+        growth = static_cast<int>(std::ceil(L * (1.0 / ratio - 1.0)));
+    const int farLimit = ringSize_ - 4 - growth;
+
+    // Where the grain of a head reads next, as a distance behind the write position.
+    const auto placed = [this](int head, int grainStart, int counter) {
+        if constexpr (Rev) {
+            return distanceOf(grainStart + counter);  // 0: the oldest frame (first of a grain)
+        } else {
+            (void)grainStart;
+            (void)counter;
+            const int d = distanceOf(head);
+            return d == 0 ? ringSize_ : d;
+        }
+    };
+
+    if (counterA_ >= jumpThreshold_ && crossfade_ == 0.0) {
+        crossfadeStep_ = step;
+        const int J = jumpLength<Sync, Old>(L);
+        headB_ = (headA_ + J) & mask;
+        counterB_ = J;
+        grainStartB_ = headB_;
+        distB_ = placed(headB_, grainStartB_, counterB_);
+    }
+    if (counterB_ >= jumpThreshold_ && crossfade_ == 1.0) {
+        crossfadeStep_ = -step;
+        const int J = jumpLength<Sync, Old>(L);
+        headA_ = (headB_ + J) & mask;
+        counterA_ = J;
+        grainStartA_ = headA_;
+        distA_ = placed(headA_, grainStartA_, counterA_);
+    }
+    if ((counterA_ <= L || distA_ >= farLimit) && crossfade_ == 0.0) {
+        crossfadeStep_ = step;
+        const int J = jumpLength<Sync, Old>(L);
+        headB_ = (writePos_ - J) & mask;
+        counterB_ = J;
+        grainStartB_ = headB_;
+        distB_ = placed(headB_, grainStartB_, counterB_);
+    }
+    if ((counterB_ <= L || distB_ >= farLimit) && crossfade_ == 1.0) {
+        crossfadeStep_ = -step;
+        const int J = jumpLength<Sync, Old>(L);
+        headA_ = (writePos_ - J) & mask;
+        counterA_ = J;
+        grainStartA_ = headA_;
+        distA_ = placed(headA_, grainStartA_, counterA_);
+    }
+
+    int frames;
+    const double fraction = advancePhase(ratio, frames);
+    constexpr double kQuarterTurn = 1.57079632679489661923;
+    const unsigned ring = static_cast<unsigned>(ringSize_);
+    for (int f = 0; f < frames; ++f) {
+        double c = crossfade_ + crossfadeStep_;
+        c = c < 0.0 ? 0.0 : (c > 1.0 ? 1.0 : c);
+        crossfade_ = c;
+        double wA, wB;
+        if constexpr (Geo) {
+            wA = 1.0 - std::cos((1.0 - c) * kQuarterTurn);
+            wB = 1.0 - std::cos(c * kQuarterTurn);
+        } else {
+            wA = 1.0 - c;
+            wB = c;
+        }
+        int readA, readB;
+        bool validA, validB;
+        if constexpr (Rev) {
+            readA = (grainStartA_ + counterA_) & mask;
+            readB = (grainStartB_ + counterB_) & mask;
+            validA = static_cast<unsigned>(distA_) <= ring;
+            validB = static_cast<unsigned>(distB_) <= ring;
+        } else {
+            readA = headA_;
+            readB = headB_;
+            validA = static_cast<unsigned>(distA_ - 1) < ring;
+            validB = static_cast<unsigned>(distB_ - 1) < ring;
+        }
+        const Frame a = validA ? history_[readA] : Frame{0.0, 0.0};
+        const Frame b = validB ? history_[readB] : Frame{0.0, 0.0};
+        pushFrame(wA * a.left + wB * b.left, wA * a.right + wB * b.right);
+        --counterA_;
+        --counterB_;
+        headA_ = (headA_ + 1) & mask;
+        headB_ = (headB_ + 1) & mask;
+        if constexpr (Rev) {
+            ++distA_;
+            ++distB_;
+        } else {
+            --distA_;
+            --distB_;
+        }
+    }
+    return fraction;
+}
+
+template <bool Stereo>
+inline void ShiftCore::interpolate(double& left, double& right, double fraction,
+                                   double ratio) const {
+    const double l = ratio <= 1.0 ? ratio : 1.0 / ratio;
+    const int start = static_cast<int>(256.0 * (l * (fraction - 32.0) + 32.0));
+    const int stride = static_cast<int>(256.0 * l);
+    const double* __restrict table = sincTable();
+    // kernel[i] weighs the frame 63 - i back, so that the taps run through the mirrored
+    // ring in ascending order.
+    alignas(64) double kernel[kOutputFrames];
+    for (int i = 0; i < kOutputFrames; ++i)
+        kernel[i] = table[(start + (kOutputFrames - 1 - i) * stride) & (kSincSize - 1)];
+    const double* __restrict tapsL = outLeft_ + outputPos_ + 1;
+    double sumL = 0.0;
+    for (int i = 0; i < kOutputFrames; ++i) sumL += tapsL[i] * kernel[i];
+    const double rawL = outLeft_[outputPos_ + kLatency];  // the frame 32 back
+    const double rawR = outRight_[outputPos_ + kLatency];
+    left = l * (sumL + (rawL - sumL) * aliasing_);
+    if constexpr (Stereo) {
+        const double* __restrict tapsR = outRight_ + outputPos_ + 1;
+        double sumR = 0.0;
+        for (int i = 0; i < kOutputFrames; ++i) sumR += tapsR[i] * kernel[i];
+        right = l * (sumR + (rawR - sumR) * aliasing_);
+    } else {
+        right = l * (rawR * aliasing_);
+    }
+}
+
+template <bool Old, bool Rev, bool Sync, bool Geo, bool Stereo>
+inline void ShiftCore::shiftSampleT(double& left, double& right, int spliceLength, double step,
+                                    double ratio) {
+    if (!(ratio >= 0.25))
+        ratio = 0.25;
+    else if (ratio > 4.0)
+        ratio = 4.0;
+    if (spliceLength < 0) spliceLength = 0;
+    if constexpr (Sync) analyse<Old>(left + right);
+    history_[writePos_] = Frame{left, right};
+    writePos_ = (writePos_ + 1) & ringMask_;
+    ++distA_;
+    ++distB_;
+    double fraction;
+    if constexpr (Rev || Geo)
+        fraction = spliceGrain<Sync, Old, Rev, Geo>(step, ratio, spliceLength);
+    else
+        fraction = spliceForward<Sync, Old>(step, ratio, spliceLength);
+    interpolate<Stereo>(left, right, fraction, ratio);
+}
