@@ -36,6 +36,13 @@ inline constexpr std::size_t kMaxDefaultBankBytes = std::size_t{64} << 20;
 inline constexpr char kDefaultBankFileName[] = "Default Bank.qvb";
 inline constexpr char kFactoryBankFileName[] = "Factory Bank.qvb";
 
+// The preferences that the "defaults" resource defines, in its order.
+inline constexpr char kPrefMouseWheelSensitivity[] = "MouseWheel Sensitivity";  // 0 Broad, 1 Med, 2 Fine
+inline constexpr char kPrefHideMouse[] = "Hide Mouse";                          // 0 Off, 1 On
+inline constexpr char kPrefStickyHover[] = "Sticky Hover";                      // 0 Off, 1 On
+inline constexpr char kPrefSyncNewExtraRange[] = "Sync New Extra Range";        // 0 Off, 1 On
+inline constexpr char kPrefPitchValuesIn[] = "Pitch values in";                 // 0 Cents, 1 %
+
 // getPreference's failure codes.
 inline constexpr std::int32_t kPreferenceNoValues = -1;        // no stored values at all
 inline constexpr std::int32_t kPreferenceUnknown = -2;         // neither stored nor defined

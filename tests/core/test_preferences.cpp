@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/PlugBaseJSON.h"
 #include "platform/vst/AudioEffect.h"
 #include "platform/win/ModuleFolder.h"
 #include "platform/win/Registry.h"
@@ -500,6 +501,48 @@ TEST_F(PreferencesTest, DataFolderFromPath)
         ASSERT_EQ(effect.chunks.size(), 1u) << path;
         EXPECT_EQ(effect.chunks[0], "bank");
         EXPECT_EQ(getDataFolder(store), path);
+    }
+}
+
+// A whole effect state side: the bank goes through the effect's own chunk loader.
+class BankEffect : public PlugBaseJSON {
+public:
+    BankEffect() : PlugBaseJSON(nullptr) {}
+    void processDouble(double**, double**, int, double) override {}
+    void processFloat(float**, float**, int, float) override {}
+    std::string programName(int n)
+    {
+        char name[kProgramNameSize] = {};
+        getProgramNameIndexed(0, n, name);
+        return name;
+    }
+};
+
+TEST_F(PreferencesTest, TheFactoryBankLoadsIntoTheEffectsPrograms)
+{
+    std::vector<std::uint8_t> bank;
+    {
+        BankEffect source;
+        source.setProgramNameIndexed("Factory Three", 3);
+        void* data = nullptr;
+        const VstInt32 size = source.getChunk(&data, false);
+        ASSERT_GT(size, 0);
+        bank.assign(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    }
+    putRegistry("Path", dataFolder_.string());
+    writeFile(dataFolder_ / "Factory Bank.qvb", std::string(bank.begin(), bank.end()));
+    PreferenceStore store;
+    {
+        BankEffect effect;
+        loadDefaultBank(store, effect);
+        EXPECT_EQ(effect.programName(3), "Factory Three");
+    }
+    // A default bank that does not decode loads nothing, and the factory bank is not tried.
+    writeFile(dataFolder_ / "Default Bank.qvb", std::string("ZIP \x78\xDA" "garbage"));
+    {
+        BankEffect effect;
+        EXPECT_EQ(loadDefaultBank(store, effect), (dataFolder_ / "Default Bank.qvb").string());
+        EXPECT_EQ(effect.programName(3), "-");
     }
 }
 
