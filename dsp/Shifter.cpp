@@ -1,0 +1,421 @@
+#include "dsp/Shifter.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "dsp/Denormal.h"
+
+namespace {
+
+constexpr int kInLoop = 1;     // the filter sits inside the feedback loop
+constexpr int kOnDelay = 2;    // the filter takes the delay output (else the shifted signal)
+constexpr int kFxFilter = 4;   // the output mix blends with the filter output
+constexpr int kGainShift = 8;  // gain point in the bits above
+constexpr int kNoGainPoint = 7;
+
+// Beyond this magnitude the feedback loop counts as diverged: its state is cleared before
+// any sum, square or filter in the strip could overflow.
+constexpr double kLoopLimit = 1e100;
+
+// clamp that takes a NaN to the lower limit.
+inline double limit(double v, double lo, double hi) {
+    return v >= lo ? (v <= hi ? v : hi) : lo;
+}
+
+// A host sample that is not finite, or is subnormal, enters as 0.
+inline double cleanInput(double x) {
+    return std::fabs(x) >= DBL_MIN && std::fabs(x) <= DBL_MAX ? x : 0.0;
+}
+
+// No output sample is subnormal, Inf or NaN.
+inline double cleanOutput(double x) {
+    return std::fabs(x) >= DBL_MIN && std::fabs(x) <= DBL_MAX ? x : 0.0;
+}
+
+}  // namespace
+
+// The settings of one block, read once at its start.
+struct Shifter::Settings {
+    double aliasing;
+    double distortion;
+    float spliceScalar;
+    int delayMode;
+    bool filterInLoop;
+    bool filterOnDelay;
+    bool fxMixFilter;
+    int gainPoint;
+    bool invert;
+};
+
+Shifter::Shifter() {
+    routing_.store(kInLoop | kOnDelay | (kGainMix << kGainShift), std::memory_order_relaxed);
+    setSampleRate(44100);
+}
+
+Shifter::~Shifter() = default;
+
+bool Shifter::setSampleRate(int rate) {
+    if (rate < 1 || rate > DelayLine::kMaxSampleRate) return false;
+    rate_ = rate;
+    for (DelayLine& line : delayLines_) line.setSampleRate(rate);
+    for (EQ& filter : filters_) {
+        filter.setSampleRate(static_cast<float>(rate));
+        filter.clearState();
+    }
+    core_.clearAll();
+    std::fill(std::begin(dryLeft_), std::end(dryLeft_), 0.0);
+    std::fill(std::begin(dryRight_), std::end(dryRight_), 0.0);
+    std::fill(std::begin(gainRing_), std::end(gainRing_), 1.0);
+    std::fill(std::begin(wetRing_), std::end(wetRing_), 1.0);
+    std::fill(std::begin(outMixRing_), std::end(outMixRing_), 1.0);
+    dryPos_ = 0;
+    paramPos_ = 0;
+    smoothedGain_ = 0.0;
+    resetRequest_.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+bool Shifter::setGlobalParams(double aliasing, double distortion, double delaySmoothing) {
+    if (!std::isfinite(aliasing) || !std::isfinite(distortion) || !std::isfinite(delaySmoothing))
+        return false;
+    aliasing_.store(std::clamp(aliasing, 0.0, 1.0), std::memory_order_relaxed);
+    distortion_.store(std::clamp(distortion, 0.0, 1.0), std::memory_order_relaxed);
+    const double coefficient = 1.0 - std::exp(-delaySmoothing);
+    if (coefficient > 0.0 && coefficient <= 1.0)
+        delayCoefficient_.store(coefficient, std::memory_order_relaxed);
+    return true;
+}
+
+bool Shifter::setFilterType(int eqType, int order) {
+    const bool designed =
+        eqType == kEqHighPass || eqType == kEqNotch || eqType == kEqLowPass || eqType == kEqBandPass;
+    if (!designed || order < 1 || order > EQ::kMaxOrder) return false;
+    filterSetting_.store(eqType * 16 + order, std::memory_order_relaxed);
+    return true;
+}
+
+void Shifter::setModeFlags(bool old, bool rev, bool sync, bool geo, bool semiSynch) {
+    modeBits_.store((old ? 1 : 0) | (rev ? 2 : 0) | (sync ? 4 : 0) | (geo ? 8 : 0) |
+                        (semiSynch ? 16 : 0),
+                    std::memory_order_relaxed);
+}
+
+void Shifter::setDelayMode(int mode) { delayMode_.store(mode, std::memory_order_relaxed); }
+
+void Shifter::setSyncExtraRange(bool on) { extraRange_.store(on, std::memory_order_relaxed); }
+
+bool Shifter::setSpliceScalar(float scalar) {
+    if (!(scalar > 0.0f && scalar <= 64.0f)) return false;
+    spliceScalar_.store(scalar, std::memory_order_relaxed);
+    return true;
+}
+
+void Shifter::setTopology(int topology, int fxMixPoint, int gainPoint) {
+    int flags = routing_.load(std::memory_order_relaxed) & (kInLoop | kOnDelay);
+    switch (topology) {
+        case kTopologyDelayFbFilter: flags = kOnDelay; break;
+        case kTopologyDelayFilterFb: flags = kInLoop | kOnDelay; break;
+        case kTopologyFilterDelayFb: flags = kInLoop; break;
+        case kTopologyDelayFbParallel: flags = 0; break;
+        default: break;  // placement unchanged
+    }
+    if (fxMixPoint != 0) flags |= kFxFilter;
+    const int point = gainPoint >= kGainInput && gainPoint <= kGainMix ? gainPoint : kNoGainPoint;
+    routing_.store(flags | (point << kGainShift), std::memory_order_relaxed);
+}
+
+void Shifter::setInvertOutput(bool on) { invertOutput_.store(on, std::memory_order_relaxed); }
+
+void Shifter::reset() { resetRequest_.store(true, std::memory_order_relaxed); }
+
+void Shifter::resetLoop() {
+    for (DelayLine& line : delayLines_) line.clear();
+    for (EQ& filter : filters_) filter.clearState();
+    core_.reset();
+}
+
+double Shifter::ratioFor(double shift) {
+    if (shift != lastShift_) {
+        lastShift_ = shift;
+        lastRatio_ = std::exp2(limit(2.0 * shift, -2.0, 2.0));
+    }
+    return lastRatio_;
+}
+
+float Shifter::frequencyFor(double freq) {
+    if (freq != lastFreq_) {
+        lastFreq_ = freq;
+        lastFrequency_ = static_cast<float>(20.0 * std::exp(limit(freq, 0.0, 1.0) * std::log(1100.0)));
+    }
+    return lastFrequency_;
+}
+
+float Shifter::qFor(double q) {
+    if (q != lastQ_) {
+        lastQ_ = q;
+        lastQValue_ = static_cast<float>(0.1 * std::exp(limit(q, 0.0, 1.0) * std::log(100.0)));
+    }
+    return lastQValue_;
+}
+
+void Shifter::process(ChannelPair channels, int count, const double* shift, const double* wetDry,
+                      const double* delay, const double* feedback, const double* freq,
+                      const double* q, const double* gain, const double* smoothing,
+                      const double* outputMix) {
+    // Block start: geometry of the pitch core for its flags, a pending reset, settings.
+    const int bits = modeBits_.load(std::memory_order_relaxed);
+    ShiftModeFlags flags;
+    flags.old = (bits & 1) != 0;
+    flags.rev = (bits & 2) != 0;
+    flags.sync = (bits & 4) != 0;
+    flags.geo = (bits & 8) != 0;
+    flags.semiSynch = (bits & 16) != 0;
+    flags.extraRange = extraRange_.load(std::memory_order_relaxed);
+    core_.configure(flags);
+    if (resetRequest_.exchange(false, std::memory_order_relaxed)) {
+        core_.reset();
+        primeParameters_ = true;
+    }
+
+    Settings s;
+    s.aliasing = aliasing_.load(std::memory_order_relaxed);
+    s.distortion = distortion_.load(std::memory_order_relaxed);
+    s.spliceScalar = spliceScalar_.load(std::memory_order_relaxed);
+    s.delayMode = delayMode_.load(std::memory_order_relaxed);
+    const int routing = routing_.load(std::memory_order_relaxed);
+    s.filterInLoop = (routing & kInLoop) != 0;
+    s.filterOnDelay = (routing & kOnDelay) != 0;
+    s.fxMixFilter = (routing & kFxFilter) != 0;
+    s.gainPoint = routing >> kGainShift;
+    s.invert = invertOutput_.load(std::memory_order_relaxed);
+    core_.setAliasing(s.aliasing);
+
+    const double coefficient = delayCoefficient_.load(std::memory_order_relaxed);
+    if (coefficient != appliedCoefficient_ && coefficient > 0.0) {
+        for (DelayLine& line : delayLines_) line.setCoefficient(coefficient);
+        appliedCoefficient_ = coefficient;
+    }
+    const int filter = filterSetting_.load(std::memory_order_relaxed);
+    if (filter != appliedFilter_ && filter != 0) {
+        for (EQ& f : filters_) {
+            f.setType(filter / 16);
+            f.setOrder(filter % 16);
+            f.setBypass(0);
+        }
+        appliedFilter_ = filter;
+    }
+
+    if (count <= 0 || channels.left == nullptr || !shift || !wetDry || !delay || !feedback ||
+        !freq || !q || !gain || !smoothing || !outputMix)
+        return;
+
+    const bool stereo = channels.right != nullptr;
+    const int code = (flags.sync ? 1 : 0) | (flags.sync && flags.old ? 2 : 0) | (flags.rev ? 4 : 0) |
+                     (flags.geo ? 8 : 0) | (stereo ? 16 : 0);
+#define QV_CASE(c, O, R, Sy, G, St)                                                            \
+    case c:                                                                                    \
+        processBlock<O, R, Sy, G, St>(s, channels, count, shift, wetDry, delay, feedback, freq, \
+                                      q, gain, smoothing, outputMix);                          \
+        return;
+    switch (code) {
+        QV_CASE(0, false, false, false, false, false)
+        QV_CASE(1, false, false, true, false, false)
+        QV_CASE(3, true, false, true, false, false)
+        QV_CASE(4, false, true, false, false, false)
+        QV_CASE(5, false, true, true, false, false)
+        QV_CASE(7, true, true, true, false, false)
+        QV_CASE(8, false, false, false, true, false)
+        QV_CASE(9, false, false, true, true, false)
+        QV_CASE(11, true, false, true, true, false)
+        QV_CASE(12, false, true, false, true, false)
+        QV_CASE(13, false, true, true, true, false)
+        QV_CASE(15, true, true, true, true, false)
+        QV_CASE(16, false, false, false, false, true)
+        QV_CASE(17, false, false, true, false, true)
+        QV_CASE(19, true, false, true, false, true)
+        QV_CASE(20, false, true, false, false, true)
+        QV_CASE(21, false, true, true, false, true)
+        QV_CASE(23, true, true, true, false, true)
+        QV_CASE(24, false, false, false, true, true)
+        QV_CASE(25, false, false, true, true, true)
+        QV_CASE(27, true, false, true, true, true)
+        QV_CASE(28, false, true, false, true, true)
+        QV_CASE(29, false, true, true, true, true)
+        QV_CASE(31, true, true, true, true, true)
+        default:
+            return;
+    }
+#undef QV_CASE
+}
+
+template <bool Old, bool Rev, bool Sync, bool Geo, bool Stereo>
+void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
+                           const double* shift, const double* wetDry, const double* delay,
+                           const double* feedback, const double* freq, const double* q,
+                           const double* gain, const double* smoothing,
+                           const double* outputMix) {
+    constexpr int kMask = kLatency - 1;
+    double* const outL = channels.left;
+    double* const outR = channels.right;
+    const double rate = rate_;
+    const int delayMode = s.delayMode;
+    const bool inLoop = s.filterInLoop;
+    const bool onDelay = s.filterOnDelay;
+    const int gainPoint = s.gainPoint;
+    // The asynchronous splice length 100 s x 44.1 x 0.5 x 4 x scalar, 44.1 whatever the rate.
+    const double asyncSplice = 100.0 * 44.1 * 0.5 * 4.0 * s.spliceScalar;
+    EQ& filterL = filters_[0];
+    EQ& filterR = filters_[1];
+    DelayLine& lineL = delayLines_[0];
+    DelayLine& lineR = delayLines_[1];
+    int lastSplice = -1;
+    double step = 0.0;
+
+    for (int i = 0; i < count; ++i) {
+        const double ratio = ratioFor(shift[i]);
+        const double D = limit(rate * delay[i], 1.0, rate);
+        lineL.setDelay(D);
+        lineR.setDelay(D);
+        const double wet = limit(wetDry[i], 0.0, 1.0);
+        const double fb = 2.0 * limit(feedback[i], 0.0, 1.0) - 1.0;
+        const double g = limit(2.0 * gain[i], 0.0, 2.0);
+        const float frequency = frequencyFor(freq[i]);
+        const float quality = qFor(q[i]);
+        const double outMix = limit(outputMix[i], 0.0, 1.0);
+        const double smooth = limit(smoothing[i], 0.0, 1.0);
+        int splice;
+        if constexpr (Sync) {
+            splice = static_cast<int>(200.0 * smooth);
+        } else {
+            const double length = std::min(asyncSplice * smooth, 1048576.0);
+            splice = std::max(static_cast<int>(length), 32);
+        }
+        if (splice != lastSplice) {
+            lastSplice = splice;
+            step = 1.0 / splice;  // infinite for 0: each crossfade completes at once
+        }
+
+        filterL.setQ(quality);
+        filterL.setFreq(frequency);
+        filterR.setQ(quality);
+        filterR.setFreq(frequency);
+        const bool design = (core_.writePos() & 127) == 0;
+        filterL.update(design);
+        filterR.update(design);
+
+        smoothedGain_ = flushDenormal(smoothedGain_ + (g - smoothedGain_) * 0.1);
+        const double G = smoothedGain_;
+
+        const double dryL = cleanInput(outL[i]);
+        const double dryR = Stereo ? cleanInput(outR[i]) : 0.0;
+        double xL = dryL, xR = dryR;
+        if (gainPoint == kGainInput) {
+            xL *= G;
+            xR *= G;
+        }
+
+        double dL = lineL.read(delayMode);
+        double dR = Stereo ? lineR.read(delayMode) : 0.0;
+        if (gainPoint == kGainDelay) {
+            dL *= G;
+            dR *= G;
+        }
+        double fL = 0.0, fR = 0.0;
+        double srcL = dL, srcR = dR;
+        if (inLoop && onDelay) {
+            fL = dL;
+            filterL.processSample(fL);
+            if constexpr (Stereo) {
+                fR = dR;
+                filterR.processSample(fR);
+            }
+            if (gainPoint == kGainFilter) {
+                fL *= G;
+                fR *= G;
+            }
+            srcL = fL;
+            srcR = fR;
+        }
+
+        xL += fb * srcL / (1.0 + s.distortion * std::fabs(srcL));
+        xR += fb * srcR / (1.0 + s.distortion * std::fabs(srcR));
+        if (!(std::fabs(xL) < kLoopLimit && std::fabs(xR) < kLoopLimit)) {
+            // The loop diverged: start it again from silence, keep this sample's input.
+            resetLoop();
+            dL = dR = fL = fR = 0.0;
+            xL = gainPoint == kGainInput ? dryL * G : dryL;
+            xR = gainPoint == kGainInput ? dryR * G : dryR;
+        }
+        double yL = flushDenormal(xL), yR = flushDenormal(xR);
+        core_.shiftSampleT<Old, Rev, Sync, Geo, Stereo>(yL, yR, splice, step, ratio);
+
+        if (primeParameters_) {
+            std::fill(std::begin(gainRing_), std::end(gainRing_), G);
+            std::fill(std::begin(wetRing_), std::end(wetRing_), wet);
+            std::fill(std::begin(outMixRing_), std::end(outMixRing_), outMix);
+            primeParameters_ = false;
+        }
+        const int p = paramPos_;
+        const double G1 = gainRing_[p];
+        gainRing_[p] = G;
+        const double wet1 = wetRing_[p];
+        wetRing_[p] = wet;
+        const double outMix1 = outMixRing_[p];
+        outMixRing_[p] = outMix;
+        paramPos_ = (p + 1) & kMask;
+
+        if (gainPoint == kGainShifter) {
+            yL *= G1;
+            yR *= G1;
+        }
+        if (inLoop && !onDelay) {
+            fL = yL;
+            filterL.processSample(fL);
+            if constexpr (Stereo) {
+                fR = yR;
+                filterR.processSample(fR);
+            }
+            lineL.write(fL);
+            lineR.write(fR);
+        } else {
+            lineL.write(yL);
+            lineR.write(yR);
+        }
+        if (!inLoop) {
+            fL = onDelay ? dL : yL;
+            filterL.processSample(fL);
+            if constexpr (Stereo) {
+                fR = onDelay ? dR : yR;
+                filterR.processSample(fR);
+            }
+        }
+        if (gainPoint == kGainFilter && !(inLoop && onDelay)) {
+            fL *= G1;
+            fR *= G1;
+        }
+        const double fxL = s.fxMixFilter ? fL : dL;
+        const double fxR = s.fxMixFilter ? fR : dR;
+        double oL = yL + outMix1 * (fxL - yL);
+        double oR = yR + outMix1 * (fxR - yR);
+        if (gainPoint == kGainMix) {
+            oL *= G1;
+            oR *= G1;
+        }
+        if (s.invert) {
+            oL = -oL;
+            oR = -oR;
+        }
+
+        const int d = dryPos_;
+        const double delayedL = dryLeft_[d];
+        dryLeft_[d] = dryL;
+        outL[i] = cleanOutput(delayedL + wet1 * (oL - delayedL));
+        if constexpr (Stereo) {
+            const double delayedR = dryRight_[d];
+            dryRight_[d] = dryR;
+            outR[i] = cleanOutput(delayedR + wet1 * (oR - delayedR));
+        }
+        dryPos_ = (d + 1) & kMask;
+    }
+}

@@ -1,0 +1,151 @@
+#pragma once
+// One channel strip of the effect: gain stage, feedback delay, filter, saturation, pitch
+// shift, output mix and dry/wet, wired in one of four topologies, all behind a fixed
+// latency of kLatency samples.
+//
+// The strip is large (its rings are fixed arrays inside the object): create it on the heap.
+// process() runs on the audio thread and never allocates, locks or waits. The setters may be
+// called from any thread, also while a block is processed: each stores its values whole and
+// the next block start takes them up. setSampleRate() reallocates and must not overlap
+// process().
+
+#include <atomic>
+#include <cstdint>
+
+#include "dsp/DelayLine.h"
+#include "dsp/EQ.h"
+#include "dsp/ShiftCore.h"
+
+// The channels a strip processes in place; a null right channel makes the strip mono.
+struct ChannelPair {
+    double* left = nullptr;
+    double* right = nullptr;
+};
+
+// `Topology` values: where the filter sits relative to the feedback delay.
+enum Topology : int {
+    kTopologyDelayFbFilter = 0,   // "Delay (FB), Filter"
+    kTopologyDelayFilterFb = 1,   // "Delay, Filter (FB)"
+    kTopologyFilterDelayFb = 2,   // "Filter, Delay (FB)"
+    kTopologyDelayFbParallel = 3  // "Delay (FB) | Filter"
+};
+
+// `GainPoint` values: where the gain is applied.
+enum GainPoint : int {
+    kGainInput = 0,
+    kGainShifter = 1,
+    kGainDelay = 2,
+    kGainFilter = 3,
+    kGainMix = 4
+};
+
+// `FxMixPoint` values: what the output mix blends with the shifted signal.
+enum FxMixPoint : int { kFxMixDelay = 0, kFxMixFilter = 1 };
+
+class Shifter {
+public:
+    static constexpr int kLatency = ShiftCore::kLatency;
+
+    // Topology 1, gain point "Mix", delay mode 3 (no delay read), filters bypassed,
+    // all mode flags clear, 44100 Hz.
+    Shifter();
+    virtual ~Shifter();
+
+    Shifter(const Shifter&) = delete;
+    Shifter& operator=(const Shifter&) = delete;
+
+    // Gives both delay lines fresh rings for the rate, clears every ring, filter memory and
+    // the detector, and requests a reset. Allocates: never while process() runs. Refuses a
+    // rate outside 1 .. DelayLine::kMaxSampleRate (returns false, nothing changes).
+    virtual bool setSampleRate(int rate);
+
+    // Processes `count` samples of the channels in place. The nine buffers hold one value
+    // per sample: shift in octaves / 2 (1 = two octaves up), wet/dry 0..1, delay in seconds,
+    // and feedback, frequency, Q, gain, smoothing and output mix as normalised 0..1 values.
+    // Values outside their ranges are limited (a NaN counts as the lower limit). The block
+    // start (mode geometry, a pending reset, new settings) also happens for count 0.
+    virtual void process(ChannelPair channels, int count, const double* shift,
+                         const double* wetDry, const double* delay, const double* feedback,
+                         const double* freq, const double* q, const double* gain,
+                         const double* smoothing, const double* outputMix);
+
+    // Aliasing 0..1 (blend towards the plain frame), distortion 0..1 (feedback saturation)
+    // and the delay smoothing x = smoothing frequency / sample rate, which gives both delay
+    // lines the coefficient 1 - exp(-x). Refuses values that are not finite (returns false,
+    // nothing changes); aliasing and distortion are limited to 0..1, an x that gives no
+    // usable coefficient leaves the delay lines' coefficient as it is.
+    virtual bool setGlobalParams(double aliasing, double distortion, double delaySmoothing);
+
+    // Filter type (EqType: high-pass, notch, low-pass or band-pass) and order 1..8, for both
+    // filters, with their bypass removed. Refuses anything else (returns false).
+    virtual bool setFilterType(int eqType, int order);
+
+    // The five mode flags (see shiftModeFlags()).
+    virtual void setModeFlags(bool old, bool rev, bool sync, bool geo, bool semiSynch);
+    // Delay read mode (DelayMode); any other value reads nothing.
+    virtual void setDelayMode(int mode);
+    // "Sync New Extra Range": analysis window 2048 in the synchronous "New" modes.
+    virtual void setSyncExtraRange(bool on);
+    // Factor on the asynchronous splice length; refuses values outside (0, 64].
+    virtual bool setSpliceScalar(float scalar);
+    // Topology 0..3 (other values leave the filter placement as it is), FX mix point
+    // (0 delay, anything else filter) and gain point (0..4; other values apply no gain).
+    virtual void setTopology(int topology, int fxMixPoint, int gainPoint);
+    // Negate the wet signal before the dry/wet mix.
+    virtual void setInvertOutput(bool on);
+    // Restarts the pitch core at the next block start: nothing from before the reset is
+    // heard from the shifter, and the parameter delays start from the current values.
+    virtual void reset();
+
+    int sampleRate() const { return rate_; }
+
+private:
+    struct Settings;
+    template <bool Old, bool Rev, bool Sync, bool Geo, bool Stereo>
+    void processBlock(const Settings& s, ChannelPair channels, int count, const double* shift,
+                      const double* wetDry, const double* delay, const double* feedback,
+                      const double* freq, const double* q, const double* gain,
+                      const double* smoothing, const double* outputMix);
+    void resetLoop();
+    double ratioFor(double shift);
+    float frequencyFor(double freq);
+    float qFor(double q);
+
+    ShiftCore core_;
+    EQ filters_[2];
+    DelayLine delayLines_[2];
+    int rate_ = 44100;
+
+    // Settings written by the setters (any thread), taken up at each block start.
+    std::atomic<double> aliasing_{0.0};
+    std::atomic<double> distortion_{0.0};
+    std::atomic<double> delayCoefficient_{0.0};  // 0: none given yet
+    std::atomic<float> spliceScalar_{1.0f};
+    std::atomic<int> delayMode_{kDelayNone};
+    std::atomic<int> modeBits_{0};            // bit 0 Old .. bit 4 SemiSynch
+    std::atomic<bool> extraRange_{false};
+    std::atomic<int> routing_{0};             // topology flags, FX mix point, gain point
+    std::atomic<bool> invertOutput_{false};
+    std::atomic<int> filterSetting_{0};       // type x 16 + order, 0: none given yet
+    std::atomic<bool> resetRequest_{true};
+
+    // Audio-thread state.
+    int appliedFilter_ = 0;
+    double appliedCoefficient_ = 0.0;
+    double smoothedGain_ = 0.0;
+    bool primeParameters_ = true;  // fill the parameter delays with the current values
+    int paramPos_ = 0;
+    int dryPos_ = 0;
+    alignas(64) double gainRing_[kLatency];
+    alignas(64) double wetRing_[kLatency];
+    alignas(64) double outMixRing_[kLatency];
+    alignas(64) double dryLeft_[kLatency];
+    alignas(64) double dryRight_[kLatency];
+
+    // Last conversions of the per-sample controls (the buffers change slowly, if at all).
+    double lastShift_ = 0.0, lastRatio_ = 1.0;
+    double lastFreq_ = -1.0;
+    float lastFrequency_ = 0.0f;
+    double lastQ_ = -1.0;
+    float lastQValue_ = 0.0f;
+};
