@@ -1,4 +1,4 @@
-#include "GlyphStrip.h"
+#include "tools/skins/GlyphStrip.h"
 
 #include <array>
 #include <vector>

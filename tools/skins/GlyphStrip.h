@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "Image.h"
+#include "tools/skins/Image.h"
 
 namespace skins {
 

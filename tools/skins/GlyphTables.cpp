@@ -1,7 +1,7 @@
 // The drawings of the two glyph strips. Digits and capitals stand on the cell's
 // top row and fill all rows but the last two, which hold the descenders; small
 // letters have their x-height below the capitals' top. Strokes are one pixel.
-#include "GlyphStrip.h"
+#include "tools/skins/GlyphStrip.h"
 
 namespace skins {
 

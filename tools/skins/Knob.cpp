@@ -1,4 +1,4 @@
-#include "Knob.h"
+#include "tools/skins/Knob.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Image.h"
+#include "tools/skins/Image.h"
 
 namespace skins {
 

@@ -1,4 +1,4 @@
-#include "PngWriter.h"
+#include "tools/skins/PngWriter.h"
 
 #include <png.h>
 

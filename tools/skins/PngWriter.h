@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Image.h"
+#include "tools/skins/Image.h"
 
 namespace skins {
 

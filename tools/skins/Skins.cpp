@@ -1,7 +1,7 @@
-#include "Skins.h"
+#include "tools/skins/Skins.h"
 
-#include "GlyphStrip.h"
-#include "Knob.h"
+#include "tools/skins/GlyphStrip.h"
+#include "tools/skins/Knob.h"
 
 namespace skins {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "PngWriter.h"
-#include "Skins.h"
+#include "tools/skins/PngWriter.h"
+#include "tools/skins/Skins.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
