@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "platform/win/KeyState.h"
 
 #include <gtest/gtest.h>
 
@@ -337,4 +338,18 @@ TEST_F(FrameTest, SetSizeResizesTheSurface) {
     EXPECT_EQ(frame->getSurface().height, 30);
     EXPECT_FALSE(frame->setSize(-1, 30));
     EXPECT_TRUE(frame->idle());
+}
+
+TEST(FrameButtons, CurrentButtonsFollowTheKeyStateAndTheSwapSetting) {
+    win::HeadlessKeyState& keys = win::headlessKeyState();
+    keys.releaseAll();
+    keys.setKeyDown(win::VK_LBUTTON, true);
+    keys.setKeyDown(win::VK_CONTROL, true);
+    EXPECT_EQ(CFrame::getCurrentButtons(), kLButton | kControl);
+    keys.setButtonsSwapped(true);
+    EXPECT_EQ(CFrame::getCurrentButtons(), kRButton | kControl);
+    keys.setButtonsSwapped(false);
+    keys.releaseAll();
+    keys.clearRecord();
+    EXPECT_EQ(CFrame::getCurrentButtons(), 0);
 }
