@@ -1,0 +1,204 @@
+#pragma once
+// The product's effect: Plug : PlugBaseJSON : PlugBase, one object per plug-in instance.
+//
+// This file holds the state side: construction and destruction, the product's parameter rules,
+// program changes with the per-program extras (saved editor values and LFO curve texts), the
+// state documents' product members, the preference hook and the small answers for host and
+// editor. The signal side (block process, LFOs, envelope, parametersChanged, resume, MIDI,
+// latency) lives in its own files and fills the operations marked "signal side" below.
+//
+// Parameter rules of a user's edit (setParameter):
+//   - while kPitchLock (kPitchLock_b) is on, a new kPitchShift (kPitchShift_b) snaps to the
+//     nearest semitone;
+//   - switching kDelaySynch (kDelaySynch_b) off hands the last synced delay time over to kDelay
+//     (kDelay_b), with host automation;
+//   - the global parameters (149..153) are written into all 64 programs;
+//   - kMode / kMode_b reset that strip and kRetrigger1..3 restart that LFO, whatever the value.
+// A program change (setProgram) applies the program's own stored values: the edit rules above
+// do not rewrite them, and nothing is written back into the stored program.
+//
+// Threads: parameters are set from host, UI and audio threads (the preset sequencer changes
+// programs inside the block); stores are single relaxed atomics. The curve texts of the program
+// extras are replaced whole, only off the audio thread; the BezierCurve records are plain data
+// that the editor edits in place.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/EffectEditorInterface.h"
+#include "core/PlugBaseJSON.h"
+#include "dsp/BezierCurve.h"
+
+class Shifter;
+
+inline constexpr int kNumLfos = 3;
+inline constexpr int kNumScratchBuffers = 17;
+inline constexpr int kScratchInitialFrames = 1024;
+inline constexpr int kEnvelopeHistorySize = 8192;
+inline constexpr int kNumModDisplayValues = 18;
+inline constexpr int kProductTextSize = 64;  // vendor and product string buffers
+
+// The curve every LFO starts with, in every program.
+inline constexpr char kDefaultCurveText[] = "0,0.5,0.5,0.5,0.2,0.0,0.3,0,0.5,0.5,1,0.5,0.7,1,0.8,1";
+
+// Per program: the 8 saved editor values (kGUIModShow .. kGUIControls, 1000..1007) and the
+// curve texts of the three LFOs.
+class ProgramExtras {
+ public:
+  // 0 except 4 in the three LFO shape values (1004..1006); the default curve text in all three.
+  ProgramExtras();
+
+  // k = 0..7 (identifier - 1000); out of range 0 and nothing stored.
+  float getSavedValue(int k) const;
+  void setSavedValue(int k, float value);
+  // lfo = 0..2; out of range an empty text and nothing stored. A text is replaced whole.
+  std::string_view getCurveText(int lfo) const;
+  void setCurveText(int lfo, std::string_view text);
+
+ private:
+  std::array<std::atomic<float>, kNumSavedGuiValues> savedValues;
+  std::array<std::string, kNumLfos> curveTexts;
+};
+
+class Plug;
+
+// Makes the product editor of an effect: an AEffEditor (which registers itself with the effect)
+// that also implements EffectEditorInterface. Installed once per process by the layer that has
+// the editor; without one effects run without an editor.
+using PlugEditorFactory = AEffEditor* (*)(Plug& effect);
+void setPlugEditorFactory(PlugEditorFactory factory);
+PlugEditorFactory getPlugEditorFactory();
+
+// One effect with the host callback the adapter gives; null when it cannot be made.
+Plug* createEffectInstance(audioMasterCallback audioMaster);
+
+class Plug : public PlugBaseJSON {
+ public:
+  // In order: the framework part; both strips; the three curves; four inputs (main and
+  // side-chain pairs); the default curve text in every curve; the 64 program extras; the scratch
+  // buffers (1024 frames); the editor (from the installed factory); the preference definitions
+  // from the "defaults" resource; "Sync New Extra Range" applied; the default bank; resume;
+  // joining the instance list.
+  explicit Plug(audioMasterCallback audioMaster);
+  // Leaves the instance list first; then scratch buffers, curves, strips, extras; the bases free
+  // the last chunk, programs and tables and destroy the editor.
+  ~Plug() override;
+
+  // --- overrides, in slot order
+  // Signal side: resets the signal state (see Plug.cpp for what this file already does).
+  void resume() override;
+  // The edit rules above, then the store (PlugBase), then the product's effects of the store.
+  // A value that is not finite is refused.
+  void setParameter(VstInt32 index, float value) override;
+  // 1000..1007: the current program's saved editor value; otherwise the working value.
+  float getParameter(VstInt32 index) override;
+  // Out of range nothing. Sends parameters 0..148 of the program as stored (with host
+  // automation), parametersChanged(1), echoes them to the editor, reads the three curves from the
+  // program's curve texts and lets the editor refresh.
+  void setProgram(VstInt32 program) override;
+  // kBypass := 1 or 0; true.
+  bool setBypass(bool on) override;
+  // Signal side: MIDI input. Answers 1.
+  VstInt32 processEvents(VstEvents* events) override;
+  // "Quavorine".
+  bool getProductString(char* text) override;
+  // 1 for "bypass", "receiveVstEvents" and "receiveVstMidiEvent", else 0.
+  VstInt32 canDo(const char* text) override;
+  // The product's display texts (cents when alternate is set for the shifts).
+  void getParameterDisplayAt(int index, float value, char* text, bool alternate) override;
+  // updateLatency.
+  void onTimer() override;
+  // Signal side: recomputes the derived values and the strips' settings.
+  void parametersChanged(int full) override;
+  // processBlock / processBlockDouble on the same buffers; accumulate is not used.
+  void processDouble(double** inputs, double** outputs, int frames, double accumulate) override;
+  void processFloat(float** inputs, float** outputs, int frames, float accumulate) override;
+
+  // --- the state documents' product members
+  // The base document, then "settings" (the editor's, or an empty object without an editor)
+  // and "v1.2": true.
+  cJSON* saveStateJSON(bool isPreset) override;
+  // The base load; on success the editor reads its settings and the current program is applied
+  // again. A refused document changes nothing.
+  cJSON* loadStateJSON(const char* text, bool isPreset) override;
+  // "parameters", then "gui_parameters" (1000..1007) and "LFO0".."LFO2".
+  void saveProgramJSON(cJSON* object, int program) override;
+  // Both splice scalars fall back to their default, then the document's parameters, saved
+  // editor values and curve texts overwrite what they hold. The curves themselves change when
+  // the program is applied.
+  bool loadProgramJSON(const cJSON* object, int program) override;
+  // Marks the document legacy when its top level has no member "v1.2".
+  void readStateVersion(const cJSON* root) override;
+  // A legacy kStereoMode value v is stored as 2v/3 (the mode "Dual" came later).
+  float convertLegacyValue(int index, double value) override;
+  // The base rules, plus "gui_parameters" an object whose 8 values, where present, are storable
+  // numbers, and "LFO0".."LFO2", where present, valid curve texts.
+  bool validateProgramJSON(const cJSON* object) override;
+
+  // --- own operations, in slot order
+  // The default bank file's path that construction recorded (whether or not it existed).
+  virtual std::string getDefaultBankPath();
+  // The curve of LFO 0..2, which the editor's curve graphs edit in place; null out of range.
+  virtual BezierCurve* getLfoCurve(int lfo);
+  // Signal side: reports the latency to the host when it changed.
+  virtual void updateLatency();
+  // "Sync New Extra Range" to both strips, then the editor's applyPreferences.
+  virtual void preferencesChanged();
+  // The curve-changed flag, cleared.
+  virtual bool takeCurveChanged();
+  // The knob position 0..1 of a modulated destination (0..8 set 1, 9..17 set 2); 0 out of range.
+  virtual float getModDisplayValue(int i);
+  // Signal side: a random curve for an LFO.
+  virtual void randomizeLfoCurve(int lfo);
+  // The envelope history, oldest first, into out[0 .. kEnvelopeHistorySize).
+  virtual void getEnvelopeHistory(float* out);
+  // The play position of LFO 0..2; 0 out of range.
+  virtual float getLfoDisplayPosition(int lfo);
+  // Makes every scratch buffer hold at least that many frames; never shrinks.
+  virtual void ensureScratchBuffers(int frames);
+
+  // --- signal side: one block, float and double channels
+  virtual void processBlock(float** inputs, float** outputs, int frames);
+  virtual void processBlockDouble(double** inputs, double** outputs, int frames);
+
+  // --- state access
+  // Null for numbers out of range.
+  const ProgramExtras* getProgramExtras(int program) const;
+  ProgramExtras* getProgramExtras(int program);
+  // The legacy mark of the document last given to readStateVersion.
+  bool isLegacyDocument() const { return legacyDocument; }
+  // Whether the LFO's restart was requested (the LFO engine reads and clears it).
+  bool isRetriggerRequested(int lfo) const;
+  // The strip of parameter set 0 or 1; null out of range.
+  Shifter* getStrip(int set);
+  // The product editor, or null when the effect runs without one.
+  EffectEditorInterface* getEditorInterface() const;
+
+ protected:
+  // The store of a parameter and its product effects, without the edit rules.
+  void storeParameter(int index, float value);
+  ProgramExtras& currentExtras();
+
+  std::unique_ptr<ProgramExtras[]> extras;
+  std::unique_ptr<Shifter> strips[2];
+  std::array<BezierCurve, kNumLfos> curves;
+  std::string defaultBankPath;
+  bool legacyDocument = false;
+  AEffEditor* ownEditor = nullptr;
+  EffectEditorInterface* editorInterface = nullptr;
+
+  // --- signal state (written by the signal side; read by the accessors above)
+  std::array<std::atomic<bool>, kNumLfos> retriggerRequests{};
+  std::array<std::atomic<float>, 2> syncedDelayTimes{};  // seconds, set 1 and set 2
+  std::array<std::atomic<float>, kNumModDisplayValues> modDisplayValues{};
+  std::array<std::atomic<float>, kNumLfos> lfoDisplayPositions{};
+  std::array<std::atomic<float>, kEnvelopeHistorySize> envelopeHistory{};
+  std::atomic<int> envelopeWriteIndex{0};
+  std::atomic<bool> curveChangedFlag{false};
+  std::array<std::unique_ptr<double[]>, kNumScratchBuffers> scratchBuffers;
+  int scratchCapacity = 0;
+};
