@@ -16,6 +16,38 @@ namespace {
 
 using skin_test::Decoded;
 using skin_test::loadSkin;
+// The pixel sizes the editor's layout relies on, for every skin image it uses.
+struct SkinSize {
+    int id, width, height;
+};
+constexpr SkinSize kLayoutSizes[] = {
+    {101, 490, 9},    {102, 630, 11},  {300, 776, 675}, {310, 776, 575}, {901, 169, 25},  {900, 1, 25},
+    {211, 325, 30},   {212, 66, 14},   {505, 13, 28},   {507, 13, 28},   {506, 172, 18},  {501, 24, 54},
+    {502, 24, 54},    {801, 49, 50},   {802, 78, 100},  {804, 27, 50},   {805, 26, 50},   {806, 26, 50},
+    {807, 41, 50},    {808, 49, 50},   {809, 43, 50},   {810, 53, 50},   {600, 286, 110}, {601, 134, 33},
+    {602, 286, 121},  {603, 92, 96},   {503, 11, 22},   {504, 11, 24},   {508, 19, 54},   {700, 45, 16200},
+    {701, 45, 46},    {402, 15, 23},   {306, 41, 21},   {311, 35, 34},   {312, 35, 34},   {313, 35, 34},
+    {320, 14, 18},    {703, 7, 14},    {704, 7, 14},    {705, 8, 58},    {301, 305, 285}, {307, 305, 285},
+    {302, 167, 13},   {303, 167, 13},  {304, 167, 13},  {305, 167, 13},  {308, 77, 18},   {309, 13, 28},
+    {400, 497, 321},  {401, 776, 650}, {500, 31, 60},
+};
+
+// The ids the build generates (resources/resources.cmake).
+constexpr int kGeneratedIds[] = {QUAVORINE_SKIN_IDS};
+
+TEST(SkinImages, EveryGeneratedImageHasItsLayoutSize) {
+    for (int id : kGeneratedIds) {
+        const SkinSize* want = nullptr;
+        for (const auto& size : kLayoutSizes)
+            if (size.id == id) want = &size;
+        ASSERT_NE(want, nullptr) << "image " << id << " is no image of the layout";
+        const auto image = loadSkin(id);
+        ASSERT_TRUE(image.has_value()) << "image " << id << " is missing or does not decode";
+        EXPECT_EQ(image->width, want->width) << "image " << id;
+        EXPECT_EQ(image->height, want->height) << "image " << id;
+    }
+}
+
 constexpr std::string_view kGlyphOrder = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.%-,+#:/";
 
 struct StripCase {

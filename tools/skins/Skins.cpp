@@ -1,3 +1,9 @@
+// The skin images by id. To add one: write a painter that returns the image
+// (Canvas.h for shapes, gradients, texts and stacked frames; film strips and
+// buttons hold their frames one under the other), list it here with the size
+// the layout expects, and add its id to QUAVORINE_SKIN_IDS in
+// resources/resources.cmake. The build then writes <id>.png and compiles it as
+// the resource "png" <id>; test_tools checks its size against the layout's.
 #include "tools/skins/Skins.h"
 
 #include "tools/skins/GlyphStrip.h"
@@ -13,9 +19,9 @@ Image knob(std::string&) { return knobStrip(); }
 
 const std::vector<Skin>& allSkins() {
     static const std::vector<Skin> skins = {
-        {101, "glyph strip, cells of 7 x 9", smallGlyphStrip},
-        {102, "glyph strip, cells of 9 x 11", largeGlyphStrip},
-        {700, "knob film strip, 360 frames of 45 x 45", knob},
+        {101, 490, 9, "glyph strip, cells of 7 x 9", smallGlyphStrip},
+        {102, 630, 11, "glyph strip, cells of 9 x 11", largeGlyphStrip},
+        {700, 45, 16200, "knob film strip, 360 frames of 45 x 45", knob},
     };
     return skins;
 }

@@ -7,10 +7,12 @@
 
 namespace skins {
 
-// One generated skin image: its resource id and how it is made. make returns
-// an empty image and sets error when it cannot.
+// One generated skin image: its resource id, the pixel size the editor's
+// layout relies on, and how it is made. make returns an empty image and sets
+// error when it cannot; an image of another size is refused.
 struct Skin {
     int id;
+    int width, height;
     const char* what;
     Image (*make)(std::string& error);
 };
