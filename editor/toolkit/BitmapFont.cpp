@@ -1,8 +1,12 @@
 #include "editor/toolkit/BitmapFont.h"
 
+#include "editor/toolkit/CDIB.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+BitmapFont::BitmapFont(CDIB* stripBitmap) : strip(stripBitmap) { build(pixelsOf(stripBitmap)); }
 
 BitmapFont::BitmapFont(const PixelBuffer& stripPixels) { build(stripPixels); }
 

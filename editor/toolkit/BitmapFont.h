@@ -17,6 +17,8 @@ inline constexpr int kGlyphOrderCount = sizeof(kGlyphOrder) - 1;  // 70
 inline constexpr uint8_t kNoGlyph = 255;
 
 struct BitmapFont {
+    // From a strip bitmap or null; the font keeps the bitmap as its strip.
+    explicit BitmapFont(CDIB* strip);
     // From a strip's pixels (an invalid buffer gives a font without glyphs).
     explicit BitmapFont(const PixelBuffer& strip);
 

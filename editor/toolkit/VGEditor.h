@@ -1,0 +1,249 @@
+#pragma once
+// The editor base: it sits between the effect and a tree of toolkit views built from the XML
+// layout. It owns the frame while open, keeps a registry of every control in the view tree
+// with its tag, passes values both ways (effect to the controls of a tag; a control's change
+// to the effect as an automated parameter change), remembers the host's highlight requests
+// and applies them, and lets the host claim a mouse-down on a parameter control before the
+// control sees it.
+//
+// Also here: the small interfaces and views that the registry walks. iCGinterface marks a
+// container whose children are registered; iControl is a view driven by tag that is no
+// toolkit control (a page), for which the registry stands an iControlWrapper in;
+// CGViewContainer can be hidden, and then draws nothing and takes no mouse or wheel events;
+// nCGViewContainer shows exactly what its parents' backgrounds have under it; CGFrame offers
+// mouse-downs to the host and routes the wheel.
+
+#include "editor/toolkit/CDIB.h"
+#include "platform/vst/AEffEditor.h"
+#include "platform/vstgui/CControl.h"
+#include "platform/vstgui/CFrame.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class AudioEffect;
+
+// Between the editor's frame and the host adapter.
+class iVSTFrameCallbackInterface {
+public:
+    virtual ~iVSTFrameCallbackInterface() = default;
+    // The tag of the control under the frame point (x, y); the interface's own body writes -1.
+    virtual void getTagAt(int32_t x, int32_t y, int32_t* tag) {
+        (void)x;
+        (void)y;
+        if (tag != nullptr) *tag = -1;
+    }
+    // Kind 0: a mouse-down on the control with this tag; non-zero when the receiver takes it.
+    // Kind 1: the editor's size changed (the tag is ignored).
+    virtual int32_t onFrameEvent(int32_t kind, int32_t tag) = 0;
+};
+
+inline constexpr int32_t kFrameEventMouseDown = 0;
+inline constexpr int32_t kFrameEventSizeChanged = 1;
+
+// A view container whose children the control registry walks.
+class iCGinterface {
+public:
+    virtual ~iCGinterface() = default;
+    // The first node of the container's own child list, or null when it is empty.
+    virtual CCView* getChildList() = 0;
+};
+
+// A view driven by tag that is not a toolkit control.
+class iControl {
+public:
+    iControl(int32_t tag, const CRect& rect) : tag(tag), viewRect(rect) {}
+    virtual ~iControl() = default;
+    virtual int32_t getTag() { return tag; }
+    virtual float getValue() { return value; }
+    virtual void setValue(float v) { value = v; }
+    // The implementing view gives these their effect.
+    virtual void setDirty(bool state) { (void)state; }
+    virtual void setViewSize(const CRect& rect, bool invalidate) {
+        (void)rect;
+        (void)invalidate;
+    }
+    virtual void setMouseableArea(const CRect& rect) { (void)rect; }
+    virtual void setBackground(CBitmap* background) { (void)background; }
+    virtual CRect* getViewRect() { return &viewRect; }
+
+    int32_t tag;
+    float value = 0;
+    CRect viewRect;
+};
+
+// Stands for an iControl in the registry; never added to a container.
+class iControlWrapper : public CControl {
+public:
+    explicit iControlWrapper(iControl* control);
+
+    int32_t getTag() const override { return control->getTag(); }
+    float getValue() const override { return control->getValue(); }
+    void setValue(float v) override { control->setValue(v); }
+    void setDirty(bool state = true) override { control->setDirty(state); }
+    void setViewSize(const CRect& rect, bool invalidate = true) override { control->setViewSize(rect, invalidate); }
+    void setMouseableArea(const CRect& rect) override { control->setMouseableArea(rect); }
+    void setBackground(CBitmap* background) override { control->setBackground(background); }
+
+    iControl* control;  // borrowed
+};
+
+class CGViewContainer : public CViewContainer, public iCGinterface {
+public:
+    CGViewContainer(const CRect& size, CFrame* frame, CBitmap* background, bool hidden);
+
+    // Stores the state, shows or hides the view and marks it dirty.
+    virtual void setHidden(bool hidden);
+    bool isHidden() const { return hidden; }
+
+    CCView* getChildList() override { return getFirstViewNode(); }
+
+    void draw(CDrawContext* context) override;
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    CMouseEventResult onMouseDown(const CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseUp(const CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseMoved(const CPoint& where, int32_t buttons) override;
+    bool hitTest(const CPoint& where, int32_t buttons = -1) override;
+    bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+    bool isTypeOf(const char* type) const override;
+
+    bool hidden;
+};
+
+// A CGViewContainer whose background is a blank bitmap of its size, filled at attach with what
+// its parents' backgrounds have under it.
+class nCGViewContainer : public CGViewContainer {
+public:
+    nCGViewContainer(const CRect& size, CFrame* frame, bool hidden);
+    ~nCGViewContainer() override;
+
+    bool attached(CView* parent) override;
+
+    CDIB* backgroundDIB = nullptr;
+};
+
+class CGFrame : public CFrame, public iCGinterface {
+public:
+    CGFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* editor);
+
+    CCView* getChildList() override { return getFirstViewNode(); }
+    // A mouse-down on a control whose tag the callback claims is answered 3 and reaches no
+    // view; any other goes to the frame's views.
+    CMouseEventResult onMouseDown(const CPoint& where, int32_t buttons) override;
+    // The modal view, else the direct child under the point, also while a view tracks the
+    // mouse; but not a control while another control holds the drag.
+    using CFrame::onWheel;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+
+    iVSTFrameCallbackInterface* callback = nullptr;  // borrowed
+};
+
+// The count of live editors in the process.
+extern std::atomic<int32_t> editorInstanceCount;
+
+// Host colour index i selects entry (i + 1) mod 5, the modulo taken non-negative.
+inline constexpr CColor kHighlightColours[5] = {kBlackCColor, kRedCColor, kBlueCColor, kGreenCColor,
+                                                kYellowCColor};
+CColor highlightColourOf(int32_t colourIndex);
+
+class VGEditor : public AEffGUIEditor, public CControlListener, public iVSTFrameCallbackInterface {
+public:
+    explicit VGEditor(AudioEffect* effect);
+    // Closes the editor first when it is open; the last editor of the process frees the
+    // shared skin bitmaps.
+    ~VGEditor() override;
+
+    // ---- The platform editor's operations ----
+    void close() override;
+    // The frame's idle (redraws the dirty views); nothing without a frame.
+    void idle() override;
+    // The tab key is left to the host (false); any other key goes to the frame.
+    bool onKeyDown(VstKeyCode& keyCode) override;
+    bool onKeyUp(VstKeyCode& keyCode) override;
+    // Every registered control of the tag takes the value and is marked dirty; drawing
+    // happens at the next idle. Nothing without a frame.
+    void setParameter(VstInt32 index, float value) override;
+    bool setKnobMode(VstInt32 mode) override;
+
+    // ---- The editor's own ----
+    // Builds the frame in the parent window and the views from the layout; true, whether or
+    // not the layout loaded.
+    virtual bool openFromResource(void* parent, const char* resourceName);
+    // Remembers (on) or forgets the highlight and outlines every highlightable control of the
+    // tag. A request made while closed is applied after the next build.
+    virtual void setHighlight(int32_t tag, bool on, int16_t colourIndex);
+    // The inner outline, cyan for an even which, magenta for an odd; not remembered.
+    virtual void setInnerHighlight(int32_t tag, bool on, int32_t which);
+    virtual void reapplyHighlights();
+    virtual void getParameterDisplay(int32_t index, char* text, bool alternate);
+    virtual float getParameter(int32_t index);
+    virtual void getParameterName(int32_t index, char* text);
+    // The text read as a decimal number (0 when it does not start with one), sent through the
+    // effect's setParameterAutomated.
+    virtual void setParameterFromText(int32_t index, const char* text, bool alternate);
+    virtual void getParameterLabel(int32_t index, char* text);
+    // Builds the named layout into the frame and rebuilds the registry. The base builds no
+    // views (the UI builder does) and only rebuilds the registry.
+    virtual void loadUI(const char* resourceName);
+    virtual void rebuildControlList();
+    // Adds a container's descendants to the registry, depth first in child-list order; a page
+    // (an iControl that is also a container) comes before its children.
+    virtual void registerControls(iCGinterface* container);
+    virtual void clearControls();
+    // Entry index of the registry; an index outside it gives the frame's direct child of that
+    // number when it is a control. Null without a frame.
+    virtual CControl* getControl(int32_t index);
+    virtual int32_t getControlTag(int32_t index);
+    // The smallest index above after whose tag equals tag, -1 when there is none.
+    virtual int32_t findNextControl(int32_t tag, int32_t after);
+    // The value of the first control of the tag, -1 when there is none.
+    virtual float getValueOfTag(int32_t tag);
+    virtual int32_t getControlCount();
+
+    // Attribute lookup of the layout (names without regard to case; an unquoted value is the
+    // token after its name).
+    virtual const char* findAttribute(const char* const* attributes, const char* name);
+    virtual int32_t getAttributeInt(const char* const* attributes, const char* name);
+    // The shared bitmap whose resource id the attribute holds; null for 0 or a missing one.
+    virtual CDIB* getAttributeBitmap(const char* const* attributes, const char* name);
+
+    // ---- As the controls' listener ----
+    void valueChanged(CControl* control) override;
+
+    // ---- As the frame's callback ----
+    void getTagAt(int32_t x, int32_t y, int32_t* tag) override;
+    int32_t onFrameEvent(int32_t kind, int32_t tag) override;
+
+    CGFrame* getFrame() const { return frame; }
+    const std::map<int32_t, int32_t>& getHighlights() const { return highlights; }
+
+    // The host side's callback; set and cleared by the host adapter only.
+    iVSTFrameCallbackInterface* frameCallback = nullptr;
+
+protected:
+    // What the frame asks of its editor: edits of a tag reach the effect; knobs follow the
+    // editor's knob mode.
+    class FrameEditor : public VSTGUIEditorInterface {
+    public:
+        explicit FrameEditor(VGEditor& owner) : owner(owner) {}
+        void beginEdit(int32_t index) override { owner.AEffGUIEditor::beginEdit(index); }
+        void endEdit(int32_t index) override { owner.AEffGUIEditor::endEdit(index); }
+        int32_t getKnobMode() const override { return owner.knobMode; }
+
+    private:
+        VGEditor& owner;
+    };
+
+    CGFrame* frame = nullptr;  // while open
+    FrameEditor frameEditor{*this};
+    int32_t knobMode = kCircularMode;
+    bool inIdle = false;
+
+    std::map<int32_t, int32_t> highlights;  // tag to host colour index
+    std::vector<CControl*> controls;        // borrowed, registration order
+    std::vector<int32_t> controlTags;
+    std::vector<iControlWrapper*> wrappers;  // owned
+};
