@@ -32,8 +32,7 @@
 #include "core/EffectEditorInterface.h"
 #include "core/PlugBaseJSON.h"
 #include "dsp/BezierCurve.h"
-
-class Shifter;
+#include "dsp/Shifter.h"
 
 inline constexpr int kNumLfos = 3;
 inline constexpr int kNumScratchBuffers = 17;
@@ -55,7 +54,9 @@ class ProgramExtras {
   // k = 0..7 (identifier - 1000); out of range 0 and nothing stored.
   float getSavedValue(int k) const;
   void setSavedValue(int k, float value);
-  // lfo = 0..2; out of range an empty text and nothing stored. A text is replaced whole.
+  // lfo = 0..2; out of range an empty text and nothing stored. A text is replaced whole; a view
+  // stays valid until the next setCurveText of that LFO. Texts are written only off the audio
+  // thread (edits, loads); the audio thread's program change only reads them.
   std::string_view getCurveText(int lfo) const;
   void setCurveText(int lfo, std::string_view text);
 

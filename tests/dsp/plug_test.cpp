@@ -235,6 +235,26 @@ TEST_F(PlugTest, FreshEffect) {
   EXPECT_TRUE(p->getLastChunk().empty());
 }
 
+TEST_F(PlugTest, CreatedThroughTheFactoryAndResumed) {
+  std::unique_ptr<Plug> p(createEffectInstance(RecordingHost::callback));
+  ASSERT_NE(nullptr, p);
+  host.attach(p->getAeffect());
+  void* data = nullptr;
+  EXPECT_GT(p->getChunk(&data, false), 0);
+  EXPECT_FALSE(p->getLastChunk().empty());
+  p->setSampleRate(48000.0f);
+  host.clear();
+  p->resume();
+  EXPECT_TRUE(p->getLastChunk().empty());
+  EXPECT_EQ(48000, p->getStrip(0)->sampleRate());
+  EXPECT_EQ(48000, p->getStrip(1)->sampleRate());
+  EXPECT_EQ(nullptr, p->getStrip(2));
+  EXPECT_TRUE(p->takeCurveChanged());
+  EXPECT_FALSE(p->takeCurveChanged());
+  ASSERT_FALSE(host.calls.empty());
+  EXPECT_EQ(audioMasterWantMidi, host.calls.front().opcode);
+}
+
 TEST_F(PlugTest, CanDo) {
   auto p = make();
   const std::pair<const char*, int> table[] = {{"bypass", 1},        {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1},
