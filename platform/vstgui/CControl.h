@@ -48,7 +48,8 @@ public:
     // tag) and the listener hear them.
     virtual void beginEdit();
     virtual void endEdit();
-    bool isEditing() const { return editing > 0; }
+    // Whether an edit gesture begun with beginEdit is still open.
+    bool isEditGestureOpen() const { return editing > 0; }
     // Tells the listener (getListener) that the value changed.
     virtual void valueChanged();
     // Keeps the value within minimum and maximum.

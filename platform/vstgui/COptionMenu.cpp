@@ -169,7 +169,6 @@ void COptionMenu::draw(CDrawContext* context) {
 CMouseEventResult COptionMenu::onMouseDown(const CPoint&, int32_t buttons) {
     lastButton = buttons;
     if (!bMouseEnabled || !(buttons & (kLButton | kRButton))) return kMouseEventNotHandled;
-    beginEdit();
     if (CFrame* frame = getFrame())
         frame->setFocusView(this);
     else
@@ -192,8 +191,9 @@ void COptionMenu::takeFocus() {
         return;
     }
     remember();
+    const bool endEditAfter = editing > 0;
     popupOpen = true;
-    if (frame != nullptr) frame->scheduleRedraw(getFrameRect());
+    invalid();  // shows the look of the open menu
     COptionMenu* chosen = nullptr;
     int32_t index = -1;
     IPopupMenuProvider* provider = getPopupMenuProvider();
@@ -215,8 +215,9 @@ void COptionMenu::takeFocus() {
             chosen->forget();
         }
     }
-    endEdit();
+    if (endEditAfter) endEdit();
     setDirty(true);
+    invalid();
     frame = getFrame();  // the listener may have taken the menu out of its frame
     if (frame != nullptr && frame->getFocusView() == this) frame->setFocusView(nullptr);
     forget();

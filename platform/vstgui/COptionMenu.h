@@ -89,11 +89,13 @@ public:
     void setValue(float value) override;
     // The background (bgWhenClick while the pop-up is open), then the current entry's title.
     void draw(CDrawContext* context) override;
-    // The left or right button: beginEdit, then the pop-up opens (the menu becomes the frame's
-    // focus view until it closes); 3.
+    // The left or right button opens the pop-up (the menu becomes the frame's focus view until
+    // it closes); 3. The menu opens no edit gesture of its own: menus of tag 0 (the curve
+    // editor's right-click menu) must not touch parameter 0.
     CMouseEventResult onMouseDown(const CPoint& where, int32_t buttons) override;
     // Runs the pop-up. On a choice the holding menu's value becomes the index and its listener
-    // (else this menu's) hears valueChanged; then the edit ends and the menu loses the focus.
+    // (else this menu's) hears valueChanged. An edit gesture begun before the pop-up opened
+    // (a subclass's beginEdit) ends when it closes; then the menu loses the focus.
     void takeFocus() override;
     void looseFocus() override;
     bool isTypeOf(const char* type) const override;

@@ -150,7 +150,7 @@ void CTextEdit::takeFocus() {
     typing = true;
     bWasReturnPressed = false;
     typedText = text;
-    if (frame != nullptr) frame->scheduleRedraw(getFrameRect());
+    invalid();  // shows the typing field
     if (ITextEditProvider* provider = getTextEditProvider()) {
         std::string typed = typedText;
         bWasReturnPressed = provider->editText(*this, getFrameRect(), typed);

@@ -331,8 +331,8 @@ TEST_F(ControlTest, OptionMenuTakesTheChosenIndexAsItsValue) {
     EXPECT_FLOAT_EQ(listener.changes[0].value, 3.0f);
     EXPECT_EQ(popup.shown[0].where, CPoint(10, 10));
     EXPECT_EQ(popup.shown[0].entries, 5);
-    EXPECT_EQ(editor.begins, std::vector<int32_t>{8});
-    EXPECT_EQ(editor.ends, std::vector<int32_t>{8});
+    EXPECT_TRUE(editor.begins.empty());  // the menu itself opens no edit
+    EXPECT_TRUE(editor.ends.empty());
     EXPECT_EQ(frame->getFocusView(), nullptr);
 
     // Nothing chosen, a separator or an index past the end: no change, nobody told.
@@ -342,7 +342,6 @@ TEST_F(ControlTest, OptionMenuTakesTheChosenIndexAsItsValue) {
     for (int i = 0; i < 3; ++i) frame->dispatchMouseDown(CPoint(12, 12), kRButton);
     EXPECT_FLOAT_EQ(menu->getValue(), 3.0f);
     EXPECT_EQ(listener.changes.size(), 1u);
-    EXPECT_EQ(editor.ends.size(), 4u);  // every pop-up still ends its edit
     EXPECT_EQ(frame->dispatchMouseDown(CPoint(12, 12), kMButton), kMouseEventNotHandled);
 
     menu->setValue(7.0f);  // not an entry
@@ -425,4 +424,45 @@ TEST_F(ControlTest, FileSelectorAsksTheProvider) {
     setFileSelectorProvider(nullptr);
     request.command = kVstFileLoad;
     EXPECT_EQ(selector.run(&request), 0);
+}
+
+TEST_F(ControlTest, OpenMenuShowsItsPressedBitmapAndEndsAnEditBegunBeforeIt) {
+    struct Watch : ScriptedPopupMenu {
+        CFrame* frame = nullptr;
+        Bgra seen{};
+        CView* focus = nullptr;
+        bool popup(COptionMenu& menu, const CPoint& where, COptionMenu*& chosen, int32_t& index) override {
+            seen = pixelAt(frame->getSurface(), 5, 5);
+            focus = frame->getFocusView();
+            return ScriptedPopupMenu::popup(menu, where, chosen, index);
+        }
+    } watch;
+    watch.frame = frame;
+    ScopedProviders providers(&watch, nullptr, nullptr);
+    // A menu that begins the edit itself before it opens, as a strip menu does.
+    struct EditingMenu : COptionMenu {
+        using COptionMenu::COptionMenu;
+        CMouseEventResult onMouseDown(const CPoint& where, int32_t buttons) override {
+            beginEdit();
+            return COptionMenu::onMouseDown(where, buttons);
+        }
+    };
+    CBitmap* normal = makeStrip(20, 10, {kBlueCColor});
+    CBitmap* pressed = makeStrip(20, 10, {kRedCColor});
+    auto* menu = add(new EditingMenu(CRect(0, 0, 20, 10), &listener, 6, normal, pressed, kNoTextStyle));
+    normal->forget();
+    pressed->forget();
+    menu->addEntry("one");
+    menu->addEntry("two");
+    frame->idle();
+    EXPECT_EQ(pixelAt(frame->getSurface(), 5, 5), bgra(kBlueCColor));
+    watch.choose({1});
+    frame->dispatchMouseDown(CPoint(5, 5), kLButton);
+    EXPECT_EQ(watch.seen, bgra(kRedCColor));
+    EXPECT_EQ(watch.focus, menu);
+    EXPECT_EQ(pixelAt(frame->getSurface(), 5, 5), bgra(kBlueCColor));
+    EXPECT_EQ(editor.begins, std::vector<int32_t>{6});
+    EXPECT_EQ(editor.ends, std::vector<int32_t>{6});
+    EXPECT_FALSE(menu->isEditGestureOpen());
+    EXPECT_EQ(listener.values(), std::vector<float>{1.0f});
 }
