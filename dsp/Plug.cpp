@@ -270,8 +270,9 @@ bool Plug::validateProgramJSON(const cJSON* object) {
     const cJSON* m = findMember(object, lfoKey(lfo).c_str());
     if (!m) continue;
     if (!cJSON_IsString(m)) return false;
+    // An empty text is what a curve without segments writes; it is kept and changes no curve.
     BezierCurve probe;
-    if (!probe.fromText(m->valuestring)) return false;
+    if (m->valuestring[0] != '\0' && !probe.fromText(m->valuestring)) return false;
   }
   return true;
 }

@@ -137,7 +137,7 @@ class Plug : public PlugBaseJSON {
   // A legacy kStereoMode value v is stored as 2v/3 (the mode "Dual" came later).
   float convertLegacyValue(int index, double value) override;
   // The base rules, plus "gui_parameters" an object whose 8 values, where present, are storable
-  // numbers, and "LFO0".."LFO2", where present, valid curve texts.
+  // numbers, and "LFO0".."LFO2", where present, valid curve texts (or empty).
   bool validateProgramJSON(const cJSON* object) override;
 
   // --- own operations, in slot order

@@ -609,6 +609,13 @@ TEST_F(PlugTest, LoadTable) {
          EXPECT_EQ(0.5f, p.getProgramRecord(1)->getValue(kSpliceScalar_b));
          EXPECT_EQ(3.0f, p.normalizedToPlain(kSpliceScalar, p.getProgramRecord(1)->getValue(kSpliceScalar)));
        }},
+      {"empty curve text", R"({"presets":[{"LFO1":""}]})",
+       [](TestPlug& p) {
+         EXPECT_EQ("", p.getProgramExtras(0)->getCurveText(1));
+         BezierCurve expected;
+         ASSERT_TRUE(expected.fromText(kDefaultCurveText));
+         EXPECT_EQ(expected.toText(), p.getLfoCurve(1)->toText());
+       }},
       {"long names", R"({"presets":[{"name":"Thirty characters long, yes!!"}]})",
        [](TestPlug& p) { EXPECT_STREQ("Thirty characters long,", p.getProgramRecord(0)->name); }},
       {"partial gui values",
