@@ -20,7 +20,8 @@ CFrame::~CFrame() {
 }
 
 void CFrame::allocateSurface() {
-    const CCoord w = std::max<CCoord>(0, size.width()), h = std::max<CCoord>(0, size.height());
+    CCoord w = std::max<CCoord>(0, size.width()), h = std::max<CCoord>(0, size.height());
+    if (w > kMaxPngSide || h > kMaxPngSide || int64_t{w} * h > kMaxPngPixels) w = h = 0;  // refused: no surface
     surfaceMemory.assign(static_cast<size_t>(w) * h * 4, 0);
     surface = CDrawSurface{surfaceMemory.empty() ? nullptr : surfaceMemory.data(), w, h, w * 4};
     needsFullRedraw = true;
@@ -213,7 +214,9 @@ bool CFrame::writePng(const std::string& path) const {
 // ---- state ----
 
 bool CFrame::setSize(CCoord width, CCoord height) {
-    if (width < 0 || height < 0) return false;
+    if (width < 0 || height < 0 || width > kMaxPngSide || height > kMaxPngSide ||
+        int64_t{width} * height > kMaxPngPixels)
+        return false;
     if (width == size.width() && height == size.height()) return true;
     size = CRect(0, 0, width, height);
     mouseableArea = size;

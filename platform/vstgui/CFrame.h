@@ -71,7 +71,9 @@ public:
     int32_t getPaintCount() const { return paintCount; }
 
     // ---- Frame state ----
-    // A new size clears the surface and redraws everything at the next idle.
+    // A new size clears the surface and redraws everything at the next idle; a size beyond
+    // the pixel limit of PngCodec.h is refused (false). A frame constructed that large has
+    // no surface and draws nothing.
     virtual bool setSize(CCoord width, CCoord height);
     bool getSize(CRect* rect) const;
     bool getSize(CRect& rect) const { return getSize(&rect); }

@@ -15,9 +15,10 @@ struct DecodedPng {
     std::vector<uint8_t> pixels;  // width x height x 4 bytes, stride width x 4
 };
 
-// Largest image side and pixel count accepted; larger files are refused.
+// Largest image side and pixel count accepted (also for blank bitmaps and frame surfaces);
+// larger ones are refused.
 inline constexpr int32_t kMaxPngSide = 32768;
-inline constexpr int64_t kMaxPngPixels = int64_t{1} << 26;
+inline constexpr int64_t kMaxPngPixels = int64_t{1} << 24;
 
 // Decodes a PNG of any colour type and depth to 8-bit BGRA with the colours premultiplied by
 // alpha: each colour byte is (c x a) >> 8, so an image without alpha stores 255 as 254.

@@ -337,6 +337,8 @@ TEST_F(FrameTest, SetSizeResizesTheSurface) {
     EXPECT_EQ(frame->getSurface().width, 60);
     EXPECT_EQ(frame->getSurface().height, 30);
     EXPECT_FALSE(frame->setSize(-1, 30));
+    EXPECT_FALSE(frame->setSize(20000, 20000));
+    EXPECT_EQ(frame->getSurface().width, 60);
     EXPECT_TRUE(frame->idle());
 }
 
