@@ -5,14 +5,27 @@
 
 #include <cstring>
 
+namespace {
+
+std::vector<CFrame*>& frames() {
+    static std::vector<CFrame*> list;
+    return list;
+}
+
+}  // namespace
+
+const std::vector<CFrame*>& CFrame::liveFrames() { return frames(); }
+
 CFrame::CFrame(const CRect& rect, void* systemWindow, VSTGUIEditorInterface* editor)
     : CViewContainer(CRect(0, 0, rect.width(), rect.height()), this), pSystemWindow(systemWindow), pEditor(editor) {
     pParentFrame = this;
     bIsAttached = true;
     allocateSurface();
+    frames().push_back(this);
 }
 
 CFrame::~CFrame() {
+    std::erase(frames(), this);
     pFocusView = nullptr;
     pModalView = nullptr;
     pMouseOverView = nullptr;

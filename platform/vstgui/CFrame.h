@@ -109,6 +109,10 @@ public:
     // Called by a view that leaves the frame's tree.
     void viewRemoved(CView* view);
 
+    // Every frame of the process that exists, in creation order (the editor frame windows a
+    // wheel forwarder looks through). UI thread only.
+    static const std::vector<CFrame*>& liveFrames();
+
 private:
     void paint(const CRect& rect);
     void updateMouseOver(const CPoint& where, int32_t buttons);

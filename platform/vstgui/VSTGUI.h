@@ -12,4 +12,5 @@
 #include "platform/vstgui/CView.h"
 #include "platform/vstgui/PngCodec.h"
 #include "platform/vstgui/Providers.h"
+#include "platform/vstgui/SyntheticInput.h"
 #include "platform/vstgui/VSTGUIBase.h"

@@ -466,3 +466,17 @@ TEST_F(ControlTest, OpenMenuShowsItsPressedBitmapAndEndsAnEditBegunBeforeIt) {
     EXPECT_FALSE(menu->isEditGestureOpen());
     EXPECT_EQ(listener.values(), std::vector<float>{1.0f});
 }
+
+TEST_F(ControlTest, SyntheticGesturesDriveTheControls) {
+    editor.knobMode = kLinearMode;
+    auto* knob = add(new CKnob(CRect(0, 0, 40, 40), &listener, 3, nullptr, nullptr));
+    knob->setValue(0.0f);
+    EXPECT_EQ(synthetic::drag(*frame, CPoint(20, 20), CPoint(20, -80)), kMouseEventHandled);
+    EXPECT_NEAR(knob->getValue(), 0.5f, 1e-5);
+    EXPECT_EQ(listener.changes.size(), 8u);  // one report per step
+    EXPECT_TRUE(synthetic::wheel(*frame, CPoint(20, 20), -2));
+    EXPECT_NEAR(knob->getValue(), 0.3f, 1e-5);
+    knob->setDefaultValue(0.1f);
+    synthetic::click(*frame, CPoint(20, 20), kLButton | kControl);
+    EXPECT_NEAR(knob->getValue(), 0.1f, 1e-5);
+}

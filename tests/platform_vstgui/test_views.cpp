@@ -355,3 +355,17 @@ TEST(FrameButtons, CurrentButtonsFollowTheKeyStateAndTheSwapSetting) {
     keys.clearRecord();
     EXPECT_EQ(CFrame::getCurrentButtons(), 0);
 }
+
+TEST(FrameList, LiveFramesInCreationOrder) {
+    const size_t before = CFrame::liveFrames().size();
+    auto* a = new CFrame(CRect(0, 0, 4, 4), nullptr, nullptr);
+    auto* b = new CFrame(CRect(0, 0, 4, 4), nullptr, nullptr);
+    ASSERT_EQ(CFrame::liveFrames().size(), before + 2);
+    EXPECT_EQ(CFrame::liveFrames()[before], a);
+    EXPECT_EQ(CFrame::liveFrames()[before + 1], b);
+    delete a;
+    ASSERT_EQ(CFrame::liveFrames().size(), before + 1);
+    EXPECT_EQ(CFrame::liveFrames()[before], b);
+    delete b;
+    EXPECT_EQ(CFrame::liveFrames().size(), before);
+}
