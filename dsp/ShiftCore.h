@@ -109,7 +109,7 @@ private:
     template <bool Sync, bool Old, bool Rev, bool Geo>
     double spliceGrain(double step, double ratio, int spliceLength);
     template <bool Stereo>
-    void interpolate(double& left, double& right, double fraction, double ratio) const;
+    void interpolate(double& left, double& right, double fraction, double ratio);
     enum class SpliceKind { forward, grain, reverse };
     void limitSplice(int& spliceLength, double& step, double ratio, SpliceKind kind) const;
     void pushFrame(double left, double right);
@@ -154,6 +154,16 @@ private:
     // Spliced frames by channel, mirrored like the analysis ring.
     alignas(64) double outLeft_[2 * kOutputFrames];
     alignas(64) double outRight_[2 * kOutputFrames];
+
+    // Interpolation kernels already gathered from the table, by start position.
+    static constexpr int kKernelSlots = 256;
+    struct KernelSlot {
+        alignas(64) double weights[kOutputFrames];
+        int start = -1;
+        int stride = -1;
+    };
+    KernelSlot kernels_[kKernelSlots];
+    const double* table_ = sincTable();
 
     alignas(64) Frame history_[kLongRing];
 };

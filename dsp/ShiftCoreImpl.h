@@ -3,6 +3,15 @@
 // mode so that the strip's inner loop carries no mode branches.
 
 #include <cmath>
+#include <cstring>
+
+namespace shift_core_detail {
+// Eight doubles as one vector value (GCC/Clang vector extension: one register with AVX-512,
+// split into narrower registers elsewhere).
+// Values of this type are only ever locals (never passed or returned), so the code does not
+// depend on a vector calling convention.
+typedef double Lanes __attribute__((vector_size(64)));
+}  // namespace shift_core_detail
 
 inline void ShiftCore::pushFrame(double left, double right) {
     const int p = (outputPos_ + 1) & (kOutputFrames - 1);
@@ -316,26 +325,69 @@ inline double ShiftCore::spliceGrain(double step, double ratio, int spliceLength
 
 template <bool Stereo>
 inline void ShiftCore::interpolate(double& left, double& right, double fraction,
-                                   double ratio) const {
+                                   double ratio) {
+    using shift_core_detail::Lanes;
     const double l = ratio <= 1.0 ? ratio : 1.0 / ratio;
     const int start = static_cast<int>(256.0 * (l * (fraction - 32.0) + 32.0));
     const int stride = static_cast<int>(256.0 * l);
-    const double* __restrict table = sincTable();
+    const double* __restrict table = table_;
     // kernel[i] weighs the frame 63 - i back, so that the taps run through the mirrored
-    // ring in ascending order.
-    alignas(64) double kernel[kOutputFrames];
-    for (int i = 0; i < kOutputFrames; ++i)
-        kernel[i] = table[(start + (kOutputFrames - 1 - i) * stride) & (kSincSize - 1)];
+    // ring in ascending order. Kernels are kept by their table start: with a steady ratio
+    // the few hundred starts it visits are each gathered from the table only once.
+    KernelSlot& slot = kernels_[start & (kKernelSlots - 1)];
+    if (slot.start != start || slot.stride != stride) {
+        slot.start = start;
+        slot.stride = stride;
+        for (int i = 0; i < kOutputFrames; ++i)
+            slot.weights[i] = table[(start + (kOutputFrames - 1 - i) * stride) & (kSincSize - 1)];
+    }
+    const double* __restrict kernel = slot.weights;
     const double* __restrict tapsL = outLeft_ + outputPos_ + 1;
-    double sumL = 0.0;
-    for (int i = 0; i < kOutputFrames; ++i) sumL += tapsL[i] * kernel[i];
+    const double* __restrict tapsR = outRight_ + outputPos_ + 1;
     const double rawL = outLeft_[outputPos_ + kLatency];  // the frame 32 back
     const double rawR = outRight_[outputPos_ + kLatency];
+    // Vector partial sums keep the additions independent. The eight newest taps are read
+    // one by one: up to four frames were stored into the ring just now, and a vector load
+    // over a value still on its way to memory would stall.
+    constexpr int kLanes = 8;
+    constexpr int kVectorTaps = kOutputFrames - kLanes;
+    Lanes accL0{}, accL1{}, accR0{}, accR1{};
+    for (int i = 0; i < kVectorTaps; i += 2 * kLanes) {
+        Lanes k, t;
+        std::memcpy(&k, kernel + i, sizeof k);
+        std::memcpy(&t, tapsL + i, sizeof t);
+        accL0 += t * k;
+        if constexpr (Stereo) {
+            std::memcpy(&t, tapsR + i, sizeof t);
+            accR0 += t * k;
+        }
+        if (i + kLanes < kVectorTaps) {
+            std::memcpy(&k, kernel + i + kLanes, sizeof k);
+            std::memcpy(&t, tapsL + i + kLanes, sizeof t);
+            accL1 += t * k;
+            if constexpr (Stereo) {
+                std::memcpy(&t, tapsR + i + kLanes, sizeof t);
+                accR1 += t * k;
+            }
+        }
+    }
+    double accL[kLanes], accR[kLanes];
+    const volatile double* newestL = tapsL + kVectorTaps;
+    const volatile double* newestR = tapsR + kVectorTaps;
+    for (int k = 0; k < kLanes; ++k) {
+        accL[k] = accL0[k] + accL1[k] + newestL[k] * kernel[kVectorTaps + k];
+        if constexpr (Stereo) accR[k] = accR0[k] + accR1[k] + newestR[k] * kernel[kVectorTaps + k];
+    }
+    for (int width = kLanes / 2; width > 0; width /= 2) {
+        for (int k = 0; k < width; ++k) {
+            accL[k] += accL[k + width];
+            if constexpr (Stereo) accR[k] += accR[k + width];
+        }
+    }
+    const double sumL = accL[0];
     left = l * (sumL + (rawL - sumL) * aliasing_);
     if constexpr (Stereo) {
-        const double* __restrict tapsR = outRight_ + outputPos_ + 1;
-        double sumR = 0.0;
-        for (int i = 0; i < kOutputFrames; ++i) sumR += tapsR[i] * kernel[i];
+        const double sumR = accR[0];
         right = l * (sumR + (rawR - sumR) * aliasing_);
     } else {
         right = l * (rawR * aliasing_);
