@@ -94,7 +94,9 @@ bool CView::attached(CView* parent) {
 }
 
 bool CView::removed(CView*) {
-    if (pParentFrame != nullptr && static_cast<CView*>(pParentFrame) != this) pParentFrame->viewRemoved(this);
+    // Only an attached view can be known to its frame (and its frame is alive while it is).
+    if (bIsAttached && pParentFrame != nullptr && static_cast<CView*>(pParentFrame) != this)
+        pParentFrame->viewRemoved(this);
     pParentView = nullptr;
     pParentFrame = nullptr;
     bIsAttached = false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
+#include <iterator>
 #include <map>
 
 using namespace testsupport;
@@ -156,4 +159,47 @@ TEST(PngCodec, EncodedSurfaceDecodesToTheSameColours) {
     EXPECT_FALSE(encodePngBGRA(pixels.data(), 0, 2, 8, false, png));
     EXPECT_FALSE(encodePngBGRA(pixels.data(), 3, 2, 8, false, png));  // stride too small
     EXPECT_FALSE(decodePngPremultiplied(nullptr, 0));
+}
+
+namespace {
+
+std::vector<uint8_t> writeSimplified(png_uint_32 format, int width, const void* pixels, const void* colormap,
+                                     int colormapEntries) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = 1;
+    image.format = format;
+    image.colormap_entries = static_cast<png_uint_32>(colormapEntries);
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels, 0, colormap));
+    std::vector<uint8_t> out(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, colormap));
+    out.resize(size);
+    return out;
+}
+
+}  // namespace
+
+TEST(PngCodec, GreyAndPalettedImagesDecodeToPremultipliedBgra) {
+    const uint8_t grey[] = {0, 128, 255};
+    auto png = writeSimplified(PNG_FORMAT_GRAY, 3, grey, nullptr, 0);
+    auto image = decodePngPremultiplied(png.data(), png.size());
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(image->hasAlpha);
+    const uint8_t expectedGrey[] = {0, 0, 0, 255, 127, 127, 127, 255, 254, 254, 254, 255};
+    EXPECT_EQ(std::vector<uint8_t>(image->pixels.begin(), image->pixels.end()),
+              std::vector<uint8_t>(std::begin(expectedGrey), std::end(expectedGrey)));
+
+    // A palette with a transparency chunk: entry 1 half transparent red.
+    const uint8_t colormap[] = {0, 0, 255, 255, 255, 0, 0, 128};  // RGBA entries
+    const uint8_t indexes[] = {0, 1};
+    png = writeSimplified(PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_COLORMAP, 2, indexes, colormap, 2);
+    image = decodePngPremultiplied(png.data(), png.size());
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->hasAlpha);
+    EXPECT_EQ(image->pixels[0], 254);  // blue of entry 0
+    EXPECT_EQ(image->pixels[3], 255);
+    EXPECT_EQ(image->pixels[4 + 2], (255 * 128) >> 8);  // red of entry 1
+    EXPECT_EQ(image->pixels[4 + 3], 128);
 }

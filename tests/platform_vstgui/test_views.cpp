@@ -369,3 +369,11 @@ TEST(FrameList, LiveFramesInCreationOrder) {
     delete b;
     EXPECT_EQ(CFrame::liveFrames().size(), before);
 }
+
+TEST(FrameList, ContainerNeverAttachedMayOutliveTheFrameItWasMadeFor) {
+    auto* frame = new CFrame(CRect(0, 0, 10, 10), nullptr, nullptr);
+    auto* box = new CViewContainer(CRect(0, 0, 5, 5), frame);
+    box->addView(new CView(CRect(0, 0, 1, 1)));
+    delete frame;
+    box->forget();  // its child is removed without asking the frame that is gone
+}
