@@ -328,16 +328,15 @@ float VGEditor::getValueOfTag(int32_t tag) {
 int32_t VGEditor::getControlCount() { return static_cast<int32_t>(controls.size()); }
 
 const char* VGEditor::findAttribute(const char* const* attributes, const char* name) {
-    if (attributes == nullptr || name == nullptr) return nullptr;
-    const auto empty = [](const char* text) { return text == nullptr || text[0] == 0; };
-    for (size_t i = 0; attributes[2 * i] != nullptr;) {
-        const char* value = attributes[2 * i + 1];
-        const bool hasNext = attributes[2 * i + 2] != nullptr;
-        const bool unquoted = empty(value) && hasNext && empty(attributes[2 * i + 3]);
-        if (strcasecmp(attributes[2 * i], name) == 0) return unquoted ? attributes[2 * i + 2] : (value ? value : "");
-        i += unquoted ? 2 : 1;
-    }
-    return nullptr;
+    return name != nullptr ? xmlFindAttribute(attributes, name) : nullptr;
+}
+
+const char* VGEditor::getAttributeString(const char* const* attributes, const char* name) {
+    return findAttribute(attributes, name);
+}
+
+const char* VGEditor::getNodeString(const XmlNode* node, const char* name) {
+    return node != nullptr ? getAttributeString(node->attributes, name) : nullptr;
 }
 
 int32_t VGEditor::getAttributeInt(const char* const* attributes, const char* name) {
@@ -350,6 +349,26 @@ int32_t VGEditor::getAttributeInt(const char* const* attributes, const char* nam
     for (; *p >= '0' && *p <= '9'; ++p) value = std::min<int64_t>(value * 10 + (*p - '0'), int64_t{1} << 32);
     value = negative ? -value : value;
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+int32_t VGEditor::getNodeInt(const XmlNode* node, const char* name) {
+    return node != nullptr ? getAttributeInt(node->attributes, name) : 0;
+}
+
+bool VGEditor::getAttributeBool(const char* const* attributes, const char* name) {
+    const char* value = findAttribute(attributes, name);
+    if (value == nullptr) return false;
+    if (strcasecmp(value, "true") == 0) return true;
+    if (strcasecmp(value, "false") == 0) return false;
+    return getAttributeInt(attributes, name) != 0;
+}
+
+bool VGEditor::getNodeBool(const XmlNode* node, const char* name) {
+    return node != nullptr && getAttributeBool(node->attributes, name);
+}
+
+CDIB* VGEditor::getAttributeBitmap2(const char* const* attributes, const char* name) {
+    return getAttributeBitmap(attributes, name);
 }
 
 CDIB* VGEditor::getAttributeBitmap(const char* const* attributes, const char* name) {

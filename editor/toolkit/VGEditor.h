@@ -14,6 +14,7 @@
 // mouse-downs to the host and routes the wheel.
 
 #include "editor/toolkit/CDIB.h"
+#include "editor/toolkit/XmlReader.h"
 #include "platform/vst/AEffEditor.h"
 #include "platform/vstgui/CControl.h"
 #include "platform/vstgui/CFrame.h"
@@ -204,11 +205,20 @@ public:
     virtual int32_t getControlCount();
 
     // Attribute lookup of the layout (names without regard to case; an unquoted value is the
-    // token after its name).
+    // token after its name). The node forms read the element's attribute list.
     virtual const char* findAttribute(const char* const* attributes, const char* name);
+    virtual const char* getAttributeString(const char* const* attributes, const char* name);
+    virtual const char* getNodeString(const XmlNode* node, const char* name);
+    // Read as "%d" does (white space, a sign, decimal digits); 0 when absent or not a number.
     virtual int32_t getAttributeInt(const char* const* attributes, const char* name);
+    virtual int32_t getNodeInt(const XmlNode* node, const char* name);
+    // "true" or "false" in any case, else the integer value not 0; false when absent.
+    virtual bool getAttributeBool(const char* const* attributes, const char* name);
+    virtual bool getNodeBool(const XmlNode* node, const char* name);
     // The shared bitmap whose resource id the attribute holds; null for 0 or a missing one.
+    // The second entry is the same operation.
     virtual CDIB* getAttributeBitmap(const char* const* attributes, const char* name);
+    virtual CDIB* getAttributeBitmap2(const char* const* attributes, const char* name);
 
     // ---- As the controls' listener ----
     void valueChanged(CControl* control) override;

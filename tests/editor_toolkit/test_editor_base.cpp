@@ -370,3 +370,31 @@ TEST(EditorLifetime, AnEffectDeletesItsEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorAttributes, TypedGettersOfTheLayout) {
+    std::string text = "<ui><e x=10 y=-20 width=\"30\" big=99999999999 word=\"12ab\" hide=TRUE show=False two=2 "
+                       "zero=0 junk=\"x1\"/></ui>";
+    XmlDocumentPtr doc(xmlParseText(text.data(), text.size()));
+    const XmlNode* e = doc->child;
+    ASSERT_NE(e, nullptr);
+    VGEditor editor(nullptr);
+    const struct {
+        const char* name;
+        int32_t value;
+    } ints[] = {{"x", 10},    {"Y", -20}, {"width", 30}, {"big", 2147483647}, {"word", 12},
+                {"junk", 0},  {"absent", 0}};
+    for (const auto& k : ints) EXPECT_EQ(editor.getNodeInt(e, k.name), k.value) << k.name;
+    const struct {
+        const char* name;
+        bool value;
+    } bools[] = {{"hide", true}, {"show", false}, {"two", true}, {"zero", false}, {"absent", false}};
+    for (const auto& k : bools) EXPECT_EQ(editor.getNodeBool(e, k.name), k.value) << k.name;
+    EXPECT_STREQ(editor.getNodeString(e, "WORD"), "12ab");
+    EXPECT_EQ(editor.getNodeString(e, "10"), nullptr);  // a value token is never a name
+    EXPECT_EQ(editor.getNodeString(nullptr, "x"), nullptr);
+    EXPECT_EQ(editor.getNodeInt(nullptr, "x"), 0);
+}
+
+}  // namespace
