@@ -64,7 +64,7 @@ CMenuItem* COptionMenu::addEntry(CMenuItem* item, int32_t index) {
 }
 
 CMenuItem* COptionMenu::addEntry(COptionMenu* submenu, const char* title) {
-    if (submenu == nullptr || submenu == this) return nullptr;
+    if (submenu == nullptr || submenu->holdsMenu(this)) return nullptr;  // no menu inside itself
     return addEntry(new CMenuItem(title, submenu));
 }
 
@@ -149,8 +149,10 @@ bool COptionMenu::isCheckEntry(int32_t index) const {
 }
 
 COptionMenu* COptionMenu::getLastItemMenu(int32_t& index) const {
-    index = lastMenu != nullptr ? lastResult : -1;
-    return lastMenu;
+    // A submenu taken out of the tree since the choice is not reported.
+    COptionMenu* menu = lastMenu != nullptr && holdsMenu(lastMenu) ? lastMenu : nullptr;
+    index = menu != nullptr ? lastResult : -1;
+    return menu;
 }
 
 void COptionMenu::setValue(float v) {

@@ -58,7 +58,7 @@ public:
 
     // Takes over the caller's reference; index -1 appends. Null for a null item.
     virtual CMenuItem* addEntry(CMenuItem* item, int32_t index = -1);
-    // A submenu entry (the menu retains the submenu).
+    // A submenu entry (the menu retains the submenu); null for a menu that holds this one.
     virtual CMenuItem* addEntry(COptionMenu* submenu, const char* title);
     // A text entry (copied); the text "-" makes a separator.
     virtual CMenuItem* addEntry(const char* title, int32_t index = -1, int32_t itemFlags = CMenuItem::kNoFlags);

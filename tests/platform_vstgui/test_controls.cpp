@@ -379,11 +379,20 @@ TEST_F(ControlTest, SubmenuThatHoldsTheChoiceTellsItsListener) {
     int32_t index = -1;
     EXPECT_EQ(menu->getLastItemMenu(index), sub);
     EXPECT_EQ(index, 1);
+    EXPECT_EQ(sub->addEntry(menu, "loop"), nullptr);  // no menu inside itself
+    EXPECT_EQ(menu->addEntry(menu, "self"), nullptr);
     // An entry that holds a submenu is no choice itself.
     popup.choose({1});
     frame->dispatchMouseDown(CPoint(5, 5), kLButton);
     EXPECT_TRUE(listener.changes.empty());
     EXPECT_EQ(subListener.changes.size(), 1u);
+    popup.choose({1, 0});
+    frame->dispatchMouseDown(CPoint(5, 5), kLButton);
+    EXPECT_EQ(menu->getLastItemMenu(index), sub);
+    EXPECT_EQ(index, 0);
+    menu->removeEntry(1);  // the submenu goes; the last choice is no longer reported
+    EXPECT_EQ(menu->getLastItemMenu(index), nullptr);
+    EXPECT_EQ(index, -1);
 }
 
 TEST_F(ControlTest, FileSelectorAsksTheProvider) {
