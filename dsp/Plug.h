@@ -32,6 +32,8 @@
 #include "core/EffectEditorInterface.h"
 #include "core/PlugBaseJSON.h"
 #include "dsp/BezierCurve.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/Lfo.h"
 #include "dsp/Shifter.h"
 
 inline constexpr int kNumLfos = 3;
@@ -153,8 +155,9 @@ class Plug : public PlugBaseJSON {
   virtual bool takeCurveChanged();
   // The knob position 0..1 of a modulated destination (0..8 set 1, 9..17 set 2); 0 out of range.
   virtual float getModDisplayValue(int i);
-  // Signal side: a random curve for an LFO.
-  virtual void randomizeLfoCurve(int lfo);
+  // A new random curve for LFO 0..2 through BezierCurve::fromText (flat: one level segment).
+  // The editor calls it for the random shapes; the LFO engine draws its own at every cycle.
+  virtual void randomizeLfoCurve(int lfo, bool flat = false);
   // The envelope history, oldest first, into out[0 .. kEnvelopeHistorySize).
   virtual void getEnvelopeHistory(float* out);
   // The play position of LFO 0..2; 0 out of range.
@@ -202,4 +205,28 @@ class Plug : public PlugBaseJSON {
   std::atomic<bool> curveChangedFlag{false};
   std::array<std::unique_ptr<double[]>, kNumScratchBuffers> scratchBuffers;
   int scratchCapacity = 0;
+
+  // --- modulation sources: the LFO engine and the envelope follower (dsp/PlugLfo.cpp)
+ public:
+  // Audio thread. LFO 0..2 into buffer[0 .. frames) for one block; the block process calls it
+  // for LFO 1, 2 and 3 in that order, only when the host gave a time info. Takes the LFO's
+  // restart request, and sets the requests of the LFOs whose retrigger type follows this one's
+  // top or bottom (so LFO 1 restarts LFO 2 and 3 in the same block, the others in the next).
+  void renderLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames);
+  // Audio thread. The summed envelope input in buffer becomes the follower's output; every
+  // eighth value is filed into the envelope history.
+  void followEnvelope(int frames, double* buffer);
+  // parametersChanged's part (any thread): the LFO smoothing coefficients, the wave tables of
+  // curves that need rendering, the follower's settings.
+  void updateModulationSources();
+  // resume's part: LFO play states and restart requests, every curve rendered into its table,
+  // the follower's memory. Before audio flows.
+  void resetModulationSources();
+  const LfoState& getLfoState(int lfo) const { return lfos[static_cast<std::size_t>(lfo < 0 || lfo >= kNumLfos ? 0 : lfo)]; }
+  const EnvelopeFollower& getEnvelopeFollower() const { return envelopeFollower; }
+
+ protected:
+  LfoSettings readLfoSettings(int lfo);
+  std::array<LfoState, kNumLfos> lfos;
+  EnvelopeFollower envelopeFollower;
 };

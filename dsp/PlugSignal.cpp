@@ -21,6 +21,7 @@ void Plug::resume() {
   for (auto& r : retriggerRequests) r.store(false, std::memory_order_relaxed);
   for (auto& p : lfoDisplayPositions) p.store(0.0f, std::memory_order_relaxed);
   curveChangedFlag.store(true, std::memory_order_relaxed);
+  resetModulationSources();
   for (auto& t : syncedDelayTimes) t.store(0.0f, std::memory_order_relaxed);
   const int rate = static_cast<int>(getSampleRate());
   for (auto& strip : strips)
@@ -32,16 +33,13 @@ void Plug::resume() {
 }
 
 // To come: the derived values and both strips' settings from the working table.
-void Plug::parametersChanged(int) {}
+void Plug::parametersChanged(int) { updateModulationSources(); }
 
 // To come: the latency (0 while bypassed, else the strip's) reported through ioChanged.
 void Plug::updateLatency() {}
 
 // To come: retrigger notes, transposition notes and pitch bend.
 VstInt32 Plug::processEvents(VstEvents*) { return 1; }
-
-// To come: a random curve for the LFO.
-void Plug::randomizeLfoCurve(int) {}
 
 namespace {
 

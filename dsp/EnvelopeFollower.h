@@ -1,0 +1,71 @@
+#pragma once
+// The envelope follower, the fourth source of the modulation matrix: full-wave rectification, a
+// resonant low-pass (Q = sqrt 2), attack and release smoothing, a threshold and a scale. Every
+// eighth output value is filed into the envelope history that the editor's display shows.
+//
+// Threads. setSettings may run on any thread while a block runs: it stores the settings as single
+// values, and the audio side recomputes its coefficients from them at the start of a block when
+// they changed, so a block never runs with a half-written filter. Nothing here allocates.
+
+#include <atomic>
+#include <limits>
+
+inline constexpr int kEnvelopeHistoryLength = 8192;
+// The low-pass is held below this fraction of the sample rate, where the filter stays stable.
+inline constexpr double kEnvelopeLowPassLimit = 0.49;
+
+// The plain values of kEnvLPF, kEnvAttack, kEnvRelease, kEnvThresh and kEnvScale.
+struct EnvelopeSettings {
+  double lowPassHz = 20000.0;
+  double attackMs = 10.0;
+  double releaseMs = 50.0;
+  double thresholdDb = -48.0;
+  double scaleDb = 0.0;
+};
+
+struct EnvelopeCoefficients {
+  double b0 = 1.0, b1 = 0.0, b2 = 0.0;  // feed-forward, divided by a0
+  double a1 = 0.0, a2 = 0.0;            // feedback, divided by a0
+  double attack = 1.0;                  // while the filtered level is above the envelope
+  double release = 1.0;                 // otherwise
+  double threshold = 0.0;               // linear level subtracted from the envelope
+  double scale = 1.0;                   // linear factor of the result
+};
+
+// Low-pass from the audio-EQ cookbook at min(lowPassHz, 0.49 sr); attack and release
+// 1 - exp(-2 / (sr ms 0.001)); threshold and scale 10^(dB / 20). Values that are not finite fall
+// back to the defaults above.
+EnvelopeCoefficients envelopeCoefficients(const EnvelopeSettings& settings, double sampleRate);
+
+class EnvelopeFollower {
+ public:
+  // Any thread.
+  void setSettings(const EnvelopeSettings& settings, double sampleRate);
+
+  // Filter memory and envelope to 0. Only while no block runs (resume).
+  void reset();
+
+  // Audio thread: replaces buffer[0 .. frames) (the summed envelope input) by the follower's
+  // output. A value that is not finite enters as silence; the memories flush denormals.
+  void process(double* buffer, int frames);
+
+  double envelope() const { return level; }
+  // The coefficients of the last block.
+  const EnvelopeCoefficients& coefficients() const { return active; }
+
+ private:
+  void refreshCoefficients();
+
+  enum { kLowPass, kAttack, kRelease, kThreshold, kScale, kRate, kInputs };
+  std::atomic<double> inputs[kInputs] = {20000.0, 10.0, 50.0, -48.0, 0.0, 44100.0};
+  static constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+  double activeInputs[kInputs] = {kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};  // never equal: first block computes
+  EnvelopeCoefficients active;
+  double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+  double level = 0.0;
+};
+
+// Files every eighth value of a block into the ring: history[index + j] := values[8 j] as a float,
+// wrapping at the ring's end; the last frames mod 8 values are not filed. Answers the new write
+// index (the next value's position, which is also the oldest value's).
+int pushEnvelopeHistory(int index, const double* values, std::atomic<float>* history, int frames);

@@ -1,0 +1,232 @@
+#include "dsp/Lfo.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "dsp/Denormal.h"
+#include "dsp/Random.h"
+#include "platform/vst/VstRecords.h"
+
+namespace {
+
+constexpr double kTopLevel = 0.999;
+// Cycles longer than this many samples (about 8 years at 48 kHz) are held there.
+constexpr double kLongestCycle = 1.0e13;
+
+class TextWriter {
+ public:
+  TextWriter(char* out, int capacity) : out(out), capacity(capacity) {}
+  void number(float value) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                   std::chars_format::fixed, 6);
+    if (ec == std::errc()) text(buffer, static_cast<int>(end - buffer));
+  }
+  void comma() { text(",", 1); }
+  int length() const { return used; }
+
+ private:
+  void text(const char* s, int n) {
+    const int room = std::min(n, capacity - used);
+    if (room <= 0) return;
+    std::memcpy(out + used, s, static_cast<std::size_t>(room));
+    used += room;
+  }
+  char* out;
+  int capacity;
+  int used = 0;
+};
+
+float draw() { return static_cast<float>(randomUniform()); }
+
+}  // namespace
+
+int makeRandomCurveText(bool flat, char* out, int capacity) {
+  if (out == nullptr || capacity <= 0) return 0;
+  TextWriter w(out, capacity);
+  float y0 = draw();
+  if (flat) {
+    const float numbers[8] = {0.0f, y0, 1.0f, y0, 0.0f, y0, 1.0f, y0};
+    for (int k = 0; k < 8; ++k) {
+      if (k > 0) w.comma();
+      w.number(numbers[k]);
+    }
+    return w.length();
+  }
+  float x0 = 0.0f;
+  for (int i = 0;; ++i) {
+    float x1 = x0 + draw();
+    const float y1 = draw();
+    if (x1 > 1.0f || i >= 16) x1 = 1.0f;
+    const float width = x1 - x0;
+    const float c1x = x0 + draw() * width;
+    const float c1y = draw();
+    const float c2x = x0 + draw() * width;
+    const float c2y = draw();
+    const float numbers[8] = {x0, y0, x1, y1, c1x, c1y, c2x, c2y};
+    for (int k = 0; k < 8; ++k) {
+      if (k > 0) w.comma();
+      w.number(numbers[k]);
+    }
+    x0 = x1;
+    y0 = y1;
+    if (!(x1 < 1.0f)) break;
+    w.comma();
+  }
+  return w.length();
+}
+
+double onePoleCoefficient(double ms, double sampleRate) {
+  if (!(ms > 0.0) || !(sampleRate > 0.0) || !std::isfinite(ms * sampleRate)) return 1.0;
+  return 1.0 - std::exp(-2.0 / (sampleRate * ms * 0.001));
+}
+
+LfoState::LfoState() {
+  for (auto& table : tables) std::fill(table, table + kLfoTableSize, 0.0f);
+  std::fill(writerTable, writerTable + kLfoTableSize, 0.0f);
+}
+
+void LfoState::reset(const BezierCurve& curve) {
+  curve.render(kLfoTableSize, writerTable, BezierCurve::kRenderStep);
+  for (auto& table : tables) std::copy(writerTable, writerTable + kLfoTableSize, table);
+  playing = 0;
+  writing = 1;
+  handOver.store(2, std::memory_order_release);
+  freeRun = 0.0;
+  restartSongPosition = 0.0;
+  smoothed = 0.0;
+  previousRaw = 0.0;
+  lastIndex = 0;
+  displayPosition = 0.0f;
+}
+
+void LfoState::setSmoothing(double ms, double sampleRate) {
+  smoothing.store(onePoleCoefficient(ms, sampleRate), std::memory_order_relaxed);
+}
+
+void LfoState::renderAside(const BezierCurve& curve) {
+  curve.render(kLfoTableSize, writerTable, BezierCurve::kRenderStep);
+  std::copy(writerTable, writerTable + kLfoTableSize, tables[writing]);
+  writing = handOver.exchange(writing | kFresh, std::memory_order_acq_rel) & 3;
+}
+
+void LfoState::publishCurve(const BezierCurve& curve) {
+  renderPending.store(true, std::memory_order_release);
+  for (;;) {
+    // Another writer is busy: it sees the note and renders the curve again before it leaves.
+    if (writerBusy.exchange(true, std::memory_order_acquire)) return;
+    while (renderPending.exchange(false, std::memory_order_acq_rel)) renderAside(curve);
+    writerBusy.store(false, std::memory_order_release);
+    // A note left after the last check and before the release has no other writer to see it.
+    if (!renderPending.load(std::memory_order_acquire)) return;
+  }
+}
+
+void LfoState::takeNewTable() {
+  if (handOver.load(std::memory_order_relaxed) & kFresh)
+    playing = handOver.exchange(playing, std::memory_order_acq_rel) & 3;
+}
+
+LfoBlockReport LfoState::render(const LfoSettings& settings, const VstTimeInfo& timeInfo, double sampleRate,
+                                bool restart, double* out, int frames) {
+  LfoBlockReport report;
+  report.displayPosition = displayPosition;
+  if (restart) {
+    restartSongPosition = std::isfinite(timeInfo.ppqPos) ? timeInfo.ppqPos : 0.0;
+    freeRun = 0.0;
+  }
+  if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return report;
+
+  // Speed (table entries per sample), start position and swing unit, all in samples.
+  double cycle = 1.0;
+  double step = 0.0;
+  double position = 0.0;
+  double swingUnit = 1.0;
+  bool advances = true;
+  if (settings.freeRunning) {
+    const double f = settings.freeFrequency;
+    cycle = f > 0.0 ? std::floor(sampleRate / f) : kLongestCycle;
+    cycle = std::clamp(std::isfinite(cycle) ? cycle : kLongestCycle, 1.0, kLongestCycle);
+    step = kLfoTableSize / cycle;
+    position = freeRun;
+    swingUnit = cycle;
+  } else {
+    const double tempo = timeInfo.tempo;
+    if (!(timeInfo.flags & kVstTempoValid) || !(tempo > 0.0) || !std::isfinite(tempo)) return report;
+    const double samplesPerBeat = sampleRate * 60.0 / tempo;
+    const double beat = std::clamp(std::floor(samplesPerBeat), 1.0, kLongestCycle);
+    double bar = 1.0;
+    if ((timeInfo.flags & kVstTimeSigValid) && timeInfo.timeSigNumerator > 0 && timeInfo.timeSigDenominator > 0)
+      bar = static_cast<double>(timeInfo.timeSigNumerator) / timeInfo.timeSigDenominator;
+    cycle = std::clamp(std::floor(4.0 * beat * bar), 1.0, kLongestCycle);
+    const double sync = std::isfinite(settings.sync) ? std::clamp(settings.sync, -64.0, 64.0) : 4.0;
+    step = std::exp2(sync - 4.0) * kLfoTableSize / cycle;
+    if (settings.trip == 1) step *= 2.0 / 3.0;
+    if (settings.trip == 2) step *= 1.5;
+    const double songPosition = std::isfinite(timeInfo.ppqPos) ? timeInfo.ppqPos : 0.0;
+    position = (songPosition - restartSongPosition) * samplesPerBeat;
+    if (!std::isfinite(position)) position = 0.0;
+    swingUnit = beat;
+    advances = (timeInfo.flags & kVstTransportPlaying) != 0;
+  }
+
+  const double phase = std::isfinite(settings.phase) ? std::clamp(settings.phase, -360.0, 360.0) : 0.0;
+  const auto phaseOffset = static_cast<std::int64_t>(kLfoTableSize * phase / 360.0);
+  const double s = std::isfinite(settings.swing) ? std::clamp(settings.swing, -100.0, 100.0) * 0.01 : 0.0;
+  const double ratio = (5.0 + s) / (5.0 - s);
+  const bool randomShape = settings.shape == kLfoShapeRandom || settings.shape == kLfoShapeRandomFlat;
+  const double coefficient = smoothingCoefficient();
+
+  takeNewTable();
+  double warped = 0.0;
+  for (int k = 0; k < frames; ++k) {
+    // Swing: within each pair of swing units the first unit of the LFO's time is stretched over
+    // `ratio` units and the second over 2 - ratio.
+    const double u = position / swingUnit;
+    double m = std::fmod(u, 2.0);
+    if (m < 0.0) m += 2.0;
+    if (!(m < 2.0)) m = 0.0;
+    const double w = m < ratio ? m / ratio : 1.0 + (m - ratio) / (2.0 - ratio);
+    warped = (u - m + w) * swingUnit;
+    double entry = warped * step;
+    if (!(std::fabs(entry) < 9.0e18)) entry = 0.0;
+    const int i = static_cast<int>((static_cast<std::int64_t>(entry) + phaseOffset) & (kLfoTableSize - 1));
+
+    if (i < lastIndex && randomShape) {
+      randomTextLength = makeRandomCurveText(settings.shape == kLfoShapeRandomFlat, randomText,
+                                             kRandomCurveTextCapacity);
+      if (randomCurve.fromText(randomCurveText())) {
+        randomCurve.render(kLfoTableSize, tables[playing], BezierCurve::kRenderStep);
+        // A table handed over before this renewal shows the curve it replaced.
+        handOver.fetch_and(~kFresh, std::memory_order_acq_rel);
+        report.curveRenewed = true;
+      }
+    }
+
+    const double v = tables[playing][i];
+    if (v >= kTopLevel && previousRaw < kTopLevel) report.reachedTop = true;
+    if (v <= -kTopLevel && previousRaw > -kTopLevel) report.reachedBottom = true;
+    if (advances) position += 1.0;
+
+    lastIndex = i;
+    smoothed += (v - smoothed) * coefficient;
+    switch (settings.polarity) {
+      case kLfoPolarityPositive: out[k] = 0.5 * smoothed + 0.5; break;
+      case kLfoPolarityNegative: out[k] = -0.5 * smoothed - 0.5; break;
+      default: out[k] = smoothed; break;
+    }
+    previousRaw = v;
+  }
+
+  smoothed = std::isfinite(smoothed) ? flushDenormal(smoothed) : 0.0;
+  // Two swing units hold a whole number of cycles, so the free-running position wraps there
+  // without moving the LFO; it stays small and keeps counting whole samples for ever.
+  if (settings.freeRunning) position = std::fmod(position, 2.0 * cycle);
+  freeRun = position;
+  if (frames > 0) displayPosition = static_cast<float>(warped * step / kLfoTableSize);
+  report.displayPosition = displayPosition;
+  report.rendered = true;
+  return report;
+}

@@ -1,0 +1,106 @@
+// The effect's modulation sources: its three LFOs and the envelope follower, between the
+// parameter table and the engines of dsp/Lfo.h and dsp/EnvelopeFollower.h.
+
+#include <cmath>
+
+#include "dsp/Plug.h"
+
+namespace {
+
+constexpr int kLfoParameterStride = kSync2 - kSync1;  // the same parameter of the next LFO
+static_assert(kSynchFree2 - kSynchFree1 == kLfoParameterStride);
+
+bool validLfo(int lfo) { return lfo >= 0 && lfo < kNumLfos; }
+
+int plainInt(float plain) { return std::isfinite(plain) ? static_cast<int>(plain) : 0; }
+
+// The retrigger type codes of LFO `other` that follow LFO `lfo`'s top and bottom: 1 and 2 when
+// `lfo` is the lower-numbered of the other two LFOs, else 3 and 4.
+int topCode(int other, int lfo) {
+  const int third = 3 - other - lfo;
+  return lfo < third ? 1 : 3;
+}
+
+}  // namespace
+
+LfoSettings Plug::readLfoSettings(int lfo) {
+  const int a = kLfoParameterStride * lfo;
+  LfoSettings s;
+  s.sync = getParameterPlain(kSync1 + a);
+  s.trip = plainInt(getParameterPlain(kTrip1 + a));
+  s.swing = getParameterPlain(kSwing1 + a);
+  s.phase = getParameterPlain(kPhase1 + a);
+  s.freeRunning = getParameterPlain(kSynchFree1 + a) != 0.0f;
+  s.freeFrequency = getParameterPlain(kSynchFreeFreq1 + a);
+  s.polarity = plainInt(getParameterPlain(kPolarity1 + a));
+  s.shape = plainInt(currentExtras().getSavedValue(kGUILFOShape1 - kGUISavedParams + lfo));
+  return s;
+}
+
+void Plug::renderLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames) {
+  if (!validLfo(lfo) || buffer == nullptr || frames < 0) return;
+  const auto L = static_cast<std::size_t>(lfo);
+  const bool restart = retriggerRequests[L].exchange(false, std::memory_order_acq_rel);
+  const LfoBlockReport report =
+      lfos[L].render(readLfoSettings(lfo), timeInfo, getSampleRate(), restart, buffer, frames);
+  if (!report.rendered) return;
+  lfoDisplayPositions[L].store(report.displayPosition, std::memory_order_relaxed);
+  if (report.curveRenewed) {
+    // The engine already plays the new curve; the record follows so the editor shows it.
+    curves[L].fromText(lfos[L].randomCurveText());
+    curveChangedFlag.store(true, std::memory_order_relaxed);
+  }
+  if (!report.reachedTop && !report.reachedBottom) return;
+  for (int other = 0; other < kNumLfos; ++other) {
+    if (other == lfo) continue;
+    const int type = plainInt(getParameterPlain(kRetriggerType1 + kLfoParameterStride * other));
+    const int top = topCode(other, lfo);
+    if ((report.reachedTop && type == top) || (report.reachedBottom && type == top + 1))
+      retriggerRequests[static_cast<std::size_t>(other)].store(true, std::memory_order_release);
+  }
+}
+
+void Plug::randomizeLfoCurve(int lfo, bool flat) {
+  if (!validLfo(lfo)) return;
+  char text[kRandomCurveTextCapacity];
+  const int length = makeRandomCurveText(flat, text, kRandomCurveTextCapacity);
+  curves[static_cast<std::size_t>(lfo)].fromText({text, static_cast<std::size_t>(length)});
+}
+
+void Plug::followEnvelope(int frames, double* buffer) {
+  if (buffer == nullptr || frames <= 0) return;
+  envelopeFollower.process(buffer, frames);
+  const int index = envelopeWriteIndex.load(std::memory_order_relaxed);
+  envelopeWriteIndex.store(pushEnvelopeHistory(index, buffer, envelopeHistory.data(), frames),
+                           std::memory_order_relaxed);
+}
+
+void Plug::updateModulationSources() {
+  const double sr = getSampleRate();
+  for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+    const auto L = static_cast<std::size_t>(lfo);
+    lfos[L].setSmoothing(getParameterPlain(kSmooth1 + kLfoParameterStride * lfo), sr);
+    if (curves[L].needsRender) {
+      curves[L].needsRender = false;
+      lfos[L].publishCurve(curves[L]);
+    }
+  }
+  EnvelopeSettings e;
+  e.lowPassHz = getParameterPlain(kEnvLPF);
+  e.attackMs = getParameterPlain(kEnvAttack);
+  e.releaseMs = getParameterPlain(kEnvRelease);
+  e.thresholdDb = getParameterPlain(kEnvThresh);
+  e.scaleDb = getParameterPlain(kEnvScale);
+  envelopeFollower.setSettings(e, sr);
+}
+
+void Plug::resetModulationSources() {
+  for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+    const auto L = static_cast<std::size_t>(lfo);
+    lfos[L].reset(curves[L]);
+    retriggerRequests[L].store(false, std::memory_order_relaxed);
+    lfoDisplayPositions[L].store(0.0f, std::memory_order_relaxed);
+  }
+  envelopeFollower.reset();
+  curveChangedFlag.store(true, std::memory_order_relaxed);
+}
