@@ -86,9 +86,11 @@ nCGViewContainer::~nCGViewContainer() {
     backgroundDIB = nullptr;
 }
 
+// The image is taken before the container attaches its children, so that children added
+// before the container joined its parent copy the filled image, not a blank one.
 bool nCGViewContainer::attached(CView* parent) {
-    CGViewContainer::attached(parent);
     copyParentBackground(this, backgroundDIB);
+    CGViewContainer::attached(parent);
     return true;
 }
 

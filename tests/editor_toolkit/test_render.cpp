@@ -78,9 +78,10 @@ public:
         skin->forget();
         frame->addView(panel);
         panel->addView(new StripKnob(CRect(5, 5, 25, 25), 1));
+        // The container's child is added before the container joins the panel.
         auto* side = new nCGViewContainer(CRect(30, 0, 60, 40), frame, false);
-        panel->addView(side);
         side->addView(new FontText(CRect(2, 2, 28, 13), 2));
+        panel->addView(side);
         VGEditor::loadUI(name);
     }
 };
