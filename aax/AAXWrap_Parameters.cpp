@@ -6,6 +6,7 @@
 #include "core/ParameterIds.h"
 #include "core/ParameterTable.h"
 #include "dsp/Plug.h"
+#include "platform/aax/AAXRender.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ AAX_Result AAXWrap_Parameters::UpdateParameterNormalizedValue(AAX_CParamID ident
 }
 
 AAX_Result AAXWrap_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) {
-  if (field != 7) return AAX_CEffectParameters::ResetFieldData(field, data, size);
+  if (field != kRenderField_PrivateData) return AAX_CEffectParameters::ResetFieldData(field, data, size);
   if (data == nullptr) return AAX_ERROR_NULL_ARGUMENT;
   if (size < sizeof(void*)) return AAX_ERROR_BAD_VALUE;
   std::memset(data, 0, size);

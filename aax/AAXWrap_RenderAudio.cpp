@@ -50,7 +50,8 @@ void sendMidi(AAX_IMIDINode* node, AudioEffect& effect) {
     VstMidiEvent event;
     event.deltaFrames = static_cast<VstInt32>(packet.mTimestamp);
     event.flags = packet.mIsImmediate ? kVstMidiEventIsRealtime : 0;
-    const uint32_t length = std::min<uint32_t>(packet.mLength, 4);
+    const uint32_t declared = packet.mLength;  // a packed field: read by value
+    const uint32_t length = declared < 4 ? declared : 4;
     for (uint32_t b = 0; b < length; ++b) event.midiData[b] = packet.mData[b];
     VstEvents list;
     list.numEvents = 1;

@@ -16,7 +16,9 @@ namespace {
 class LoadedModule : public ::testing::Test {
  protected:
   void SetUp() override {
-    handle = ::dlopen(QUAVORINE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after dlclose: the module's process-wide services (timer table, resource
+    // tables, preference store) live until the process ends, and stay reachable that way.
+    handle = ::dlopen(QUAVORINE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(handle, nullptr) << ::dlerror();
     startup = entry<ACFStartupProc>("ACFStartup");
     shutdown = entry<ACFShutdownProc>("ACFShutdown");

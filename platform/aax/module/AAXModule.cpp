@@ -17,8 +17,8 @@ struct ModuleState {
 };
 
 ModuleState& state() {
-  static ModuleState* instance = new ModuleState;  // outlives every static destructor
-  return *instance;
+  static ModuleState instance;  // freed when the module is unloaded
+  return instance;
 }
 
 // The module's description, built once per startup; null with the failure in *result.
