@@ -1,9 +1,11 @@
 #include "editor/toolkit/BitmapFont.h"
+#include "editor/toolkit/CDIB.h"
 
 #include "editor_toolkit/Canvas.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -153,6 +155,38 @@ TEST(BitmapFont, ReadsNoRowsBelowAShortStrip) {
     EXPECT_EQ(c.red(0, 5), 254);
     EXPECT_EQ(c.red(0, 6), 0);
     EXPECT_TRUE(strip.canvas.intact());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BitmapFont, TheModulesGlyphStrips) {
+    releaseBitmapCache();
+    struct Case {
+        int32_t id;
+        int width, height, cellWidth, zero, one, period;
+    };
+    for (const Case& k : {Case{101, 490, 9, 7, 6, 3, 2}, Case{102, 630, 11, 9, 8, 4, 3}}) {
+        CDIB* strip = getCachedBitmap(k.id);
+        ASSERT_EQ(strip->getWidth(), k.width) << k.id;
+        ASSERT_EQ(strip->getHeight(), k.height);
+        const BitmapFont font(strip);
+        EXPECT_EQ(font.strip, strip);
+        EXPECT_EQ(font.cellWidth, k.cellWidth);
+        EXPECT_EQ(font.glyphCount, 70);
+        EXPECT_EQ(font.measureString("0"), k.zero) << k.id;
+        EXPECT_EQ(font.measureString("1"), k.one) << k.id;
+        EXPECT_EQ(font.measureString("."), k.period) << k.id;
+        // Ink reads 254 and draws as 254 in white onto black.
+        Canvas c(80, 12);
+        font.drawString(0xFFFFFF, "0", c.view(), 0, 0, 1.0f);
+        int brightest = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 80; ++x) brightest = std::max<int>(brightest, c.red(x, y));
+        EXPECT_EQ(brightest, 254) << k.id;
+    }
+    releaseBitmapCache();
 }
 
 }  // namespace
