@@ -16,6 +16,24 @@ int32_t fontSizeOf(CFont font) {
 
 namespace {
 
+// Surface coordinates are kept within this range, so sums of positions never overflow and a
+// line far outside the surface is not walked pixel by pixel.
+constexpr int64_t kCoordLimit = int64_t{1} << 24;
+
+CCoord toSurface(CCoord v, CCoord origin) {
+    return static_cast<CCoord>(std::clamp<int64_t>(int64_t{v} + origin, -kCoordLimit, kCoordLimit));
+}
+
+CRect toSurface(const CRect& r, const CPoint& origin) {
+    return CRect(toSurface(r.left, origin.x), toSurface(r.top, origin.y), toSurface(r.right, origin.x),
+                 toSurface(r.bottom, origin.y));
+}
+
+bool withinLimit(CCoord v, CCoord origin) {
+    const int64_t s = int64_t{v} + origin;
+    return s > -kCoordLimit && s < kCoordLimit;
+}
+
 inline uint8_t mix(uint8_t d, uint8_t s, unsigned a) {
     return static_cast<uint8_t>((s * a + d * (255u - a) + 127u) / 255u);
 }
@@ -35,8 +53,7 @@ CRect& CDrawContext::getClipRect(CRect& clip) const {
 }
 
 void CDrawContext::setClipRect(const CRect& clip) {
-    clipRect = clip;
-    clipRect.offset(offset.x, offset.y);
+    clipRect = toSurface(clip, offset);
     clipRect.bound(CRect(0, 0, surface.width, surface.height));
 }
 
@@ -74,9 +91,13 @@ void CDrawContext::plotPen(CCoord x, CCoord y, const CColor& c) {
 }
 
 void CDrawContext::lineTo(const CPoint& point) {
-    CCoord x0 = penPosition.x + offset.x, y0 = penPosition.y + offset.y;
-    const CCoord x1 = point.x + offset.x, y1 = point.y + offset.y;
+    const CPoint from = penPosition;
     penPosition = point;
+    if (!withinLimit(from.x, offset.x) || !withinLimit(from.y, offset.y) || !withinLimit(point.x, offset.x) ||
+        !withinLimit(point.y, offset.y))
+        return;  // nonsense coordinates: nothing is drawn
+    CCoord x0 = from.x + offset.x, y0 = from.y + offset.y;
+    const CCoord x1 = point.x + offset.x, y1 = point.y + offset.y;
     const CCoord dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const CCoord sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     CCoord err = dx + dy;
@@ -103,9 +124,7 @@ void CDrawContext::fillSurfaceRect(CRect r, const CColor& c) {
 }
 
 void CDrawContext::fillRect(const CRect& rect) {
-    CRect r(rect);
-    r.offset(offset.x, offset.y);
-    fillSurfaceRect(r, fillColor);
+    fillSurfaceRect(toSurface(rect, offset), fillColor);
 }
 
 void CDrawContext::drawRect(const CRect& rect, CDrawStyle style) {
@@ -127,6 +146,9 @@ void CDrawContext::drawPolygon(const CPoint* points, int32_t count, CDrawStyle s
             minY = std::min(minY, points[i].y);
             maxY = std::max(maxY, points[i].y);
         }
+        // Only the rows inside the clip rectangle.
+        minY = std::max<int64_t>(minY, int64_t{clipRect.top} - offset.y);
+        maxY = std::min<int64_t>(maxY, int64_t{clipRect.bottom} - offset.y);
         std::vector<double> crossings;
         for (CCoord y = minY; y < maxY; ++y) {
             const double cy = y + 0.5;
@@ -135,13 +157,15 @@ void CDrawContext::drawPolygon(const CPoint* points, int32_t count, CDrawStyle s
                 const CPoint& a = points[i];
                 const CPoint& b = points[(i + 1) % count];
                 if ((a.y <= cy) == (b.y <= cy)) continue;
-                crossings.push_back(a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+                const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+                crossings.push_back(ax + (cy - ay) * (bx - ax) / (by - ay));
             }
             std::sort(crossings.begin(), crossings.end());
             for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-                const auto from = static_cast<CCoord>(std::ceil(crossings[i] - 0.5));
-                const auto to = static_cast<CCoord>(std::ceil(crossings[i + 1] - 0.5));
-                fillSurfaceRect(CRect(from + offset.x, y + offset.y, to + offset.x, y + 1 + offset.y), fillColor);
+                const double limit = static_cast<double>(kCoordLimit);
+                const auto from = static_cast<CCoord>(std::clamp(std::ceil(crossings[i] - 0.5), -limit, limit));
+                const auto to = static_cast<CCoord>(std::clamp(std::ceil(crossings[i + 1] - 0.5), -limit, limit));
+                fillSurfaceRect(toSurface(CRect(from, y, to, y + 1), offset), fillColor);
             }
         }
     }
@@ -152,14 +176,15 @@ void CDrawContext::drawPolygon(const CPoint* points, int32_t count, CDrawStyle s
 }
 
 void CDrawContext::drawPoint(const CPoint& point, const CColor& colour) {
-    blendPixel(point.x + offset.x, point.y + offset.y, colour);
+    if (withinLimit(point.x, offset.x) && withinLimit(point.y, offset.y))
+        blendPixel(point.x + offset.x, point.y + offset.y, colour);
 }
 
 void CDrawContext::drawText(const char* text, CCoord x, CCoord top, const CRect& clip) {
     const int32_t scale = fontScale();
     const CRect saved = clipRect;
     clipRect = clip;
-    for (const char* c = text; *c != 0; ++c, x += builtinfont::kAdvance * scale) {
+    for (const char* c = text; *c != 0 && x < clip.right; ++c, x += builtinfont::kAdvance * scale) {
         if (*c == ' ') continue;
         const uint8_t* columns = builtinfont::glyphColumns(*c);
         for (int32_t col = 0; col < builtinfont::kGlyphWidth; ++col)
@@ -175,24 +200,25 @@ void CDrawContext::drawText(const char* text, CCoord x, CCoord top, const CRect&
 void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, CHoriTxtAlign align) {
     if (text == nullptr) return;
     if (opaque) fillRect(rect);
-    const CCoord width = getStringWidth(text);
-    const CCoord height = builtinfont::kGlyphHeight * fontScale();
-    CCoord x = rect.left;
+    const int64_t width = getStringWidth(text);
+    const int64_t height = builtinfont::kGlyphHeight * fontScale();
+    int64_t x = rect.left;
     if (align == kCenterText)
-        x = rect.left + (rect.width() - width) / 2;
+        x = rect.left + (int64_t{rect.right} - rect.left - width) / 2;
     else if (align == kRightText)
         x = rect.right - width;
-    const CCoord top = rect.top + (rect.height() - height) / 2;
-    CRect clip(rect);
-    clip.offset(offset.x, offset.y);
+    const int64_t top = rect.top + (int64_t{rect.bottom} - rect.top - height) / 2;
+    CRect clip = toSurface(rect, offset);
     clip.bound(clipRect);
-    drawText(text, x + offset.x, top + offset.y, clip);
+    if (clip.isEmpty()) return;
+    const auto limited = [](int64_t v) { return static_cast<CCoord>(std::clamp(v, -kCoordLimit, kCoordLimit)); };
+    drawText(text, toSurface(limited(x), offset.x), toSurface(limited(top), offset.y), clip);
 }
 
 void CDrawContext::drawString(const char* text, const CPoint& leftBottom) {
     if (text == nullptr) return;
     const CCoord top = leftBottom.y - builtinfont::kGlyphHeight * fontScale();
-    drawText(text, leftBottom.x + offset.x, top + offset.y, clipRect);
+    drawText(text, toSurface(leftBottom.x, offset.x), toSurface(top, offset.y), clipRect);
 }
 
 CCoord CDrawContext::getStringWidth(const char* text) const {
@@ -205,8 +231,8 @@ void CDrawContext::drawBitmapPixels(const uint8_t* pixels, int32_t width, int32_
                                     const CColor& key) {
     if (pixels == nullptr || width <= 0 || height <= 0 || stride < width * 4 || alpha == 0) return;
     // Destination in surface coordinates, limited by the source's extent and the clip.
-    CRect d(dest);
-    d.offset(offset.x, offset.y);
+    CRect d = toSurface(dest, offset);
+    if (std::abs(int64_t{srcOffset.x}) >= kCoordLimit || std::abs(int64_t{srcOffset.y}) >= kCoordLimit) return;
     const CCoord sx0 = srcOffset.x - d.left, sy0 = srcOffset.y - d.top;  // source = surface + s0
     CRect sourceExtent(-sx0, -sy0, width - sx0, height - sy0);
     d.bound(sourceExtent);

@@ -130,3 +130,25 @@ TEST(DrawContext, TextUsesTheBuiltInFont) {
         }
     EXPECT_GT(small.count(bgra(kWhiteCColor)), 0);
 }
+
+TEST(DrawContext, AbsurdCoordinatesDrawNothingAndDoNotOverflow) {
+    Canvas canvas(8, 8);
+    CDrawContext context(canvas.surface);
+    context.setOffset(CPoint(2147483000, -2147483000));
+    context.setFillColor(kRedCColor);
+    context.fillRect(CRect(1000, 1000, 2147483647, 2147483647));
+    context.setFrameColor(kRedCColor);
+    context.moveTo(CPoint(-2147483647, 0));
+    context.lineTo(CPoint(2147483647, 5));
+    const CPoint far[] = {{0, -2147483647}, {5, 2147483647}, {-2147483647, 3}};
+    context.drawPolygon(far, 3, kDrawFilled);
+    context.drawString("text", CRect(-2147483647, -2147483647, 2147483647, 2147483647));
+    context.drawPoint(CPoint(2147483647, 2147483647), kRedCColor);
+    EXPECT_EQ(canvas.count(bgra(kRedCColor)), 0);
+    // A line across the whole surface from far outside still draws its visible part.
+    CDrawContext plain(canvas.surface);
+    plain.setFrameColor(kRedCColor);
+    plain.moveTo(CPoint(-1000000, 3));
+    plain.lineTo(CPoint(1000000, 3));
+    EXPECT_EQ(canvas.count(bgra(kRedCColor)), 8);
+}
