@@ -163,6 +163,8 @@ TEST_F(AAXWrapParametersTest, HostDisplayUsesTheEffectsTextsCutToLength) {
   const std::string freq = idOf(kFreq);
   EXPECT_EQ(object->GetParameterStringFromValue(freq.c_str(), 1.0, 32, &text), AAX_SUCCESS);
   EXPECT_EQ(text, "22.0 kHz");
+  EXPECT_EQ(object->GetParameterStringFromValue(idOf(kWetDry).c_str(), 0.005, 32, &text), AAX_SUCCESS);
+  EXPECT_EQ(text, "0.50 %");
   EXPECT_EQ(object->GetParameterStringFromValue(freq.c_str(), 1.0, 4, &text), AAX_SUCCESS);
   EXPECT_EQ(text, "22.0");
   double value = 0;
