@@ -105,13 +105,19 @@ private:
     template <bool Sync, bool Old>
     int jumpLength(int spliceLength) const;
     template <bool Sync, bool Old>
-    double spliceForward(double step, double ratio, int spliceLength);
+    double spliceForward(double step, double ratio, double inverse, int spliceLength);
+    template <bool Sync, bool Old>
+    void restartForward(double step, double ratio, double inverse, int spliceLength);
     template <bool Sync, bool Old, bool Rev, bool Geo>
-    double spliceGrain(double step, double ratio, int spliceLength);
+    double spliceGrain(double step, double ratio, double inverse, int spliceLength);
+    template <bool Sync, bool Old, bool Rev>
+    void restartGrain(double step, double ratio, double inverse, int spliceLength);
+    template <bool Rev, bool Geo>
+    double spliceFrames(double ratio);
     template <bool Stereo>
-    void interpolate(double& left, double& right, double fraction, double ratio);
+    void interpolate(double& left, double& right, double fraction, double ratio, double inverse);
     enum class SpliceKind { forward, grain, reverse };
-    void limitSplice(int& spliceLength, double& step, double ratio, SpliceKind kind) const;
+    void limitSplice(int& spliceLength, double& step, double inverse, SpliceKind kind) const;
     void pushFrame(double left, double right);
     double advancePhase(double ratio, int& frames);
     int distanceOf(int position) const { return (writePos_ - position) & ringMask_; }

@@ -103,11 +103,10 @@ inline int ShiftCore::jumpLength(int spliceLength) const {
 // A splice longer than the history can hold at this ratio would carry a head past the
 // oldest frame before its crossfade ends; such splices are shortened to the longest that
 // fits (only long asynchronous splices at low ratios are affected).
-inline void ShiftCore::limitSplice(int& spliceLength, double& step, double ratio,
+inline void ShiftCore::limitSplice(int& spliceLength, double& step, double inverse,
                                    SpliceKind kind) const {
     const int room = ringSize_ - 8;
     if (spliceLength <= room / 10) return;  // fits at every ratio
-    const double inverse = 1.0 / ratio;
     const double slower = inverse > 1.0 ? inverse : 1.0;
     double factor;
     if (kind == SpliceKind::forward)
@@ -124,12 +123,20 @@ inline void ShiftCore::limitSplice(int& spliceLength, double& step, double ratio
 }
 
 template <bool Sync, bool Old>
-inline double ShiftCore::spliceForward(double step, double ratio, int spliceLength) {
-    limitSplice(spliceLength, step, ratio, SpliceKind::forward);
+inline double ShiftCore::spliceForward(double step, double ratio, double inverse,
+                                       int spliceLength) {
+    limitSplice(spliceLength, step, inverse, SpliceKind::forward);
     const int L = spliceLength;
     ++counterA_;
     ++counterB_;
 
+    // Every restart needs a head at rest (crossfade exactly 0 or 1).
+    if (crossfade_ == 0.0 || crossfade_ == 1.0) restartForward<Sync, Old>(step, ratio, inverse, L);
+    return spliceFrames<false, false>(ratio);
+}
+
+template <bool Sync, bool Old>
+inline void ShiftCore::restartForward(double step, double ratio, double inverse, int L) {
     // Besides the counters' own restart points, a head at rest restarts early when the
     // crossfade that follows would carry it past the oldest frame (ratio below 1) or past
     // the write position (ratio above 1).
@@ -137,10 +144,10 @@ inline double ShiftCore::spliceForward(double step, double ratio, int spliceLeng
     int nearLimit = -1;
     int fallBack = 0;  // how far the heads fall behind during one crossfade
     if (ratio < 1.0) {
-        fallBack = static_cast<int>(std::ceil(L * (1.0 / ratio - 1.0)));
+        fallBack = static_cast<int>(std::ceil(L * (inverse - 1.0)));
         farLimit -= fallBack;
     } else if (ratio > 1.0) {
-        nearLimit = static_cast<int>(std::ceil(L * (1.0 - 1.0 / ratio))) +
+        nearLimit = static_cast<int>(std::ceil(L * (1.0 - inverse))) +
                     2 * static_cast<int>(std::ceil(ratio)) + 1;
     }
     const int mask = ringMask_;
@@ -193,42 +200,29 @@ inline double ShiftCore::spliceForward(double step, double ratio, int spliceLeng
         counterA_ = distanceOf(headA_);
         distA_ = placed(headA_);
     }
-
-    int frames;
-    const double fraction = advancePhase(ratio, frames);
-    const unsigned ring = static_cast<unsigned>(ringSize_);
-    for (int f = 0; f < frames; ++f) {
-        double c = crossfade_ + crossfadeStep_;
-        c = c < 0.0 ? 0.0 : (c > 1.0 ? 1.0 : c);
-        crossfade_ = c;
-        // A head outside the written history contributes nothing.
-        const bool validA = static_cast<unsigned>(distA_ - 1) < ring;
-        const bool validB = static_cast<unsigned>(distB_ - 1) < ring;
-        const Frame a = validA ? history_[headA_] : Frame{0.0, 0.0};
-        const Frame b = validB ? history_[headB_] : Frame{0.0, 0.0};
-        pushFrame((1.0 - c) * a.left + c * b.left, (1.0 - c) * a.right + c * b.right);
-        --counterA_;
-        --counterB_;
-        headA_ = (headA_ + 1) & mask;
-        headB_ = (headB_ + 1) & mask;
-        --distA_;
-        --distB_;
-    }
-    return fraction;
 }
 
 template <bool Sync, bool Old, bool Rev, bool Geo>
-inline double ShiftCore::spliceGrain(double step, double ratio, int spliceLength) {
-    limitSplice(spliceLength, step, ratio, Rev ? SpliceKind::reverse : SpliceKind::grain);
+inline double ShiftCore::spliceGrain(double step, double ratio, double inverse,
+                                     int spliceLength) {
+    limitSplice(spliceLength, step, inverse, Rev ? SpliceKind::reverse : SpliceKind::grain);
     const int L = spliceLength;
+    // Every restart needs a head at rest (crossfade exactly 0 or 1).
+    if (crossfade_ == 0.0 || crossfade_ == 1.0)
+        restartGrain<Sync, Old, Rev>(step, ratio, inverse, L);
+    return spliceFrames<Rev, Geo>(ratio);
+}
+
+template <bool Sync, bool Old, bool Rev>
+inline void ShiftCore::restartGrain(double step, double ratio, double inverse, int L) {
     const int mask = ringMask_;
 
     // Early restart of a running grain whose fade-out would leave the written history.
     int growth = 0;
     if constexpr (Rev)
-        growth = L + static_cast<int>(std::ceil(L / ratio));
+        growth = L + static_cast<int>(std::ceil(L * inverse));
     else if (ratio < 1.0)
-        growth = static_cast<int>(std::ceil(L * (1.0 / ratio - 1.0)));
+        growth = static_cast<int>(std::ceil(L * (inverse - 1.0)));
     const int farLimit = ringSize_ - 4 - growth;
 
     // Where the grain of a head reads next, as a distance behind the write position.
@@ -275,7 +269,13 @@ inline double ShiftCore::spliceGrain(double step, double ratio, int spliceLength
         grainStartA_ = headA_;
         distA_ = placed(headA_, grainStartA_, counterA_);
     }
+}
 
+// The frames due in this sample: crossfade of the two heads (forward reads, or grains read
+// backwards), cosine or linear weights.
+template <bool Rev, bool Geo>
+inline double ShiftCore::spliceFrames(double ratio) {
+    const int mask = ringMask_;
     int frames;
     const double fraction = advancePhase(ratio, frames);
     constexpr double kQuarterTurn = 1.57079632679489661923;
@@ -325,9 +325,9 @@ inline double ShiftCore::spliceGrain(double step, double ratio, int spliceLength
 
 template <bool Stereo>
 inline void ShiftCore::interpolate(double& left, double& right, double fraction,
-                                   double ratio) {
+                                   double ratio, double inverse) {
     using shift_core_detail::Lanes;
-    const double l = ratio <= 1.0 ? ratio : 1.0 / ratio;
+    const double l = ratio <= 1.0 ? ratio : inverse;
     const int start = static_cast<int>(256.0 * (l * (fraction - 32.0) + 32.0));
     const int stride = static_cast<int>(256.0 * l);
     const double* __restrict table = table_;
@@ -407,10 +407,11 @@ inline void ShiftCore::shiftSampleT(double& left, double& right, int spliceLengt
     writePos_ = (writePos_ + 1) & ringMask_;
     ++distA_;
     ++distB_;
+    const double inverse = 1.0 / ratio;
     double fraction;
     if constexpr (Rev || Geo)
-        fraction = spliceGrain<Sync, Old, Rev, Geo>(step, ratio, spliceLength);
+        fraction = spliceGrain<Sync, Old, Rev, Geo>(step, ratio, inverse, spliceLength);
     else
-        fraction = spliceForward<Sync, Old>(step, ratio, spliceLength);
-    interpolate<Stereo>(left, right, fraction, ratio);
+        fraction = spliceForward<Sync, Old>(step, ratio, inverse, spliceLength);
+    interpolate<Stereo>(left, right, fraction, ratio, inverse);
 }
