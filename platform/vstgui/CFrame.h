@@ -47,6 +47,10 @@ public:
     // A wheel message: wheelDelta in the window system's units (120 per notch); the distance
     // is wheelDelta / 120 in integer division, on the vertical axis.
     bool dispatchWheel(const CPoint& where, int32_t wheelDelta, int32_t buttons);
+    // The same from a wheel message's wParam: the delta is its signed high word.
+    bool dispatchWheelMessage(const CPoint& where, uint32_t wParam, int32_t buttons) {
+        return dispatchWheel(where, static_cast<int16_t>(wParam >> 16), buttons);
+    }
     int32_t dispatchKeyDown(VstKeyCode& keyCode) { return onKeyDown(keyCode); }
     int32_t dispatchKeyUp(VstKeyCode& keyCode) { return onKeyUp(keyCode); }
     // The button and modifier bits of the mouse and keyboard state right now (platform/win

@@ -221,7 +221,7 @@ TEST_F(FrameTest, WheelDistanceIsWholeNotchesOnTheDirectChildUnderThePointer) {
     EXPECT_TRUE(frame->dispatchWheel(CPoint(20, 5), 240, 0));
     EXPECT_FALSE(frame->dispatchWheel(CPoint(90, 5), 120, 0));  // nothing there
     frame->dispatchWheel(CPoint(20, 5), 119, 0);
-    frame->dispatchWheel(CPoint(20, 5), -120, 0);
+    frame->dispatchWheelMessage(CPoint(20, 5), 0xFF880000u, 0);  // high word -120
     // The axis form hands the plain form the horizontal distance negated.
     box->onWheel(CPoint(20, 5), kMouseWheelAxisX, 3.0f, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"p wheel 2 at 10", "p wheel 0 at 10", "p wheel -1 at 10",
