@@ -209,7 +209,12 @@ void Plug::getParameterDisplayAt(int index, float value, char* text, bool altern
     formatProductParameterDisplay(index, (*workingTable)[static_cast<std::size_t>(index)], value, text, alternate);
 }
 
-void Plug::onTimer() { updateLatency(); }
+// The sequencer's posted program change reaches the host and the editor here, off the audio
+// thread; then the latency.
+void Plug::onTimer() {
+  deliverSequencedProgram();
+  updateLatency();
+}
 
 void Plug::processDouble(double** inputs, double** outputs, int frames, double) {
   processBlockDouble(inputs, outputs, frames);

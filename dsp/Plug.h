@@ -34,11 +34,13 @@
 #include "dsp/BezierCurve.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Lfo.h"
+#include "dsp/PresetSequencer.h"
 #include "dsp/Shifter.h"
 
 inline constexpr int kNumLfos = 3;
 inline constexpr int kNumScratchBuffers = 17;
 inline constexpr int kScratchInitialFrames = 1024;
+inline constexpr int kScratchMinimumFrames = 8192;  // what resume gives the scratch buffers at least
 inline constexpr int kEnvelopeHistorySize = 8192;
 inline constexpr int kNumModDisplayValues = 18;
 inline constexpr int kProductTextSize = 64;  // vendor and product string buffers
@@ -181,6 +183,16 @@ class Plug : public PlugBaseJSON {
   Shifter* getStrip(int set);
   // The product editor, or null when the effect runs without one.
   EffectEditorInterface* getEditorInterface() const;
+  // The signal side's view of the parameters and MIDI, as the next block will use them: the
+  // stereo mode (0 "Stereo" .. 3 "Dual"), the bypass flag, the held transposition note in
+  // semitones from note 60 (0: none) and the last pitch bend (0..16383, 8192 centre).
+  int getStereoMode() const { return stereoMode.load(std::memory_order_relaxed); }
+  bool isBypassed() const { return bypassFlag.load(std::memory_order_relaxed); }
+  double getNoteShift() const { return noteShift.load(std::memory_order_relaxed); }
+  double getPitchBend() const { return pitchBend.load(std::memory_order_relaxed); }
+  // The scratch buffers' length in frames (resume makes it at least kScratchMinimumFrames and
+  // the host's block size); longer blocks are processed in pieces of this length.
+  int getScratchCapacity() const { return scratchCapacity; }
 
  protected:
   // The store of a parameter and its product effects, without the edit rules.
@@ -229,4 +241,27 @@ class Plug : public PlugBaseJSON {
   LfoSettings readLfoSettings(int lfo);
   std::array<LfoState, kNumLfos> lfos;
   EnvelopeFollower envelopeFollower;
+
+  // --- block process (audio thread)
+  template <typename Sample>
+  void processAnyBlock(Sample** inputs, Sample** outputs, int frames);
+  // One piece of at most scratchCapacity frames; mode and mono as the block read them.
+  template <typename Sample>
+  void processPiece(const Sample* const sideChain[3], int frames, const VstTimeInfo* timeInfo, int mode, bool mono);
+  // The preset sequencer inside a block: steps when a period boundary falls into it.
+  void runSequencer(const VstTimeInfo& timeInfo, int frames);
+  // The sequencer's program change, on the audio thread: program n's values and curves take
+  // effect at once without allocating; its host automation, the editor's echo and refresh are
+  // posted for deliverSequencedProgram.
+  void applySequencedProgram(int n);
+  // Off the audio thread (the instance timer's tick): tells the host and the editor about the
+  // last program the sequencer chose, if any.
+  void deliverSequencedProgram();
+
+  PresetSequencer sequencer;
+  std::atomic<int> sequencedProgram{-1};  // posted by the audio thread, taken by onTimer
+  std::atomic<int> stereoMode{0};
+  std::atomic<bool> bypassFlag{false};
+  std::atomic<double> noteShift{0.0};
+  std::atomic<double> pitchBend{8192.0};
 };

@@ -1,0 +1,286 @@
+// The block process: host channels in, LFOs, preset sequencer, envelope, modulation matrix, the
+// stereo routing through one or both strips, host channels out.
+//
+// Audio thread only. Nothing here allocates, locks, formats text or calls the editor: the
+// scratch buffers were sized by resume and a longer block is processed in pieces; a program
+// change of the sequencer applies its values here and leaves the host's and the editor's part
+// to the instance timer (deliverSequencedProgram).
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "dsp/ModMatrix.h"
+#include "dsp/Plug.h"
+#include "platform/vst/AEffEditor.h"
+#include "dsp/Random.h"
+
+namespace {
+
+// Positions of the scratch buffers.
+enum Scratch : int {
+  kScratchLeft = 0,
+  kScratchRight = 1,
+  kScratchLfo1 = 2,
+  kScratchEnvelope = 5,
+  kScratchDestinations = 6,  // nine, in ModDestination order
+  kScratchDualLeft = 15,
+  kScratchDualRight = 16
+};
+
+constexpr VstInt32 kTimeInfoWanted = kVstPpqPosValid | kVstTempoValid | kVstTimeSigValid;  // 0x2600
+
+// The parameters of a set that give the nine destination bases, in ModDestination order.
+constexpr int kBaseParameters[kNumModDestinations] = {kWetDry, kPitchShift, kDelay,   kFeedback, kFreq,
+                                                      kQ,      kGain,       kFadeTime, kOutMix};
+constexpr int kSetOffset = kPitchShift_b - kPitchShift;
+
+// A finite, normal (or zero) sample for the host.
+inline float toHost(double x, float) {
+  const float f = static_cast<float>(x);
+  return std::fabs(f) >= FLT_MIN && std::fabs(f) <= FLT_MAX ? f : 0.0f;
+}
+inline double toHost(double x, double) {
+  return std::fabs(x) >= DBL_MIN && std::fabs(x) <= DBL_MAX ? x : 0.0;
+}
+
+}  // namespace
+
+void Plug::processBlock(float** inputs, float** outputs, int frames) { processAnyBlock(inputs, outputs, frames); }
+
+void Plug::processBlockDouble(double** inputs, double** outputs, int frames) {
+  processAnyBlock(inputs, outputs, frames);
+}
+
+template <typename Sample>
+void Plug::processAnyBlock(Sample** inputs, Sample** outputs, int frames) {
+  if (frames <= 0 || !outputs) return;
+  Sample* out[2] = {outputs[0], outputs[1]};
+  const Sample* in[4] = {};
+  if (inputs)
+    for (int c = 0; c < 4; ++c) in[c] = inputs[c];
+  const bool mono = out[1] == nullptr;
+  for (int c = 0; c < 2; ++c)
+    if (in[c] && out[c] && in[c] != out[c])
+      std::memmove(out[c], in[c], sizeof(Sample) * static_cast<std::size_t>(frames));
+
+  // The block's view of the mode and the bypass, so that its encode and decode match.
+  const bool bypass = bypassFlag.load(std::memory_order_relaxed);
+  const int mode = stereoMode.load(std::memory_order_relaxed);
+  if (bypass || scratchCapacity <= 0) return;
+
+  const VstTimeInfo* hostTime = getTimeInfo(kTimeInfoWanted);
+  VstTimeInfo pieceTime;
+  for (int offset = 0; offset < frames;) {
+    const int n = std::min(frames - offset, scratchCapacity);
+    const VstTimeInfo* time = hostTime;
+    if (hostTime && offset > 0) {
+      // Later pieces of a long block start later in the song while the transport plays.
+      pieceTime = *hostTime;
+      if (hostTime->flags & kVstTransportPlaying) {
+        const double tempo = hostTime->tempo;
+        const double rate = getSampleRate();
+        if ((hostTime->flags & kVstTempoValid) && tempo > 0.0 && std::isfinite(tempo))
+          pieceTime.ppqPos += offset * tempo / (60.0 * rate);
+        pieceTime.samplePos += offset;
+      }
+      time = &pieceTime;
+    }
+    // The piece's channels: scratch left and right carry the main pair.
+    double* left = scratchBuffers[kScratchLeft].get();
+    double* right = scratchBuffers[kScratchRight].get();
+    for (int k = 0; k < n; ++k) left[k] = out[0] ? static_cast<double>(out[0][offset + k]) : 0.0;
+    for (int k = 0; k < n; ++k) right[k] = out[1] ? static_cast<double>(out[1][offset + k]) : 0.0;
+    // Mono: input [1] is the side-chain; stereo: inputs [2] and [3].
+    const Sample* side[3] = {};
+    if (mono) {
+      side[0] = in[1] ? in[1] + offset : nullptr;
+    } else {
+      side[1] = in[2] ? in[2] + offset : nullptr;
+      side[2] = in[3] ? in[3] + offset : nullptr;
+    }
+    processPiece(side, n, time, mode, mono);
+    for (int c = 0; c < 2; ++c)
+      if (out[c]) {
+        const double* from = scratchBuffers[c == 0 ? kScratchLeft : kScratchRight].get();
+        Sample* to = out[c] + offset;
+        for (int k = 0; k < n; ++k) to[k] = toHost(from[k], Sample{});
+      }
+    offset += n;
+  }
+}
+
+template void Plug::processAnyBlock<float>(float**, float**, int);
+template void Plug::processAnyBlock<double>(double**, double**, int);
+
+template <typename Sample>
+void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* time, int mode, bool mono) {
+  const ParameterTable& table = *workingTable;
+  auto plain = [&table](int index) { return static_cast<double>(table[static_cast<std::size_t>(index)].getPlain()); };
+  auto normalized = [&table](int index) {
+    return static_cast<double>(table[static_cast<std::size_t>(index)].getNormalized());
+  };
+  double* left = scratchBuffers[kScratchLeft].get();
+  double* right = scratchBuffers[kScratchRight].get();
+  const double sampleRate = getSampleRate();
+
+  // LFOs and the sequencer, with a time info only.
+  double tempo = 120.0;
+  if (time) {
+    for (int lfo = 0; lfo < kNumLfos; ++lfo) renderLfo(lfo, *time, scratchBuffers[kScratchLfo1 + lfo].get(), n);
+    if ((time->flags & kVstTempoValid) && time->tempo > 0.0 && std::isfinite(time->tempo)) tempo = time->tempo;
+    runSequencer(*time, n);
+  }
+
+  // Envelope input by kEnvSource: 0 "Int+Ext", 1 "Ext", 2 "Int".
+  double* envelope = scratchBuffers[kScratchEnvelope].get();
+  std::fill(envelope, envelope + n, 0.0);
+  const int source = static_cast<int>(plain(kEnvSource));
+  if (source != 1) {
+    for (int k = 0; k < n; ++k) envelope[k] += left[k];
+    if (!mono)
+      for (int k = 0; k < n; ++k) envelope[k] += right[k];
+  }
+  if (source != 2)
+    for (int c = 0; c < 3; ++c)
+      if (const Sample* s = side[c])
+        for (int k = 0; k < n; ++k) envelope[k] += static_cast<double>(s[k]);
+  followEnvelope(n, envelope);
+
+  // The modulation sources and the nine destination buffers.
+  const double* sources[kNumModSources] = {scratchBuffers[kScratchLfo1].get(), scratchBuffers[kScratchLfo1 + 1].get(),
+                                           scratchBuffers[kScratchLfo1 + 2].get(), envelope};
+  double* destinations[kNumModDestinations];
+  for (int d = 0; d < kNumModDestinations; ++d) destinations[d] = scratchBuffers[kScratchDestinations + d].get();
+
+  const bool midi = plain(kMIDIEnable) != 0.0;
+  const double midiShift = (pitchBend.load(std::memory_order_relaxed) / 8192.0 - 1.0) +
+                           noteShift.load(std::memory_order_relaxed) / 24.0;
+  const double latencySeconds = Shifter::kLatency / sampleRate;
+  auto runMatrix = [&](int set) {
+    const int offset = set * kSetOffset;
+    double base[kNumModDestinations];
+    for (int d = 0; d < kNumModDestinations; ++d) base[d] = normalized(kBaseParameters[d] + offset);
+    base[kModWetDry] = plain(kWetDry + offset) * 0.01;
+    base[kModShift] = plain(kPitchShift + offset) * 0.005;
+    base[kModDelay] = plain(kDelay + offset) * 0.001;
+    if (midi) base[kModShift] += midiShift;
+    const int synch = set == 0 ? kDelaySynch : kDelaySynch_b;
+    const int synchTime = set == 0 ? kDelaySynchTime : kDelaySynchTime_b;
+    if (plain(synch) != 0.0) {
+      const float seconds = noteLengthSeconds(static_cast<int>(plain(synchTime)), static_cast<float>(tempo));
+      base[kModDelay] = seconds;
+      syncedDelayTimes[static_cast<std::size_t>(set)].store(seconds, std::memory_order_relaxed);
+    }
+    base[kModDelay] -= latencySeconds;
+    double amounts[kNumModSources][kNumModDestinations];
+    for (int s = 0; s < kNumModSources; ++s)
+      for (int d = 0; d < kNumModDestinations; ++d) amounts[s][d] = plain(kMod11 + 9 * s + d + offset);
+    float display[kNumModDestinations];
+    renderModulation(base, amounts, sources, destinations, n, display);
+    for (int d = 0; d < kNumModDestinations; ++d)
+      modDisplayValues[static_cast<std::size_t>(set * kNumModDestinations + d)].store(display[d],
+                                                                                      std::memory_order_relaxed);
+    if (plain(kPitchLock + offset) != 0.0) quantizeShiftToSemitones(destinations[kModShift], n);
+  };
+  auto runStrip = [&](int set, ChannelPair pair) {
+    strips[set]->process(pair, n, destinations[kModShift], destinations[kModWetDry], destinations[kModDelay],
+                         destinations[kModFeedback], destinations[kModFreq], destinations[kModQ],
+                         destinations[kModGain], destinations[kModSmoothing], destinations[kModOutputMix]);
+  };
+
+  // Set 1 and strip 1.
+  runMatrix(0);
+  if (mode == 2)
+    for (int k = 0; k < n; ++k) {
+      const double l = left[k], r = right[k];
+      left[k] = l + r;
+      right[k] = l - r;
+    }
+  double* dualLeft = scratchBuffers[kScratchDualLeft].get();
+  double* dualRight = scratchBuffers[kScratchDualRight].get();
+  if (mode == 3) {
+    std::copy(left, left + n, dualLeft);
+    std::copy(right, right + n, dualRight);
+    runStrip(0, {dualLeft, mono ? nullptr : dualRight});
+  } else {
+    runStrip(0, {left, mode == 1 || mode == 2 || mono ? nullptr : right});
+  }
+
+  // Set 2 and strip 2.
+  if (mode != 0 && (!mono || mode == 3)) {
+    runMatrix(1);
+    if (mode == 3)
+      runStrip(1, {left, right});
+    else
+      runStrip(1, {right, nullptr});
+  }
+
+  // Decoding.
+  if (mode == 2) {
+    for (int k = 0; k < n; ++k) {
+      const double m = left[k], s = right[k];
+      left[k] = 0.5 * m + 0.5 * s;
+      right[k] = 0.5 * m - 0.5 * s;
+    }
+  } else if (mode == 3) {
+    for (int k = 0; k < n; ++k) {
+      left[k] = 0.5 * (dualLeft[k] + left[k]);
+      right[k] = 0.5 * (dualRight[k] + right[k]);
+    }
+  }
+}
+
+template void Plug::processPiece<float>(const float* const[3], int, const VstTimeInfo*, int, bool);
+template void Plug::processPiece<double>(const double* const[3], int, const VstTimeInfo*, int, bool);
+
+void Plug::runSequencer(const VstTimeInfo& time, int n) {
+  const ParameterTable& table = *workingTable;
+  auto plain = [&table](int index) { return table[static_cast<std::size_t>(index)].getPlain(); };
+  if (plain(kPresetSequence) == 0.0f || (time.flags & (kVstTempoValid | kVstPpqPosValid)) !=
+                                            (kVstTempoValid | kVstPpqPosValid)) {
+    sequencer.reset();
+    return;
+  }
+  const double tempo = time.tempo > 0.0 && std::isfinite(time.tempo) ? time.tempo : 120.0;
+  const double samplesPerBeat = getSampleRate() * 60.0 / tempo;
+  const double period =
+      PresetSequencer::periodBeats(static_cast<int>(plain(kSequenceRate)), static_cast<int>(plain(kSequenceRateDot)));
+  if (!sequencer.stepDue(time.ppqPos, samplesPerBeat, n, period)) return;
+  int count = 0;
+  while (count < kNumPrograms && std::strcmp(programs[static_cast<std::size_t>(count)].name, "-") != 0) ++count;
+  const bool random = plain(kSequenceRandom) != 0.0f;
+  const double r = random ? randomUniform() : 0.0;
+  applySequencedProgram(PresetSequencer::nextProgram(getProgram(), count, random, r));
+}
+
+void Plug::applySequencedProgram(int n) {
+  if (n < 0 || n >= kNumPrograms) return;
+  setCurrentProgram(n);
+  const ProgramRecord& program = programs[static_cast<std::size_t>(n)];
+  ABSlot* slot = getABSlot(currentABSlot);
+  for (int i = 0; i < kNumProgramParams; ++i) {
+    const float value = std::clamp(program.getValue(i), 0.0f, 1.0f);
+    ParameterRecord& record = (*workingTable)[static_cast<std::size_t>(i)];
+    record.setNormalized(value);
+    if (slot) slot->setValue(i, value);
+    record.setPlain(normalizedToPlain(i, value));
+  }
+  // What setting kMode, kMode_b and kRetrigger1..3 does, as every program change sets them.
+  for (auto& strip : strips) strip->reset();
+  for (auto& r : retriggerRequests) r.store(true, std::memory_order_relaxed);
+  const ProgramExtras& x = extras[static_cast<std::size_t>(n)];
+  for (int lfo = 0; lfo < kNumLfos; ++lfo) curves[static_cast<std::size_t>(lfo)].fromText(x.getCurveText(lfo));
+  parametersChanged(1);
+  sequencedProgram.store(n, std::memory_order_release);
+}
+
+void Plug::deliverSequencedProgram() {
+  const int n = sequencedProgram.exchange(-1, std::memory_order_acquire);
+  if (n < 0 || n >= kNumPrograms) return;
+  for (int i = 0; i < kNumProgramParams; ++i) callHost(audioMasterAutomate, i, 0, nullptr, PlugBase::getParameter(i));
+  if (AEffEditor* e = getEditor())
+    for (int i = 0; i < kNumProgramParams; ++i) e->setParameter(i, PlugBase::getParameter(i));
+  if (EffectEditorInterface* e = getEditorInterface()) e->refreshFromEffect(n);
+}
