@@ -79,7 +79,9 @@ void EnvelopeFollower::process(double* buffer, int frames) {
   x2 = cleanFilterMemory(x2);
   y1 = cleanFilterMemory(y1);
   y2 = cleanFilterMemory(y2);
-  level = std::isfinite(level) ? flushDenormal(level) : 0.0;
+  // Adding and removing 1e-30 would hold a decaying level at one step of 1e-30's precision
+  // (about 1.8e-46) for ever; a level that small is silence.
+  level = std::isfinite(level) && std::fabs(level) >= 1e-30 ? level : 0.0;
 }
 
 int pushEnvelopeHistory(int index, const double* values, std::atomic<float>* history, int frames) {
