@@ -286,8 +286,11 @@ inline double ShiftCore::spliceFrames(double ratio) {
         crossfade_ = c;
         double wA, wB;
         if constexpr (Geo) {
-            wA = 1.0 - std::cos((1.0 - c) * kQuarterTurn);
-            wB = 1.0 - std::cos(c * kQuarterTurn);
+            // 1 - cos((1 - c) pi / 2) and 1 - cos(c pi / 2), from one sine-cosine pair.
+            double sine, cosine;
+            ::sincos(c * kQuarterTurn, &sine, &cosine);
+            wA = 1.0 - sine;
+            wB = 1.0 - cosine;
         } else {
             wA = 1.0 - c;
             wB = c;

@@ -271,6 +271,7 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
     DelayLine& lineR = delayLines_[1];
     int lastSplice = -1;
     double step = 0.0;
+    float filterQ = -1.0f, filterFrequency = -1.0f;  // values given to the filters
 
     for (int i = 0; i < count; ++i) {
         const double ratio = ratioFor(shift[i]);
@@ -296,10 +297,14 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
             step = 1.0 / splice;  // infinite for 0: each crossfade completes at once
         }
 
-        filterL.setQ(quality);
-        filterL.setFreq(frequency);
-        filterR.setQ(quality);
-        filterR.setFreq(frequency);
+        if (quality != filterQ || frequency != filterFrequency) {
+            filterQ = quality;
+            filterFrequency = frequency;
+            filterL.setQ(quality);
+            filterL.setFreq(frequency);
+            filterR.setQ(quality);
+            filterR.setFreq(frequency);
+        }
         const bool design = (core_.writePos() & 127) == 0;
         filterL.update(design);
         filterR.update(design);
@@ -338,8 +343,13 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
             srcR = fR;
         }
 
-        xL += fb * srcL / (1.0 + s.distortion * std::fabs(srcL));
-        xR += fb * srcR / (1.0 + s.distortion * std::fabs(srcR));
+        if (s.distortion != 0.0) {
+            xL += fb * srcL / (1.0 + s.distortion * std::fabs(srcL));
+            xR += fb * srcR / (1.0 + s.distortion * std::fabs(srcR));
+        } else {
+            xL += fb * srcL;  // the same value: the divisor is exactly 1
+            xR += fb * srcR;
+        }
         if (!(std::fabs(xL) < kLoopLimit && std::fabs(xR) < kLoopLimit)) {
             // The loop diverged: start it again from silence, keep this sample's input.
             resetLoop();
