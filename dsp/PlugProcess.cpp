@@ -36,6 +36,20 @@ constexpr int kBaseParameters[kNumModDestinations] = {kWetDry, kPitchShift, kDel
                                                       kQ,      kGain,       kFadeTime, kOutMix};
 constexpr int kSetOffset = kPitchShift_b - kPitchShift;
 
+// A host channel as doubles; a missing channel is silence, and so is a sample that is not a
+// finite number (it would otherwise stay in the follower's and the strips' memories).
+template <typename Sample>
+void fromHost(const Sample* from, double* to, int n) {
+  if (!from) {
+    std::fill(to, to + n, 0.0);
+    return;
+  }
+  for (int k = 0; k < n; ++k) {
+    const double x = static_cast<double>(from[k]);
+    to[k] = std::isfinite(x) ? x : 0.0;
+  }
+}
+
 // A finite, normal (or zero) sample for the host.
 inline float toHost(double x, float) {
   const float f = static_cast<float>(x);
@@ -90,8 +104,8 @@ void Plug::processAnyBlock(Sample** inputs, Sample** outputs, int frames) {
     // The piece's channels: scratch left and right carry the main pair.
     double* left = scratchBuffers[kScratchLeft].get();
     double* right = scratchBuffers[kScratchRight].get();
-    for (int k = 0; k < n; ++k) left[k] = out[0] ? static_cast<double>(out[0][offset + k]) : 0.0;
-    for (int k = 0; k < n; ++k) right[k] = out[1] ? static_cast<double>(out[1][offset + k]) : 0.0;
+    fromHost(out[0] ? out[0] + offset : nullptr, left, n);
+    fromHost(out[1] ? out[1] + offset : nullptr, right, n);
     // Mono: input [1] is the side-chain; stereo: inputs [2] and [3].
     const Sample* side[3] = {};
     if (mono) {
@@ -145,7 +159,10 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
   if (source != 2)
     for (int c = 0; c < 3; ++c)
       if (const Sample* s = side[c])
-        for (int k = 0; k < n; ++k) envelope[k] += static_cast<double>(s[k]);
+        for (int k = 0; k < n; ++k) {
+          const double x = static_cast<double>(s[k]);
+          envelope[k] += std::isfinite(x) ? x : 0.0;
+        }
   followEnvelope(n, envelope);
 
   // The modulation sources and the nine destination buffers.

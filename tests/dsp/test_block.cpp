@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/ModMatrix.h"
+#include "platform/vst/AEffEditor.h"
 #include "support/BlockHost.h"
 
 namespace {
@@ -289,7 +290,7 @@ TEST(BlockProcess, RandomParameterStormsStayFiniteAndNormal) {
     BlockHost host;
     auto plug = makeBlockPlug(host, rate);
     host.setTransport(137.0, rate);
-    const int total = static_cast<int>(rate) / 2;
+    const int total = static_cast<int>(rate) * 2;
     std::vector<float> l(4096), r(4096), sideL(4096), sideR(4096);
     int bad = 0;
     for (int done = 0, block = 0; done < total; done += block) {
@@ -315,4 +316,74 @@ TEST(BlockProcess, RandomParameterStormsStayFiniteAndNormal) {
     }
     EXPECT_EQ(bad, 0) << rate;
   }
+}
+
+TEST(BlockProcess, NonFiniteInputIsSilenceAndLeavesNoTrace) {
+  BlockHost host;
+  auto plug = makeBlockPlug(host);
+  configureAudible(*plug, 0);
+  for (int i : {kMod41, kMod42, kMod47}) plug->setParameter(i, 0.6f);  // the envelope modulates
+  std::vector<float> l(512), r(512), side(512);
+  for (int k = 0; k < 512; ++k) {
+    l[k] = k % 3 == 0 ? NAN : 0.5f;
+    r[k] = k % 5 == 0 ? INFINITY : -0.5f;
+    side[k] = k % 2 ? -INFINITY : NAN;
+  }
+  float* in[4] = {l.data(), r.data(), side.data(), side.data()};
+  float* out[2] = {l.data(), r.data()};
+  plug->processBlock(in, out, 512);
+  for (int k = 0; k < 512; ++k) ASSERT_TRUE(std::isfinite(l[k]) && std::isfinite(r[k])) << k;
+  // Clean input afterwards is processed normally: nothing non-finite stayed behind.
+  const std::vector<double> clean = testSignal(8192, 5);
+  std::vector<double> a = clean, b = clean;
+  Runner{host, *plug}.run(a, &b, 512);
+  EXPECT_GT(peak(a), 0.05);
+  for (double v : a) ASSERT_TRUE(std::isfinite(v));
+}
+
+namespace {
+
+// Counts what reaches the editor.
+class CountingEditor : public AEffEditor, public EffectEditorInterface {
+ public:
+  explicit CountingEditor(Plug& plug) : AEffEditor(&plug) {}
+  void setParameter(VstInt32, float) override { ++echoes; }
+  void writeSettings(cJSON*, bool) override {}
+  void readSettings(const cJSON*, bool) override {}
+  void applyPreferences() override {}
+  void refreshFromEffect(int program) override {
+    ++refreshes;
+    lastRefresh = program;
+  }
+  int echoes = 0;
+  int refreshes = 0;
+  int lastRefresh = -1;
+};
+
+}  // namespace
+
+TEST(BlockProcess, SequencedProgramReachesTheEditorAtTheTimerTickOnly) {
+  setPlugEditorFactory([](Plug& p) -> AEffEditor* { return new CountingEditor(p); });
+  BlockHost host;
+  auto plug = makeBlockPlug(host);
+  setPlugEditorFactory(nullptr);
+  auto* editor = dynamic_cast<CountingEditor*>(plug->getEditor());
+  ASSERT_NE(editor, nullptr);
+  plug->setProgramNameIndexed("One", 0);
+  plug->setProgramNameIndexed("Two", 1);
+  setPlain(*plug, kSequenceRate, 6.0f);
+  setPlain(*plug, kPresetSequence, 1.0f);
+  host.time.ppqPos = 0.99;  // the next beat falls into the block
+  editor->echoes = editor->refreshes = 0;
+  std::vector<float> buffer(4096, 0.0f);
+  float* in[4] = {buffer.data(), nullptr, nullptr, nullptr};
+  float* out[2] = {buffer.data(), nullptr};
+  plug->processBlock(in, out, 4096);
+  ASSERT_EQ(plug->getProgram(), 1);
+  EXPECT_EQ(editor->echoes, 0);
+  EXPECT_EQ(editor->refreshes, 0);
+  plug->onTimer();
+  EXPECT_EQ(editor->echoes, kNumProgramParams);
+  EXPECT_EQ(editor->refreshes, 1);
+  EXPECT_EQ(editor->lastRefresh, 1);
 }
