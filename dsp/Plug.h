@@ -260,6 +260,10 @@ class Plug : public PlugBaseJSON {
 
   PresetSequencer sequencer;
   std::atomic<int> sequencedProgram{-1};  // posted by the audio thread, taken by onTimer
+  // The parameters (bit i of word i / 64) whose values the sequencer's changes altered since
+  // the last delivery.
+  static constexpr int kSequencedChangeWords = (kNumProgramParams + 63) / 64;
+  std::array<std::atomic<std::uint64_t>, kSequencedChangeWords> sequencedChanges{};
   std::atomic<int> stereoMode{0};
   std::atomic<bool> bypassFlag{false};
   std::atomic<double> noteShift{0.0};

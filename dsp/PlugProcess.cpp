@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "dsp/ModMatrix.h"
@@ -280,6 +281,9 @@ void Plug::applySequencedProgram(int n) {
   for (int i = 0; i < kNumProgramParams; ++i) {
     const float value = std::clamp(program.getValue(i), 0.0f, 1.0f);
     ParameterRecord& record = (*workingTable)[static_cast<std::size_t>(i)];
+    if (record.getNormalized() != value)
+      sequencedChanges[static_cast<std::size_t>(i / 64)].fetch_or(std::uint64_t{1} << (i % 64),
+                                                                  std::memory_order_relaxed);
     record.setNormalized(value);
     if (slot) slot->setValue(i, value);
     record.setPlain(normalizedToPlain(i, value));
@@ -296,7 +300,14 @@ void Plug::applySequencedProgram(int n) {
 void Plug::deliverSequencedProgram() {
   const int n = sequencedProgram.exchange(-1, std::memory_order_acquire);
   if (n < 0 || n >= kNumPrograms) return;
-  for (int i = 0; i < kNumProgramParams; ++i) callHost(audioMasterAutomate, i, 0, nullptr, PlugBase::getParameter(i));
+  // The host hears of the values that changed: an unchanged kMode or kRetrigger echoed back by
+  // the host would reset that strip or LFO once more.
+  std::uint64_t changed[kSequencedChangeWords];
+  for (int w = 0; w < kSequencedChangeWords; ++w)
+    changed[w] = sequencedChanges[static_cast<std::size_t>(w)].exchange(0, std::memory_order_relaxed);
+  for (int i = 0; i < kNumProgramParams; ++i)
+    if (changed[i / 64] & (std::uint64_t{1} << (i % 64)))
+      callHost(audioMasterAutomate, i, 0, nullptr, PlugBase::getParameter(i));
   if (AEffEditor* e = getEditor())
     for (int i = 0; i < kNumProgramParams; ++i) e->setParameter(i, PlugBase::getParameter(i));
   if (EffectEditorInterface* e = getEditorInterface()) e->refreshFromEffect(n);

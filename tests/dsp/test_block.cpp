@@ -187,9 +187,11 @@ TEST(BlockProcess, SequencerStepsThroughTheNamedProgramsOnTheBeats) {
     }
     EXPECT_EQ(host.automations, 0) << "the audio thread tells the host nothing";
     plug->onTimer();
-    EXPECT_EQ(host.automations, kNumProgramParams) << "the timer tick does";
+    EXPECT_EQ(host.automations, 1) << "the timer tick does, for the value that changed";
+    EXPECT_EQ(host.lastAutomatedIndex, kWetDry);
+    EXPECT_FLOAT_EQ(host.lastAutomatedValue, 0.1f);
     plug->onTimer();
-    EXPECT_EQ(host.automations, kNumProgramParams) << "once";
+    EXPECT_EQ(host.automations, 1) << "once";
   }
 }
 

@@ -20,12 +20,14 @@ struct BlockHost {
   bool giveTime = true;
   int ioChangedCalls = 0;
   int automations = 0;
+  int lastAutomatedIndex = -1;
+  float lastAutomatedValue = 0.0f;
   int wantMidiCalls = 0;
   int timeRequests = 0;
 
   BlockHost() { setTransport(120.0, 44100.0); }
 
-  static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+  static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
     if (!effect || !effect->user) return 0;
     auto& host = *static_cast<BlockHost*>(effect->user);
     switch (opcode) {
@@ -33,7 +35,11 @@ struct BlockHost {
         ++host.timeRequests;
         return host.giveTime ? reinterpret_cast<VstIntPtr>(&host.time) : 0;
       case audioMasterIOChanged: ++host.ioChangedCalls; return 1;
-      case audioMasterAutomate: ++host.automations; return 1;
+      case audioMasterAutomate:
+        ++host.automations;
+        host.lastAutomatedIndex = index;
+        host.lastAutomatedValue = opt;
+        return 1;
       case audioMasterWantMidi: ++host.wantMidiCalls; return 1;
       default: return 0;
     }
