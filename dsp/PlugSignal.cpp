@@ -1,5 +1,6 @@
-// The signal side of the effect: what runs between blocks (resume, parametersChanged, latency,
-// MIDI) and the block itself. The state side (Plug.cpp) calls these.
+// The signal side of the effect between blocks: resume, parametersChanged, the latency report
+// and the MIDI input. The block itself is in PlugProcess.cpp, the LFOs and the follower in
+// PlugLfo.cpp.
 
 #include "dsp/Plug.h"
 
@@ -8,7 +9,6 @@
 #include <cstring>
 
 #include "dsp/ModMatrix.h"
-
 #include "dsp/Shifter.h"
 
 namespace {

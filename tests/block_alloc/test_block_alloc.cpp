@@ -114,6 +114,16 @@ TEST(BlockAllocations, NoneInAnyStereoModeWithMidiAndTheSequencer) {
   setPlain(*plug, kSequenceRate, 6.0f);
   setPlain(*plug, kPresetSequence, 1.0f);
   for (int i = kMod11; i <= kMod49; ++i) plug->setParameter(i, 0.8f);
+  // Fast free-running LFOs with random shapes: new curves on the audio thread at every cycle.
+  for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+    const int stride = kSync2 - kSync1;
+    setPlain(*plug, kSynchFree1 + stride * lfo, 1.0f);
+    setPlain(*plug, kSynchFreeFreq1 + stride * lfo, 20.0f);
+  }
+  for (int p = 0; p < 4; ++p) {
+    plug->getProgramExtras(p)->setSavedValue(kGUILFOShape1 - kGUISavedParams, 6.0f);  // "C Random"
+    plug->getProgramExtras(p)->setSavedValue(kGUILFOShape2 - kGUISavedParams, 7.0f);  // "C Rnd S"
+  }
 
   const int frames = 20000;  // longer than the scratch buffers: pieces
   ASSERT_LT(plug->getScratchCapacity(), frames);
@@ -126,6 +136,7 @@ TEST(BlockAllocations, NoneInAnyStereoModeWithMidiAndTheSequencer) {
   events.numEvents = 1;
   events.events[0] = reinterpret_cast<VstEvent*>(&note);
 
+  plug->takeCurveChanged();
   for (bool random : {false, true}) {
     setPlain(*plug, kSequenceRandom, random ? 1.0f : 0.0f);
     for (int mode = 0; mode < 4; ++mode)
@@ -152,6 +163,7 @@ TEST(BlockAllocations, NoneInAnyStereoModeWithMidiAndTheSequencer) {
           plug->onTimer();  // off the audio thread: the posted automation
         }
   }
+  EXPECT_TRUE(plug->takeCurveChanged()) << "the random shapes drew new curves";
 }
 
 TEST(BlockAllocations, NoneInDoublePrecision) {
