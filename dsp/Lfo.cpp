@@ -178,19 +178,40 @@ LfoBlockReport LfoState::render(const LfoSettings& settings, const VstTimeInfo& 
   const double ratio = (5.0 + s) / (5.0 - s);
   const bool randomShape = settings.shape == kLfoShapeRandom || settings.shape == kLfoShapeRandomFlat;
   const double coefficient = smoothingCoefficient();
+  const double keep = 1.0 - coefficient;
+
+  const double scale[3][2] = {{1.0, 0.0}, {0.5, 0.5}, {-0.5, -0.5}};  // by polarity: a v + b
+  const int polarity = settings.polarity >= 0 && settings.polarity <= 2 ? settings.polarity : 0;
+  const double gain = scale[polarity][0];
+  const double offset = scale[polarity][1];
+
+  // Swing: within each pair of swing units the first unit of the LFO's time is stretched over
+  // `ratio` units and the second over 2 - ratio. With u = p / unit and m = u mod 2 (0 <= m < 2)
+  // the warped time is (u - m + w) units, w = m / ratio below ratio, else
+  // 1 + (m - ratio) / (2 - ratio). The pair's start (u - m) and m follow the samples without a
+  // remainder per sample.
+  const double perSample = advances ? 1.0 / swingUnit : 0.0;
+  const double u0 = position / swingUnit;
+  double m0 = std::fmod(u0, 2.0);
+  if (m0 < 0.0) m0 += 2.0;
+  if (!(m0 < 2.0)) m0 = 0.0;
+  double pairStart = u0 - m0;
+  const double entriesPerUnit = swingUnit * step;
+  const double firstSlope = 1.0 / ratio;
+  const double secondSlope = 1.0 / (2.0 - ratio);
 
   takeNewTable();
-  double warped = 0.0;
+  const float* table = tables[playing];
+  double entry = 0.0;
   for (int k = 0; k < frames; ++k) {
-    // Swing: within each pair of swing units the first unit of the LFO's time is stretched over
-    // `ratio` units and the second over 2 - ratio.
-    const double u = position / swingUnit;
-    double m = std::fmod(u, 2.0);
-    if (m < 0.0) m += 2.0;
-    if (!(m < 2.0)) m = 0.0;
-    const double w = m < ratio ? m / ratio : 1.0 + (m - ratio) / (2.0 - ratio);
-    warped = (u - m + w) * swingUnit;
-    double entry = warped * step;
+    double m = m0 + k * perSample;
+    while (m >= 2.0) {
+      pairStart += 2.0;
+      m0 -= 2.0;
+      m -= 2.0;
+    }
+    const double w = m < ratio ? m * firstSlope : 1.0 + (m - ratio) * secondSlope;
+    entry = (pairStart + w) * entriesPerUnit;
     if (!(std::fabs(entry) < 9.0e18)) entry = 0.0;
     const int i = static_cast<int>((static_cast<std::int64_t>(entry) + phaseOffset) & (kLfoTableSize - 1));
 
@@ -205,27 +226,22 @@ LfoBlockReport LfoState::render(const LfoSettings& settings, const VstTimeInfo& 
       }
     }
 
-    const double v = tables[playing][i];
+    const double v = table[i];
     if (v >= kTopLevel && previousRaw < kTopLevel) report.reachedTop = true;
     if (v <= -kTopLevel && previousRaw > -kTopLevel) report.reachedBottom = true;
-    if (advances) position += 1.0;
-
     lastIndex = i;
-    smoothed += (v - smoothed) * coefficient;
-    switch (settings.polarity) {
-      case kLfoPolarityPositive: out[k] = 0.5 * smoothed + 0.5; break;
-      case kLfoPolarityNegative: out[k] = -0.5 * smoothed - 0.5; break;
-      default: out[k] = smoothed; break;
-    }
+    smoothed = smoothed * keep + v * coefficient;  // s + (v - s) c, with a shorter chain
+    out[k] = gain * smoothed + offset;
     previousRaw = v;
   }
+  if (advances) position += frames;
 
   smoothed = std::isfinite(smoothed) ? flushDenormal(smoothed) : 0.0;
   // Two swing units hold a whole number of cycles, so the free-running position wraps there
   // without moving the LFO; it stays small and keeps counting whole samples for ever.
   if (settings.freeRunning) position = std::fmod(position, 2.0 * cycle);
   freeRun = position;
-  if (frames > 0) displayPosition = static_cast<float>(warped * step / kLfoTableSize);
+  if (frames > 0) displayPosition = static_cast<float>(entry / kLfoTableSize);
   report.displayPosition = displayPosition;
   report.rendered = true;
   return report;

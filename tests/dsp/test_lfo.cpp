@@ -215,7 +215,7 @@ TEST(LfoFree, IgnoresTheTransportAndRestartsAtZero) {
   EXPECT_EQ(0, rig.lfo.lastTableIndex());
 }
 
-TEST(LfoFree, HoursOfRunningNeitherDriftNorStall) {
+TEST(LfoFree, LongRunsNeitherDriftNorStall) {
   // 2^25 samples (almost 12 minutes at 48 kHz) is past where a single-precision position stops
   // counting; the cycle must still be exactly 48000 samples and in phase with the sample count.
   Rig rig(kRamp, 48000);
