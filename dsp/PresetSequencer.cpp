@@ -23,6 +23,10 @@ bool PresetSequencer::stepDue(double ppqPos, double samplesPerBeat, int frames, 
     chained_ = false;
     return false;
   }
+  // A transport standing still reports the same position block after block: the boundary
+  // ahead of it was counted (if at all) by the first of these blocks.
+  if (chained_ && ppqPos == lastStart_ && period == lastPeriod_) return false;
+  lastStart_ = ppqPos;
   const double sample = 1.0 / samplesPerBeat;  // one sample in beats
   const double end = ppqPos + frames * sample;
   // Positions within half a sample before a boundary count as on it.

@@ -5,7 +5,8 @@
 // starts exactly on one does not step. Consecutive blocks are chained: when a block starts
 // where the previous one ended (within a sample), the boundaries already counted there are not
 // counted again and none between the two is lost, whatever the rounding of the song positions
-// the host reports. After a jump or a loop the block is judged on its own.
+// the host reports. After a jump or a loop the block is judged on its own. Blocks that report
+// the same song position again (a stopped transport) step no more than the first of them.
 //
 // Audio thread only; no allocation.
 
@@ -32,4 +33,5 @@ class PresetSequencer {
   double expectedStart_ = 0.0;  // song position where the previous block ended
   double lastIndex_ = 0.0;      // boundaries counted up to that end
   double lastPeriod_ = 0.0;
+  double lastStart_ = 0.0;      // song position where the previous block started
 };

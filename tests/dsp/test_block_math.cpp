@@ -155,3 +155,11 @@ TEST(PresetSequencer, BlockStartingOnABeatAfterAJumpDoesNotStep) {
   EXPECT_FALSE(sequencer.stepDue(NAN, 22050.0, 512, 1.0));
   EXPECT_FALSE(sequencer.stepDue(1.0, 0.0, 512, 1.0));
 }
+
+TEST(PresetSequencer, StoppedTransportStepsNoMoreThanOnce) {
+  PresetSequencer sequencer;
+  int steps = 0;
+  for (int b = 0; b < 50; ++b) steps += sequencer.stepDue(0.99, 22050.0, 4096, 1.0);
+  EXPECT_EQ(steps, 1);
+  EXPECT_TRUE(sequencer.stepDue(1.99, 22050.0, 4096, 1.0)) << "moving again";
+}
