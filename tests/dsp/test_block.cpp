@@ -389,3 +389,36 @@ TEST(BlockProcess, SequencedProgramReachesTheEditorAtTheTimerTickOnly) {
   EXPECT_EQ(editor->refreshes, 1);
   EXPECT_EQ(editor->lastRefresh, 1);
 }
+
+TEST(BlockProcess, DualPhaseInvertsStripTwoInDualOnly) {
+  const std::vector<double> inputL = testSignal(4000, 8), inputR = testSignal(4000, 9);
+  auto render = [&](bool dualPhase, std::vector<double>& l, std::vector<double>& r) {
+    BlockHost host;
+    auto plug = makeBlockPlug(host);
+    configureAudible(*plug, 0);
+    configureAudible(*plug, 1);
+    setPlain(*plug, kStereoMode, 1.0f);  // "L+R"
+    setPlain(*plug, kDualPhase, dualPhase ? 1.0f : 0.0f);
+    l = inputL;
+    r = inputR;
+    Runner{host, *plug}.run(l, &r, 512);
+  };
+  std::vector<double> plainL, plainR, phaseL, phaseR;
+  render(false, plainL, plainR);
+  render(true, phaseL, phaseR);
+  ASSERT_GT(peak(plainR), 0.1);
+  EXPECT_EQ(phaseL, plainL);
+  EXPECT_EQ(phaseR, plainR);
+}
+
+TEST(BlockProcess, PitchLockShowsTheUnroundedShift) {
+  BlockHost host;
+  auto plug = makeBlockPlug(host);
+  setPlain(*plug, kPitchShift, 6.0f);  // 0.03 on the strip's scale, about 0.7 semitone
+  setPlain(*plug, kPitchLock, 1.0f);
+  std::vector<float> buffer(64, 0.0f);
+  float* in[4] = {buffer.data(), nullptr, nullptr, nullptr};
+  float* out[2] = {buffer.data(), nullptr};
+  plug->processBlock(in, out, 64);
+  EXPECT_NEAR(plug->getModDisplayValue(kModShift), modDisplayCurve(kModShift, 0.03f), 1e-4);
+}
