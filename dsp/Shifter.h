@@ -101,8 +101,10 @@ public:
 
 private:
     struct Settings;
+    // Everything the loop calls is inlined into it (calls would spill the many values the
+    // loop keeps in registers).
     template <bool Old, bool Rev, bool Sync, bool Geo, bool Stereo>
-    void processBlock(const Settings& s, ChannelPair channels, int count, const double* shift,
+    __attribute__((flatten)) void processBlock(const Settings& s, ChannelPair channels, int count, const double* shift,
                       const double* wetDry, const double* delay, const double* feedback,
                       const double* freq, const double* q, const double* gain,
                       const double* smoothing, const double* outputMix);
