@@ -1,0 +1,201 @@
+#pragma once
+// The host: loads an effect module, reads its description, makes instances through the module's
+// create procedure and drives them as a host does. Each instance gets a controller of its own
+// (sample rate, stem format, latency), has its automation echoed back, keeps the private-data
+// cell that ResetFieldData fills, and renders blocks through the component's process procedure
+// with render contexts that carry audio, MIDI packets, transport and the side-chain channel.
+// Between blocks the host pumps the module's message loop so the module's timers run.
+//
+// Errors of loading and creating are HostError exceptions with a one-line message.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/aax/AAXEffectParameters.h"
+#include "platform/aax/AAXModule.h"
+#include "platform/aax/AAXRender.h"
+
+namespace host {
+
+class HostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A loaded module. Started on load, shut down and unloaded when destroyed; every Instance made
+// from it must be gone by then.
+class Module {
+ public:
+  // Loads and starts the module at path; throws HostError when it cannot be loaded, lacks an
+  // entry point, does not start or describes no effect.
+  explicit Module(const std::string& path);
+  ~Module();
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  const std::string& path() const { return mPath; }
+  const AAX_CollectionRecord& description() const { return mDefinition->Description(); }
+  // The module's first effect (the one the host drives).
+  const AAX_EffectRecord& effect() const { return description().effects.front(); }
+  // The component whose input and output stem is stem; null when the effect has none.
+  const AAX_ComponentRecord* component(int32_t stem) const;
+
+  // Runs the calling thread's due timers of the module; answers how many ticks were delivered.
+  int32_t pumpMessages();
+  int64_t millisecondsUntilNextTimer();
+
+  // A new effect-parameters object through the effect's create procedure (class factory of
+  // proc 0); throws HostError when the module cannot make one.
+  AAX_Ref<AAX_IEffectParameters> createParameters();
+
+ private:
+  template <typename T>
+  T entry(const char* name);
+
+  std::string mPath;
+  void* mHandle = nullptr;
+  ACFStartupProc mStartup = nullptr;
+  ACFShutdownProc mShutdown = nullptr;
+  ACFRegisterPluginProc mRegisterPlugin = nullptr;
+  ACFGetClassFactoryProc mClassFactory = nullptr;
+  ACFCanUnloadNowProc mCanUnload = nullptr;
+  bool mStarted = false;
+  AAX_Ref<AAX_IPluginDefinition> mDefinition;
+  AAX_Ref<AAX_IMessageLoop> mLoop;
+};
+
+// The controller the host gives one instance.
+class HostController final : public AAX_IController {
+ public:
+  HostController(AAX_CSampleRate sampleRate, AAX_EStemFormat stem) : mSampleRate(sampleRate), mStem(stem) {}
+
+  AAX_Result GetSampleRate(AAX_CSampleRate* rate) const override;
+  AAX_Result GetInputStemFormat(AAX_EStemFormat* stem) const override;
+  AAX_Result GetOutputStemFormat(AAX_EStemFormat* stem) const override;
+  AAX_Result GetSignalLatency(int32_t* samples) const override;
+  AAX_Result SetSignalLatency(int32_t samples) override;
+  AAX_Result TouchParameter(AAX_CParamID identifier) override;
+  AAX_Result ReleaseParameter(AAX_CParamID identifier) override;
+  // The host takes the value: it echoes it to the instance as its own parameter change.
+  AAX_Result PostSetValueRequest(AAX_CParamID identifier, double normalized) override;
+  AAX_Result PostPacket(AAX_CFieldIndex field, const void* data, uint32_t size) override;
+
+  void attach(AAX_IEffectParameters* instance) { mInstance = instance; }
+  int32_t latency() const { return mLatency; }
+  int32_t latencyReports() const { return mLatencyReports; }
+  // Automation requests the instance made (echoed), and its open edit gestures.
+  int64_t automationCount() const { return mAutomation; }
+  int32_t touchedCount() const { return static_cast<int32_t>(mTouched.size()); }
+
+ private:
+  AAX_CSampleRate mSampleRate;
+  AAX_EStemFormat mStem;
+  int32_t mLatency = 0;
+  int32_t mLatencyReports = 0;
+  int64_t mAutomation = 0;
+  std::vector<std::string> mTouched;
+  AAX_IEffectParameters* mInstance = nullptr;
+};
+
+// The host's transport for one render: tempo, meter, playing, and the position of the block.
+class HostTransport final : public AAX_ITransport {
+ public:
+  AAX_Result GetCurrentTempo(double* beatsPerMinute) const override;
+  AAX_Result GetCurrentMeter(int32_t* numerator, int32_t* denominator) const override;
+  AAX_Result IsTransportPlaying(bool* playing) const override;
+  AAX_Result GetCurrentTickPosition(int64_t* ticks) const override;
+  AAX_Result GetCurrentLoopPosition(bool* looping, int64_t* loopStartTick, int64_t* loopEndTick) const override;
+  AAX_Result GetCurrentNativeSampleLocation(int64_t* sampleLocation) const override;
+
+  double tempo = 120.0;
+  int32_t numerator = 4;
+  int32_t denominator = 4;
+  bool playing = true;
+  int64_t ticks = 0;
+  int64_t sampleLocation = 0;
+};
+
+// The local MIDI input node (packets of the block) or the transport node of a render context.
+class HostMIDINode final : public AAX_IMIDINode {
+ public:
+  explicit HostMIDINode(AAX_ITransport* transport = nullptr) : mTransport(transport) {}
+  AAX_CMidiStream* GetNodeBuffer() override { return mTransport ? nullptr : &mStream; }
+  AAX_ITransport* GetTransport() override { return mTransport; }
+  void setPackets(std::vector<AAX_CMidiPacket>& packets) {
+    mStream.mBufferSize = static_cast<uint32_t>(packets.size());
+    mStream.mBuffer = packets.empty() ? nullptr : packets.data();
+  }
+
+ private:
+  AAX_ITransport* mTransport;
+  AAX_CMidiStream mStream;
+};
+
+// One instance of the effect in one component (mono or stereo), initialised and ready to render.
+class Instance {
+ public:
+  // Creates the effect-parameters object, initialises it with its controller and asks for its
+  // private data. Throws HostError when the effect has no component of that stem, or the object
+  // cannot be made or initialised.
+  Instance(Module& module, AAX_EStemFormat stem, AAX_CSampleRate sampleRate);
+  ~Instance();
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+
+  AAX_IEffectParameters& parameters() { return *mParameters.get(); }
+  HostController& controller() { return mController; }
+  int32_t channels() const { return AAX_StemChannelCount(mStem); }
+  AAX_CSampleRate sampleRate() const { return mSampleRate; }
+  HostTransport& transport() { return mTransport; }
+
+  int32_t parameterCount() const;
+  // The identifier of parameter index; empty when none.
+  std::string parameterID(int32_t index) const;
+  // The host's own parameter change (as from its automation lane); the instance's answer.
+  AAX_Result setParameter(int32_t index, double normalized);
+  double parameter(int32_t index) const;
+
+  // The effect's own state chunk (the unique ID, not 'elck'): saved and restored.
+  std::vector<unsigned char> saveState();
+  AAX_Result loadState(const std::vector<unsigned char>& bytes);
+
+  // Renders one block. inputs and outputs hold channels() channels of frames samples each (they
+  // may be the same buffers); sideChain is one channel or null; packets carry the block's MIDI
+  // with timestamps inside the block. The transport's position is this instance's; it advances
+  // by frames after the block. Pumps the module's message loop afterwards.
+  void render(float* const* inputs, float* const* outputs, int32_t frames, float* sideChain,
+              std::vector<AAX_CMidiPacket>& packets);
+
+  // The private-data cell as the instance filled it.
+  void* privateData() const { return mPrivateData; }
+
+ private:
+  Module& mModule;
+  AAX_EStemFormat mStem;
+  AAX_CSampleRate mSampleRate;
+  const AAX_ComponentRecord* mComponent = nullptr;
+  HostController mController;
+  AAX_Ref<AAX_IEffectParameters> mParameters;
+  bool mInitialized = false;
+  void* mPrivateData = nullptr;
+  HostTransport mTransport;
+  HostMIDINode mMIDIIn;
+  HostMIDINode mTransportNode{&mTransport};
+  std::vector<float> mMeterValues;
+  std::vector<float*> mMeterPointers;
+  int64_t mSamplePosition = 0;
+};
+
+// The effect's state chunk ID: the unique ID of the effect, the chunk that is not the controls
+// chunk. 0 when the instance offers only the controls chunk.
+AAX_CTypeID effectChunkID(const AAX_IEffectParameters& parameters);
+
+// "BRLX" from 0x42524C58; bytes that are not printable as \xNN.
+std::string fourCCText(AAX_CTypeID code);
+// An identifier's bytes with those that are not printable written as \xNN.
+std::string printableIdentifier(const std::string& identifier);
+
+}  // namespace host

@@ -1,0 +1,37 @@
+#pragma once
+// Parameter values as people write them: by identifier ("kPitchShift"), as a normalised value
+// (0.75) or as a plain value with its unit ("100 %", "250ms", "2.5 kHz", "-12 dB"), a choice
+// name from the parameter's label ("Dual", "On"), or a plain number for parameters without a
+// unit. Parsed without regard to the C locale.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The index of the parameter with that identifier (0..153), compared exactly; none otherwise.
+std::optional<int> parameterIndexOf(std::string_view identifier);
+
+enum class ValueForm {
+  Normalized,  // a bare number is normalised (0..1); units and choice names are plain
+  Plain,       // a bare number is plain
+};
+
+// The normalised value of text for parameter index, or none with a one-line reason in *error
+// ("out of range", "not a number", "unknown unit").
+std::optional<double> parseParameterValue(int index, std::string_view text, ValueForm form, std::string* error);
+
+// Splits "NAME=VALUE" and parses it; the reason names the parameter.
+struct ParameterSetting {
+  int index = 0;
+  double normalized = 0.0;
+};
+std::optional<ParameterSetting> parseParameterSetting(std::string_view text, ValueForm form, std::string* error);
+
+// Locale-free number parsing: the whole text must be a finite number.
+std::optional<double> parseNumber(std::string_view text);
+// "%.*f" without the C locale.
+std::string formatFixed(double value, int decimals);
+
+}  // namespace host

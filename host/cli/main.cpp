@@ -1,0 +1,33 @@
+// The quavorine command: the host for people.
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/CommandLine.h"
+
+namespace {
+
+// The module beside this program (an installed or built tree), else the one it was built with.
+std::string defaultModule() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path beside = self.parent_path() / "Quavorine.aaxplugin" / "Quavorine.so";
+    if (std::filesystem::exists(beside, ec)) return beside.string();
+  }
+#ifdef QUAVORINE_BUILT_MODULE
+  return QUAVORINE_BUILT_MODULE;
+#else
+  return {};
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return host::runCommandLine(args, defaultModule(), std::cout, std::cerr);
+}
