@@ -84,8 +84,11 @@ void AAXWrap_RenderInstance(const RenderContext& context, VstTimeInfo& timeInfo,
   float* out[kMaxOutputs] = {};
   for (int i = 0; i < std::min<int>(inputs, stemChannels); ++i) in[i] = context.mInputs[i];
   for (int i = 0; i < std::min<int>(outputs, stemChannels); ++i) out[i] = context.mOutputs[i];
-  // The side-chain channel in every input past the outputs (both inputs of the side-chain pair).
-  if (inputs > outputs && context.mSideChainChannel)
+  // The side-chain: a mono effect reads it in its second input (where a stereo effect has its
+  // right channel); a stereo one in every input past the outputs (both of the side-chain pair).
+  if (stemChannels == 1 && inputs > 1)
+    in[1] = sideChannel;
+  else if (inputs > outputs)
     for (int i = outputs; i < inputs; ++i) in[i] = sideChannel;
   if (record->processReplacing) record->processReplacing(record, in, out, frames);
 }

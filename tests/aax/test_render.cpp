@@ -168,7 +168,7 @@ TEST_F(AAXWrapRenderTest, ChannelArraysFollowTheStemAndSideChain) {
       {2, 3, {inputs[0], inputs[1], nullptr, nullptr}, {outputs[0], outputs[1]}},  // past the host's inputs
       {2, -1, {inputs[0], inputs[1], nullptr, nullptr}, {outputs[0], outputs[1]}},
       {1, 0, {inputs[0], nullptr, nullptr, nullptr}, {outputs[0], nullptr}},
-      {1, 1, {inputs[0], nullptr, inputs[1], inputs[1]}, {outputs[0], nullptr}},
+      {1, 1, {inputs[0], inputs[1], nullptr, nullptr}, {outputs[0], nullptr}},  // mono: side-chain second
       {1, 2, {inputs[0], nullptr, nullptr, nullptr}, {outputs[0], nullptr}},
   };
   for (const auto& c : cases) {
