@@ -410,6 +410,7 @@ std::string generalHelp() {
          "  render IN OUT    render the audio file IN through the effect into OUT\n"
          "  info             show the module's description, its parameters and the programs of\n"
          "                   the loaded bank\n"
+         "  validate [MODULE] check the module as a strict host does (quavorine validate --help)\n"
          "  help [COMMAND]   show this text, or the options of a command\n"
          "\n"
          "common options:\n"

@@ -1,12 +1,14 @@
 // The quavorine command: the host for people.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "host/CommandLine.h"
+#include "host/validate/Validator.h"
 
 namespace {
 
@@ -29,5 +31,10 @@ std::string defaultModule() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "validate") {
+    const char* env = std::getenv("QUAVORINE_MODULE");
+    return validate::validateCommand({args.begin() + 1, args.end()}, env && *env ? env : defaultModule(), std::cout,
+                                     std::cerr);
+  }
   return host::runCommandLine(args, defaultModule(), std::cout, std::cerr);
 }

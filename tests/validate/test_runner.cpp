@@ -8,9 +8,9 @@
 #include <unistd.h>
 #include <sstream>
 
-#include "validate/RealTime.h"
-#include "validate/Runner.h"
-#include "validate/Validator.h"
+#include "host/validate/RealTime.h"
+#include "host/validate/Runner.h"
+#include "host/validate/Validator.h"
 
 namespace {
 
@@ -87,16 +87,23 @@ TEST(RealTime, TheCountersAreTheOnesAModuleBindsTo) {
 TEST(Options, ParseStrictly) {
   validate::Options o;
   std::string error;
-  ASSERT_TRUE(validate::parseOptions({"m.so", "--strictness", "10", "--seed=42"}, o, error)) << error;
+  ASSERT_TRUE(validate::parseOptions({"m.so", "--strictness", "10", "--seed=42"}, "d.so", o, error)) << error;
   EXPECT_EQ(o.module, "m.so");
   EXPECT_EQ(o.strictness, 10);
   EXPECT_EQ(o.seed, 42u);
+  validate::Options d;
+  ASSERT_TRUE(validate::parseOptions({"--module", "x.so"}, "d.so", d, error)) << error;
+  EXPECT_EQ(d.module, "x.so");
+  validate::Options none;
+  ASSERT_TRUE(validate::parseOptions({}, "d.so", none, error)) << error;
+  EXPECT_EQ(none.module, "d.so");
+  EXPECT_EQ(none.strictness, 5);
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"m.so", "--strictness", "11"}, {"m.so", "--strictness", "0"}, {"m.so", "--strictness"},
-        {"m.so", "--strictness", "5x"}, {"m.so", "--seed", "-1"}, {"m.so", "--verbose"}, {"a.so", "b.so"}}) {
+        {"m.so", "--strictness", "5x"}, {"m.so", "--seed", "-1"}, {"m.so", "--verbose"}, {"a.so", "b.so"}, {"a.so", "--module", "b.so"}}) {
     validate::Options p;
     std::string why;
-    EXPECT_FALSE(validate::parseOptions(bad, p, why)) << bad.back();
+    EXPECT_FALSE(validate::parseOptions(bad, "d.so", p, why)) << bad.back();
     EXPECT_FALSE(why.empty());
   }
 }

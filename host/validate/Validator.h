@@ -15,13 +15,15 @@
 namespace validate {
 
 struct Options {
-  std::string module;  // the module file; empty: the built one
+  std::string module;  // the module file
   int strictness = 5;
   uint64_t seed = 1;
 };
 
-// The arguments after the subcommand. False with a message on a bad argument.
-bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+// The arguments after the subcommand; without a MODULE argument, defaultModule. False with a
+// message on a bad argument.
+bool parseOptions(const std::vector<std::string>& args, const std::string& defaultModule, Options& options,
+                  std::string& error);
 
 // What a strictness tries.
 struct Plan {
@@ -41,10 +43,10 @@ Plan planFor(int strictness);
 // Runs every group and prints to out; answers the exit status (0: nothing failed).
 int runValidation(const Options& options, std::ostream& out);
 
-// The subcommand: parses args (those after "validate"), runs, prints usage errors to err.
-int validateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
-// The module the build made, when the validator was built with it; else empty.
-std::string builtModulePath();
+// The subcommand: parses args (those after "validate"), runs, prints usage errors to err (2).
+// -h or --help prints the usage.
+int validateCommand(const std::vector<std::string>& args, const std::string& defaultModule, std::ostream& out,
+                    std::ostream& err);
+std::string validateHelp();
 
 }  // namespace validate

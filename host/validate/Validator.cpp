@@ -1,4 +1,4 @@
-#include "validate/Validator.h"
+#include "host/validate/Validator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "platform/vst/AudioEffectX.h"
-#include "validate/ModuleHost.h"
-#include "validate/RealTime.h"
-#include "validate/Runner.h"
+#include "host/validate/ModuleHost.h"
+#include "host/validate/RealTime.h"
+#include "host/validate/Runner.h"
 
 namespace validate {
 
@@ -728,15 +728,8 @@ Plan planFor(int strictness) {
   return p;
 }
 
-std::string builtModulePath() {
-#ifdef QUAVORINE_BUILT_MODULE
-  return QUAVORINE_BUILT_MODULE;
-#else
-  return {};
-#endif
-}
-
-bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+bool parseOptions(const std::vector<std::string>& args, const std::string& defaultModule, Options& options,
+                  std::string& error) {
   auto number = [&error](const std::string& text, long long lo, long long hi, const char* what, auto& into) {
     long long value = 0;
     const char* end = text.data() + text.size();
@@ -781,6 +774,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
       long long seed = 0;
       if (!number(valueText, 0, 0x7FFFFFFFFFFFFFFFLL, "seed", seed)) return false;
       options.seed = static_cast<uint64_t>(seed);
+    } else if (a == "--module" || a.rfind("--module=", 0) == 0) {
+      if (!takeValue("--module")) return false;
+      if (haveModule) {
+        error = "more than one module given";
+        return false;
+      }
+      options.module = valueText;
+      haveModule = true;
     } else if (!a.empty() && a[0] == '-') {
       error = "unknown option \"" + a + "\"";
       return false;
@@ -792,7 +793,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
       haveModule = true;
     }
   }
-  if (options.module.empty()) options.module = builtModulePath();
+  if (options.module.empty()) options.module = defaultModule;
   if (options.module.empty()) {
     error = "no module given";
     return false;
@@ -832,12 +833,34 @@ int runValidation(const Options& options, std::ostream& out) {
   return tally.failed == 0 ? 0 : 1;
 }
 
-int validateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+std::string validateHelp() {
+  return "usage: quavorine validate [MODULE] [--strictness 1..10] [--seed N]\n"
+         "\n"
+         "Checks the effect module as a strict host would: its description; instances made and\n"
+         "destroyed in a row, interleaved and on two threads; processing at every common sample\n"
+         "rate and block size with noise, silence, full-scale squares and impulses, mono and\n"
+         "stereo, with and without side-chain (no NaN, Inf or subnormal may come out); no heap\n"
+         "allocation and no lock inside the render call with the sequencer, MIDI and automation\n"
+         "running; automation, program changes and the master bypass (bit-exact, latency 0 and\n"
+         "32); saving and restoring the state, and corrupted states refused; every program.\n"
+         "Each group runs in a child process, so a crash is reported as a failed check.\n"
+         "Prints one line per check and \"N passed, N failed\"; answers 1 when a check failed.\n"
+         "\n"
+         "  MODULE, --module PATH  the module (default: as for the other commands)\n"
+         "  --strictness 1..10     how much to try (default 5; 10 tries everything)\n"
+         "  --seed N               the seed of the random signals, parameters and corruptions\n";
+}
+
+int validateCommand(const std::vector<std::string>& args, const std::string& defaultModule, std::ostream& out,
+                    std::ostream& err) {
+  if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "-h" || a == "--help"; })) {
+    out << validateHelp();
+    return 0;
+  }
   Options options;
   std::string error;
-  if (!parseOptions(args, options, error)) {
-    err << "quavorine validate: " << error << "\n"
-        << "usage: quavorine validate [MODULE] [--strictness 1..10] [--seed N]\n";
+  if (!parseOptions(args, defaultModule, options, error)) {
+    err << "quavorine validate: " << error << " (see quavorine validate --help)\n";
     return 2;
   }
   return runValidation(options, out);

@@ -1,4 +1,4 @@
-#include "validate/RealTime.h"
+#include "host/validate/RealTime.h"
 
 #include <dlfcn.h>
 #include <pthread.h>

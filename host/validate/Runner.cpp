@@ -1,4 +1,4 @@
-#include "validate/Runner.h"
+#include "host/validate/Runner.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "validate/ModuleHost.h"
+#include "host/validate/ModuleHost.h"
 
 #include <dlfcn.h>
 
