@@ -250,6 +250,7 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
   transport.denominator = meter.second;
   transport.playing = true;
 
+  instance.settle();
   const int64_t latency = o.compensate ? instance.controller().latency() : 0;
   const int64_t renderFrames = total + latency;
   const int block = o.block;

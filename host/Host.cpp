@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace host {
 
@@ -293,6 +295,13 @@ AAX_Result Instance::loadState(const std::vector<unsigned char>& bytes) {
   const AAX_Result result = mParameters->SetChunk(id, &chunk);
   mModule.pumpMessages();
   return result;
+}
+
+void Instance::settle(int64_t maxMilliseconds) {
+  const int64_t wait = mModule.millisecondsUntilNextTimer();
+  if (wait < 0) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait, maxMilliseconds)));
+  mModule.pumpMessages();
 }
 
 void Instance::render(float* const* inputs, float* const* outputs, int32_t frames, float* sideChain,

@@ -169,6 +169,10 @@ class Instance {
   void render(float* const* inputs, float* const* outputs, int32_t frames, float* sideChain,
               std::vector<AAX_CMidiPacket>& packets);
 
+  // Lets the module's timers run once (waiting for the next one, at most maxMilliseconds), as a
+  // host's idle does before playback starts: the effect reports its latency from its timer.
+  void settle(int64_t maxMilliseconds = 100);
+
   // The private-data cell as the instance filled it.
   void* privateData() const { return mPrivateData; }
 

@@ -1,0 +1,131 @@
+// The host library against the built module: loading, components, instances with their
+// controller, automation echoed back, private data, state chunks, the message loop and renders.
+#include <cJSON.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/PlugBaseJSON.h"
+#include "core/ZipChunk.h"
+#include "host/Bank.h"
+#include "host/Host.h"
+#include "tests/host/HostTestSupport.h"
+
+namespace {
+
+class HostLibrary : public HostFolder {
+ protected:
+  void SetUp() override {
+    HostFolder::SetUp();
+    module = std::make_unique<host::Module>(QUAVORINE_MODULE_PATH);
+  }
+  void TearDown() override {
+    module.reset();
+    HostFolder::TearDown();
+  }
+  std::unique_ptr<host::Module> module;
+};
+
+// A bank of one program holding the given normalised values.
+host::Bytes bankOf(std::initializer_list<std::pair<const char*, double>> values, const char* name = "Test") {
+  cJSON* root = cJSON_CreateObject();
+  cJSON* presets = cJSON_AddArrayToObject(root, "presets");
+  cJSON* program = cJSON_CreateObject();
+  cJSON* parameters = cJSON_AddObjectToObject(program, "parameters");
+  for (const auto& [key, value] : values) cJSON_AddNumberToObject(parameters, key, value);
+  cJSON_AddStringToObject(program, "name", name);
+  cJSON_AddItemToArray(presets, program);
+  cJSON_AddTrueToObject(root, "v1.2");
+  char* text = cJSON_Print(root);
+  const std::vector<uint8_t> bytes = encodeZipChunk(text);
+  cJSON_free(text);
+  cJSON_Delete(root);
+  return host::Bytes(bytes.begin(), bytes.end());
+}
+
+TEST_F(HostLibrary, FindsTheEffectAndItsTwoComponents) {
+  EXPECT_EQ(module->effect().names.at(0), "Quavorine");
+  EXPECT_NE(module->component(AAX_eStemFormat_Mono), nullptr);
+  EXPECT_NE(module->component(AAX_eStemFormat_Stereo), nullptr);
+  EXPECT_EQ(module->component(0x30003), nullptr);
+  EXPECT_THROW(host::Module("/nonexistent/Quavorine.so"), host::HostError);
+}
+
+TEST_F(HostLibrary, InstanceRunsTheModuleTimerOnlyWhileItLives) {
+  EXPECT_EQ(module->millisecondsUntilNextTimer(), -1);
+  {
+    host::Instance instance(*module, AAX_eStemFormat_Stereo, 44100.0f);
+    EXPECT_EQ(instance.parameterCount(), 155);
+    EXPECT_NE(instance.privateData(), nullptr);  // ResetFieldData filled the cell
+    EXPECT_GE(module->millisecondsUntilNextTimer(), 0);
+  }
+  EXPECT_EQ(module->millisecondsUntilNextTimer(), -1);
+}
+
+TEST_F(HostLibrary, StateLoadIsEchoedIntoTheHostParameters) {
+  host::Instance instance(*module, AAX_eStemFormat_Mono, 48000.0f);
+  const int64_t before = instance.controller().automationCount();
+  ASSERT_EQ(instance.loadState(bankOf({{"kWetDry", 0.25}, {"kDelay", 0.5}})), AAX_SUCCESS);
+  // The program change reached the host as automation, and the host's parameters took it.
+  EXPECT_GT(instance.controller().automationCount(), before);
+  EXPECT_NEAR(instance.parameter(kWetDry), 0.25, 1e-6);
+  EXPECT_NEAR(instance.parameter(kDelay), 0.5, 1e-6);
+  EXPECT_EQ(instance.controller().touchedCount(), 0);
+}
+
+TEST_F(HostLibrary, StateRoundTripsIntoASecondInstance) {
+  host::Bytes saved;
+  {
+    host::Instance first(*module, AAX_eStemFormat_Stereo, 48000.0f);
+    ASSERT_EQ(first.setParameter(kFeedback, 0.8), AAX_SUCCESS);
+    ASSERT_EQ(first.setParameter(kStereoMode, 1.0 / 3.0), AAX_SUCCESS);
+    saved = first.saveState();
+  }
+  ASSERT_FALSE(saved.empty());
+  EXPECT_NO_THROW(host::checkBank(saved, "state"));
+  host::Instance second(*module, AAX_eStemFormat_Stereo, 48000.0f);
+  ASSERT_EQ(second.loadState(saved), AAX_SUCCESS);
+  EXPECT_NEAR(second.parameter(kFeedback), 0.8, 1e-6);
+  EXPECT_NEAR(second.parameter(kStereoMode), 1.0 / 3.0, 1e-6);
+  EXPECT_EQ(second.saveState(), saved);
+}
+
+TEST_F(HostLibrary, UnknownParameterIsRefused) {
+  host::Instance instance(*module, AAX_eStemFormat_Stereo, 48000.0f);
+  EXPECT_EQ(instance.setParameter(500, 0.5), AAX_ERROR_UNKNOWN_PARAMETER);
+  EXPECT_EQ(instance.parameters().UpdateParameterNormalizedValue("nope", 1.0, AAX_eUpdateSource_Parameter),
+            AAX_ERROR_UNKNOWN_PARAMETER);
+}
+
+TEST_F(HostLibrary, MasterBypassRendersTheInputUnchangedInBothComponents) {
+  for (const AAX_EStemFormat stem : {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo}) {
+    host::Instance instance(*module, stem, 48000.0f);
+    AAX_CString bypass;
+    instance.parameters().GetMasterBypassParameter(&bypass);
+    ASSERT_EQ(instance.parameters().UpdateParameterNormalizedValue(bypass.Get(), 1.0, AAX_eUpdateSource_Parameter),
+              AAX_SUCCESS);
+    const int channels = instance.channels();
+    host::AudioData in = sine(channels, 440.0, 2048);
+    host::AudioData side = sine(1, 90.0, 2048);
+    std::vector<std::vector<float>> out(static_cast<std::size_t>(channels), std::vector<float>(2048, 7.0f));
+    std::vector<AAX_CMidiPacket> packets(1);
+    packets[0].mTimestamp = 3;
+    packets[0].mLength = 3;
+    packets[0].mData[0] = 0x90;
+    packets[0].mData[1] = 72;
+    packets[0].mData[2] = 100;
+    for (int pos = 0; pos < 2048; pos += 256) {
+      float* ins[2] = {};
+      float* outs[2] = {};
+      for (int c = 0; c < channels; ++c) {
+        ins[c] = in.channels[static_cast<std::size_t>(c)].data() + pos;
+        outs[c] = out[static_cast<std::size_t>(c)].data() + pos;
+      }
+      instance.render(ins, outs, 256, side.channels[0].data() + pos, packets);
+      packets.clear();
+    }
+    for (int c = 0; c < channels; ++c) EXPECT_EQ(out[static_cast<std::size_t>(c)], in.channels[static_cast<std::size_t>(c)]);
+  }
+}
+
+}  // namespace
