@@ -78,6 +78,7 @@ void ShiftCore::clearAll() {
 }
 
 void ShiftCore::clearAnalysis() {
+    pendingCount_ = 0;
     std::fill(std::begin(analysis_), std::end(analysis_), 0.0);
     for (auto& ring : parity_) std::fill(std::begin(ring), std::end(ring), 0.0);
     std::fill(std::begin(correlation_), std::end(correlation_), 0.0);
@@ -120,8 +121,13 @@ void ShiftCore::reset() {
     clearAnalysis();
 }
 
-int ShiftCore::findPeriod() const {
-    return flags_.old ? findPeriodT<true>() : findPeriodT<false>();
+int ShiftCore::findPeriod() {
+    if (flags_.old) {
+        applyAnalysis<true>();
+        return findPeriodT<true>();
+    }
+    applyAnalysis<false>();
+    return findPeriodT<false>();
 }
 
 void ShiftCore::shiftSample(double& left, double& right, int spliceLength, double step,

@@ -78,7 +78,7 @@ public:
 
     // Jump length for the synchronous modes: the lag of the detector's best match,
     // lagCount .. W/2 - 1.
-    int findPeriod() const;
+    int findPeriod();
 
     void setAliasing(double aliasing) { aliasing_ = aliasing; }
 
@@ -101,9 +101,11 @@ private:
     template <bool Old>
     void analyse(double sum);
     template <bool Old>
+    void applyAnalysis();
+    template <bool Old>
     int findPeriodT() const;
     template <bool Sync, bool Old>
-    int jumpLength(int spliceLength) const;
+    int jumpLength(int spliceLength);
     template <bool Sync, bool Old>
     double spliceForward(double step, double ratio, double inverse, int spliceLength);
     template <bool Sync, bool Old>
@@ -148,12 +150,17 @@ private:
     double readPhase_ = 0.0;
     int outputPos_ = 0;
 
-    // Detector: analysis samples by age, and the same split by the parity of their time,
+    // Detector: analysis samples by time, and the same split by the parity of their time,
     // so that the samples two lags back lie side by side. Both are mirrored (each slot is
-    // also stored one ring length further on) so a run of lags never wraps.
+    // also stored one ring length further on) so a run of lags never wraps, and long enough
+    // to hold the samples of a whole pending batch besides the window.
+    static constexpr int kMaxPending = 256;
+    static constexpr int kAnalysisRing = 4096;  // >= kMaxWindow + kMaxPending
     std::uint32_t analysisTime_ = 0;
-    alignas(64) double analysis_[2 * kMaxWindow];
-    alignas(64) double parity_[2][kMaxWindow];
+    int pendingCount_ = 0;
+    alignas(64) double pending_[kMaxPending];  // flushed analysis values not yet summed
+    alignas(64) double analysis_[2 * kAnalysisRing];
+    alignas(64) double parity_[2][kAnalysisRing];
     alignas(64) double correlation_[kMaxLags];
     alignas(64) double crossTerm_[kMaxLags];
 

@@ -30,42 +30,76 @@ inline double ShiftCore::advancePhase(double ratio, int& frames) {
     return readPhase_;
 }
 
+// The detector sums take their updates in batches: each sample only files its analysis
+// value, and the pending updates are applied (in time order, lag by lag, so the sums are the
+// same) when the detector is asked for a period or the batch is full. Applying many samples
+// to a run of lags held in registers saves loading and storing the sums once per sample.
 template <bool Old>
 inline void ShiftCore::analyse(double sum) {
-    constexpr int kHalf = kMaxWindow / 2;
-    const double m = (sum + 1e-30) - 1e-30;
-    const int window = windowSize_;
-    const int lags = lagCount_;
+    constexpr int kHalf = kAnalysisRing / 2;
     const std::uint32_t t = analysisTime_;
-    const int slot = static_cast<int>((0u - t) & (kMaxWindow - 1));
-    // back[c] is the analysis sample c samples back (1 <= c <= kMaxWindow).
-    const double* __restrict back = analysis_ + slot;
-    const double* __restrict lagged = back + window / 4;
-    double* __restrict corr = correlation_;
-    if constexpr (Old) {
-        const double* __restrict older = back + window / 2;
-        const double first = back[window / 4];
-        for (int j = 0; j < lags; ++j) corr[j] += m * lagged[j] - first * older[j];
-    } else {
-        // twice[j] is the sample 2 x (W/4 + j) back: the samples of the same time parity.
-        const std::uint32_t newest = (t - static_cast<std::uint32_t>(window / 2)) >> 1;
-        const int base = static_cast<int>((0u - newest) & (kHalf - 1));
-        const double* __restrict twice = parity_[t & 1u] + base;
-        double* __restrict cross = crossTerm_;
-        const double mm = m * m;
-        for (int j = 0; j < lags; ++j) {
-            const double v = twice[j];
-            corr[j] += mm - v * v;
-            cross[j] += (m - v) * lagged[j];
-        }
-    }
+    const int slot = static_cast<int>((0u - t) & (kAnalysisRing - 1));
     analysis_[slot] = sum;
-    analysis_[slot + kMaxWindow] = sum;
+    analysis_[slot + kAnalysisRing] = sum;
     const int paritySlot = static_cast<int>((0u - (t >> 1)) & (kHalf - 1));
     double* ring = parity_[t & 1u];
     ring[paritySlot] = sum;
     ring[paritySlot + kHalf] = sum;
     analysisTime_ = t + 1;
+    pending_[pendingCount_] = (sum + 1e-30) - 1e-30;
+    if (++pendingCount_ == kMaxPending) applyAnalysis<Old>();
+}
+
+template <bool Old>
+inline void ShiftCore::applyAnalysis() {
+    using shift_core_detail::Lanes;
+    constexpr int kHalf = kAnalysisRing / 2;
+    constexpr int kLanes = 8;
+    constexpr int kRun = 4 * kLanes;  // lags held in registers at a time
+    const int count = pendingCount_;
+    pendingCount_ = 0;
+    if (count == 0) return;
+    const int window = windowSize_;
+    const int lags = lagCount_;  // a multiple of kRun
+    const std::uint32_t first = analysisTime_ - static_cast<std::uint32_t>(count);
+    for (int j0 = 0; j0 < lags; j0 += kRun) {
+        Lanes corr[4], cross[4];
+        std::memcpy(corr, correlation_ + j0, sizeof corr);
+        if constexpr (!Old) std::memcpy(cross, crossTerm_ + j0, sizeof cross);
+        for (int k = 0; k < count; ++k) {
+            const std::uint32_t t = first + static_cast<std::uint32_t>(k);
+            const double m = pending_[k];
+            // back[c] is the analysis sample c samples before time t.
+            const double* back =
+                analysis_ + static_cast<int>((0u - t) & (kAnalysisRing - 1));
+            const double* lagged = back + window / 4 + j0;
+            if constexpr (Old) {
+                const double* older = back + window / 2 + j0;
+                const double q = back[window / 4];
+                for (int v = 0; v < 4; ++v) {
+                    Lanes a, b;
+                    std::memcpy(&a, lagged + v * kLanes, sizeof a);
+                    std::memcpy(&b, older + v * kLanes, sizeof b);
+                    corr[v] += m * a - q * b;
+                }
+            } else {
+                // twice[j] is the sample 2 x (W/4 + j) before time t: the same time parity.
+                const std::uint32_t newest = (t - static_cast<std::uint32_t>(window / 2)) >> 1;
+                const double* twice =
+                    parity_[t & 1u] + static_cast<int>((0u - newest) & (kHalf - 1)) + j0;
+                const double mm = m * m;
+                for (int v = 0; v < 4; ++v) {
+                    Lanes x, a;
+                    std::memcpy(&x, twice + v * kLanes, sizeof x);
+                    std::memcpy(&a, lagged + v * kLanes, sizeof a);
+                    corr[v] += mm - x * x;
+                    cross[v] += (m - x) * a;
+                }
+            }
+        }
+        std::memcpy(correlation_ + j0, corr, sizeof corr);
+        if constexpr (!Old) std::memcpy(crossTerm_ + j0, cross, sizeof cross);
+    }
 }
 
 template <bool Old>
@@ -93,11 +127,13 @@ inline int ShiftCore::findPeriodT() const {
 }
 
 template <bool Sync, bool Old>
-inline int ShiftCore::jumpLength(int spliceLength) const {
-    if constexpr (Sync)
+inline int ShiftCore::jumpLength(int spliceLength) {
+    if constexpr (Sync) {
+        applyAnalysis<Old>();
         return findPeriodT<Old>();
-    else
+    } else {
         return 2 * spliceLength;
+    }
 }
 
 // A splice longer than the history can hold at this ratio would carry a head past the
