@@ -16,6 +16,7 @@
 #include "host/Host.h"
 #include "host/MidiFile.h"
 #include "host/ParameterValue.h"
+#include "host/Phrase.h"
 
 namespace host {
 
@@ -395,6 +396,36 @@ InfoOptions parseInfo(const std::vector<std::string>& args) {
   return o;
 }
 
+int phrase(const std::vector<std::string>& args, std::ostream& out) {
+  std::string audio, midi;
+  int rate = 48000;
+  bool mono = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--midi") midi = valueOf(args, i);
+    else if (args[i] == "--mono") mono = true;
+    else if (args[i] == "--rate") rate = static_cast<int>(numberOption(args[i], valueOf(args, i), 8000, 192000));
+    else if (args[i].size() > 1 && args[i][0] == '-') throw UsageError("unknown option " + args[i] + " (see quavorine phrase --help)");
+    else if (audio.empty()) audio = args[i];
+    else throw UsageError("phrase takes one output file (see quavorine phrase --help)");
+  }
+  if (audio.empty()) throw UsageError("phrase needs an output file (see quavorine phrase --help)");
+  checkAudioFileName(audio);
+  AudioData phraseAudio = makePhrase(rate);
+  if (mono) {
+    for (std::size_t i = 0; i < phraseAudio.channels[0].size(); ++i)
+      phraseAudio.channels[0][i] = 0.5f * (phraseAudio.channels[0][i] + phraseAudio.channels[1][i]);
+    phraseAudio.channels.resize(1);
+  }
+  writeAudioFile(audio, phraseAudio);
+  out << "wrote " << audio << "\n";
+  if (!midi.empty()) {
+    const std::vector<uint8_t> bytes = makePhraseMidi();
+    writeFileBytes(midi, Bytes(bytes.begin(), bytes.end()));
+    out << "wrote " << midi << "\n";
+  }
+  return 0;
+}
+
 bool wantsHelp(const std::vector<std::string>& args) {
   return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "-h" || a == "--help"; });
 }
@@ -412,6 +443,8 @@ std::string generalHelp() {
          "  info             show the module's description, its parameters and the programs of\n"
          "                   the loaded bank\n"
          "  validate [MODULE] check the module as a strict host does (quavorine validate --help)\n"
+         "  phrase OUT       write a short generated test phrase (melody, kick, clicks) to try\n"
+         "                   the effect on\n"
          "  help [COMMAND]   show this text, or the options of a command\n"
          "\n"
          "common options:\n"
@@ -466,6 +499,19 @@ std::string renderHelp() {
          "  -q, --quiet         no progress bar and no summary line\n";
 }
 
+std::string phraseHelp() {
+  return "usage: quavorine phrase OUT [--midi FILE] [--mono] [--rate HZ]\n"
+         "\n"
+         "Writes a generated test phrase into OUT (.wav, .aiff or .flac): two bars at 120 beats\n"
+         "per minute of a sawtooth melody over a kick and a click track, stereo, 4 seconds.\n"
+         "\n"
+         "  --midi FILE   also write a Standard MIDI File of transposition notes for it (72, 67,\n"
+         "                60, 55: up an octave, up a fifth, none, down a fourth), for\n"
+         "                quavorine render ... --program \"MIDI Transpose\" --midi FILE\n"
+         "  --mono        one channel (the two mixed)\n"
+         "  --rate HZ     sample rate (default 48000)\n";
+}
+
 std::string infoHelp() {
   return "usage: quavorine info [OPTIONS]\n"
          "\n"
@@ -491,6 +537,7 @@ int runCommandLine(const std::vector<std::string>& arguments, const std::string&
     args.erase(args.begin());
     if (command == "-h" || command == "--help" || command == "help") {
       if (!args.empty() && args[0] == "render") out << renderHelp();
+      else if (!args.empty() && args[0] == "phrase") out << phraseHelp();
       else if (!args.empty() && args[0] == "info") out << infoHelp();
       else out << generalHelp();
       return 0;
@@ -510,6 +557,13 @@ int runCommandLine(const std::vector<std::string>& arguments, const std::string&
       }
       const std::string module = moduleFrom(args, defaultModule);
       return info(parseInfo(args), module, out);
+    }
+    if (command == "phrase") {
+      if (wantsHelp(args)) {
+        out << phraseHelp();
+        return 0;
+      }
+      return phrase(args, out);
     }
     throw UsageError("unknown command '" + command + "' (see quavorine --help)");
   } catch (const UsageError& e) {

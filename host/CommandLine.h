@@ -18,5 +18,6 @@ int runCommandLine(const std::vector<std::string>& args, const std::string& defa
 std::string generalHelp();
 std::string renderHelp();
 std::string infoHelp();
+std::string phraseHelp();
 
 }  // namespace host

@@ -10,6 +10,7 @@
 
 #include "host/AudioFile.h"
 #include "host/Bank.h"
+#include "host/MidiFile.h"
 #include "tests/host/HostTestSupport.h"
 
 extern char** environ;
@@ -236,6 +237,25 @@ TEST_F(Command, PresetFileGoesIntoTheChosenProgram) {
   const host::AudioData in = host::readAudioFile(file("in.wav"));
   const host::AudioData out = host::readAudioFile(file("out.wav"));
   EXPECT_EQ(out.channels, in.channels);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Command, PhraseWritesATestPhraseAndItsMidiFile) {
+  const Result r = run({"phrase", file("phrase.wav"), "--midi", file("phrase.mid")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const host::AudioData phrase = host::readAudioFile(file("phrase.wav"));
+  EXPECT_EQ(phrase.channels.size(), 2u);
+  EXPECT_EQ(phrase.frames(), 4 * 48000);
+  const host::MidiFile midi = host::readMidiFile(file("phrase.mid"));
+  EXPECT_EQ(midi.messages.size(), 8u);
+  ASSERT_EQ(run({"phrase", file("mono.flac"), "--mono", "--rate", "44100"}).status, 0);
+  const host::AudioData mono = host::readAudioFile(file("mono.flac"));
+  EXPECT_EQ(mono.channels.size(), 1u);
+  EXPECT_EQ(mono.frames(), 4 * 44100);
+  EXPECT_EQ(run({"phrase"}).status, 2);
 }
 
 }  // namespace
