@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "aax/AAXWrap_Parameters.h"
@@ -149,7 +150,7 @@ AAX_Result Transport::IsTransportPlaying(bool* isPlaying) const {
 }
 AAX_Result Transport::GetCurrentTickPosition(int64_t* t) const {
   if (!t) return AAX_ERROR_NULL_ARGUMENT;
-  *t = static_cast<int64_t>(ticks);
+  *t = std::isfinite(ticks) ? static_cast<int64_t>(std::clamp(ticks, -9.0e18, 9.0e18)) : 0;
   return AAX_SUCCESS;
 }
 AAX_Result Transport::GetCurrentLoopPosition(bool* looping, int64_t* start, int64_t* end) const {
@@ -165,7 +166,7 @@ AAX_Result Transport::GetCurrentNativeSampleLocation(int64_t* location) const {
   return AAX_SUCCESS;
 }
 void Transport::advance(int frames, double sampleRate) {
-  if (!playing) return;
+  if (!playing || !std::isfinite(tempo)) return;
   sample += frames;
   ticks += frames * tempo / 60.0 / sampleRate * static_cast<double>(AAX_TICKS_PER_QUARTER);
 }

@@ -473,6 +473,82 @@ void automation(Reporter& r, Context& x) {
   }
 }
 
+// Inputs a careless or hostile host may give: MIDI packets of odd lengths, times and bytes;
+// transports with absurd tempos and positions; parameter values outside 0..1 or not finite.
+void oddInputs(Reporter& r, Context& x) {
+  std::mt19937_64 rng(x.seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (AAX_EStemFormat stem : {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo}) {
+    const std::string s = stemName(stem);
+    Instance i(x.module, stem, 48000.0f, 512);
+    if (!i.ok()) {
+      r.check(s + " instance", false, i.error());
+      continue;
+    }
+    i.setParameter(kMIDIEnable, 1.0);
+    i.transport().playing = true;
+    std::string problem;
+    for (int block = 0; block < 200 && problem.empty(); ++block) {
+      for (int k = 0; k < 8; ++k) {
+        i.midi().add(static_cast<uint32_t>(byte(rng) * 4), static_cast<unsigned char>(byte(rng)),
+                     static_cast<unsigned char>(byte(rng)), static_cast<unsigned char>(byte(rng)));
+      }
+      // Lengths 0 and past 4, times past the block and at its last sample.
+      i.midi().add(0, 0x90, 60, 100);
+      i.midi().add(0xFFFFFFFFu, 0x90, 61, 100);
+      i.midi().add(511, 0xE0, 0x7F, 0x7F);
+      fillInputs(i, 512, Signal::Noise, block * 512LL, true, rng);
+      i.renderPrepared(512, true);
+      problem = scan(i, 512);
+    }
+    r.check("MIDI packets of any bytes, lengths and times, " + s, problem.empty(), problem);
+
+    problem.clear();
+    const double tempos[] = {0.0, -120.0, 1e-9, 1e9, std::nan(""), INFINITY, 120.0};
+    const double positions[] = {0.0, -1e12, 1e15, 3.5e9};
+    for (double tempo : tempos)
+      for (double ticks : positions)
+        for (bool playing : {true, false}) {
+          if (!problem.empty()) break;
+          i.transport().tempo = tempo;
+          i.transport().ticks = ticks;
+          i.transport().playing = playing;
+          // Synced LFOs, delay and the sequencer read the transport.
+          i.setParameter(kPresetSequence, 1.0);
+          for (int k = 1; k < kProgramParameters; ++k)
+            if (k % 7 == 0) i.setParameter(k, 1.0);
+          for (int b = 0; b < 8 && problem.empty(); ++b) {
+            fillInputs(i, 512, Signal::Square, b * 512LL, true, rng);
+            i.renderPrepared(512, true);
+            problem = scan(i, 512);
+            if (!problem.empty()) problem = "tempo " + num(tempo) + ", tick " + num(ticks) + ": " + problem;
+          }
+        }
+    i.transport().tempo = 120.0;
+    i.transport().ticks = 0.0;
+    r.check("transport with absurd tempos and positions, " + s, problem.empty(), problem);
+
+    problem.clear();
+    const double values[] = {-1.0, 2.0, 1e30, -1e30, std::nan(""), INFINITY, -INFINITY, 1e-45, 0.99999999999};
+    AudioEffectX* fx = i.effect();
+    for (int k = 0; k < i.numParameters() && problem.empty(); ++k) {
+      for (double v : values) i.setParameter(k, v);
+      const double host = i.getParameter(k);
+      const float own = fx && k < kEffectParameters ? fx->getParameter(k) : 0.5f;
+      if (!(host >= 0.0 && host <= 1.0) || !(own >= 0.0f && own <= 1.0f))
+        problem = "parameter " + num(static_cast<long long>(k)) + " holds host " + num(host) + ", effect " +
+                  num(static_cast<double>(own));
+    }
+    i.setParameter(i.numParameters() - 1, 0.0);
+    for (int b = 0; b < 32 && problem.empty(); ++b) {
+      fillInputs(i, 512, Signal::Noise, b * 512LL, true, rng);
+      i.renderPrepared(512, true);
+      problem = scan(i, 512);
+    }
+    r.check("parameter values outside 0..1 or not finite kept in range, " + s, problem.empty(), problem);
+  }
+}
+
 // The host's and the effect's view of every effect parameter.
 struct Values {
   std::vector<double> host;
@@ -565,57 +641,70 @@ void state(Reporter& r, Context& x) {
   }
   r.check("the chunk read again is byte-identical", bytes.empty(), bytes);
 
-  // Corrupted copies: refused, and the state stays as it was.
-  const std::vector<unsigned char> reference = second;
+  // Corrupted copies of each chunk: refused, and the state stays as it was.
   const Values before = valuesOf(b);
-  struct Kind {
-    const char* name;
-    std::function<std::vector<unsigned char>(int)> make;
-  };
-  std::uniform_int_distribution<std::size_t> position(0, reference.size() - 1);
+  std::vector<std::vector<unsigned char>> references(ids.size());
+  for (std::size_t k = 0; k < ids.size(); ++k) b.getChunk(references[k], ids[k]);
   std::uniform_int_distribution<int> byte(0, 255);
-  const Kind kinds[] = {
-      {"truncated copies",
-       [&](int k) {
-         const std::size_t length = k == 0 ? 0 : k == 1 ? reference.size() - 1 : position(rng);
-         return std::vector<unsigned char>(reference.begin(), reference.begin() + static_cast<long>(length));
-       }},
-      {"copies with flipped bits",
-       [&](int k) {
-         std::vector<unsigned char> bad = reference;
-         const int flips = 1 + k % 8;
-         for (int f = 0; f < flips; ++f) bad[position(rng)] ^= static_cast<unsigned char>(1u << (byte(rng) % 8));
-         return bad;
-       }},
-      {"garbage",
-       [&](int k) {
-         std::vector<unsigned char> bad(1 + position(rng) % 4096);
-         for (auto& c : bad) c = static_cast<unsigned char>(byte(rng));
-         if (k % 3 == 1 && bad.size() > 4) std::memcpy(bad.data(), "ZIP ", 4);
-         if (k % 3 == 2) {
-           const char text[] = "{\"presets\": [1, {\"parameters\": \"x\"}], \"name\": 7}";
-           bad.assign(text, text + sizeof text);
-         }
-         return bad;
-       }},
-  };
-  for (const Kind& kind : kinds) {
-    std::string problem;
-    int accepted = 0;
-    for (int k = 0; k < x.plan.corruptions && problem.empty(); ++k) {
-      const std::vector<unsigned char> bad = kind.make(k);
-      if (bad.empty()) continue;  // a host never hands an empty chunk
-      if (b.setChunk(bad) == AAX_SUCCESS) ++accepted;
-      std::vector<unsigned char> now;
-      b.getChunk(now);
-      const std::string changed = compare(before, valuesOf(b), b);
-      if (now != reference || !changed.empty())
-        problem = "copy " + num(static_cast<long long>(k)) + " (" + num(static_cast<long long>(bad.size())) +
-                  " bytes) changed the state" + (changed.empty() ? "" : ": " + changed);
+  for (std::size_t which = 0; which < ids.size(); ++which) {
+    const std::vector<unsigned char>& reference = references[which];
+    if (reference.empty()) continue;
+    const std::string chunkName = ids[which] == AAX_CONTROLS_CHUNK_ID ? "controls chunk" : "effect chunk";
+    std::uniform_int_distribution<std::size_t> position(0, reference.size() - 1);
+    struct Kind {
+      const char* name;
+      std::function<std::vector<unsigned char>(int)> make;
+    };
+    const Kind kinds[] = {
+        {"truncated copies",
+         [&](int k) {
+           const std::size_t length = k == 0 ? 0 : k == 1 ? reference.size() - 1 : position(rng);
+           return std::vector<unsigned char>(reference.begin(), reference.begin() + static_cast<long>(length));
+         }},
+        {"copies with flipped bits",
+         [&](int k) {
+           std::vector<unsigned char> bad = reference;
+           const int flips = 1 + k % 8;
+           for (int f = 0; f < flips; ++f) bad[position(rng)] ^= static_cast<unsigned char>(1u << (byte(rng) % 8));
+           return bad;
+         }},
+        {"garbage",
+         [&](int k) {
+           std::vector<unsigned char> bad(1 + position(rng) % 4096);
+           for (auto& c : bad) c = static_cast<unsigned char>(byte(rng));
+           if (k % 3 == 1 && bad.size() > 4) std::memcpy(bad.data(), "ZIP ", 4);
+           if (k % 3 == 2) {
+             const char text[] = "{\"presets\": [1, {\"parameters\": \"x\"}], \"name\": 7}";
+             bad.assign(text, text + sizeof text);
+           }
+           return bad;
+         }},
+    };
+    for (const Kind& kind : kinds) {
+      std::string problem;
+      int accepted = 0, tried = 0;
+      for (int k = 0; k < x.plan.corruptions && problem.empty(); ++k) {
+        const std::vector<unsigned char> bad = kind.make(k);
+        if (bad.empty() || bad == reference) continue;  // a host never hands an empty chunk
+        ++tried;
+        if (b.setChunk(bad, ids[which]) == AAX_SUCCESS) ++accepted;
+        std::string changed = compare(before, valuesOf(b), b);
+        for (std::size_t c = 0; c < ids.size() && changed.empty(); ++c) {
+          std::vector<unsigned char> now;
+          b.getChunk(now, ids[c]);
+          if (now != references[c]) changed = "chunk " + num(static_cast<long long>(c)) + " reads differently";
+        }
+        if (!changed.empty())
+          problem = "copy " + num(static_cast<long long>(k)) + " (" + num(static_cast<long long>(bad.size())) +
+                    " bytes) changed the state: " + changed;
+      }
+      if (problem.empty() && accepted > 0) problem = num(static_cast<long long>(accepted)) + " of " + num(static_cast<long long>(tried)) + " accepted";
+      // The next kind starts from the saved state again.
+      if (!problem.empty())
+        for (std::size_t c = 0; c < ids.size(); ++c) b.setChunk(references[c], ids[c]);
+      r.check(chunkName + ": " + kind.name + " refused, state unchanged", problem.empty(),
+              problem.empty() ? num(static_cast<long long>(tried)) + " tried" : problem);
     }
-    if (problem.empty() && accepted > 0) problem = num(static_cast<long long>(accepted)) + " accepted";
-    r.check(std::string(kind.name) + " refused, state unchanged", problem.empty(),
-            problem.empty() ? num(static_cast<long long>(x.plan.corruptions)) + " tried" : problem);
   }
 
   // Each factory program loads and renders.
@@ -827,6 +916,7 @@ int runValidation(const Options& options, std::ostream& out) {
   group("processing stereo", [](Reporter& r, Context& x) { processing(r, x, AAX_eStemFormat_Stereo); });
   group("real time", realTime);
   group("automation", automation);
+  group("odd inputs", oddInputs);
   group("state", state);
   group("programs", programs);
   out << tally.passed << " passed, " << tally.failed << " failed\n" << std::flush;

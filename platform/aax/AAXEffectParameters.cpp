@@ -43,11 +43,23 @@ AAX_Result AAX_CPacketDispatcher::Dispatch(AAX_IController* controller) {
 
 // ---------------------------------------------------------------------------- controls chunk format
 // version (u32), count (u32), then per parameter: identifier length (u8, 1..255), identifier
-// bytes, normalised value (IEEE double). All numbers little-endian.
+// bytes, normalised value (IEEE double); last the CRC-32 (u32) of every byte before it, so that a
+// copy damaged anywhere (a flipped bit in a value included) is refused. All numbers
+// little-endian.
 
 namespace {
 
-constexpr uint32_t kControlsChunkVersion = 1;
+constexpr uint32_t kControlsChunkVersion = 2;
+
+// CRC-32 (the polynomial 0xEDB88320, reflected, as zlib and PNG use it).
+uint32_t crc32Of(const unsigned char* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
 
 void putU32(std::vector<unsigned char>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
@@ -96,7 +108,11 @@ struct ControlValue {
 };
 
 std::optional<std::vector<ControlValue>> parseControlsChunk(const unsigned char* data, size_t size) {
-  if (data == nullptr && size != 0) return std::nullopt;
+  if (data == nullptr || size < 4) return std::nullopt;
+  uint32_t stored = 0;
+  for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(data[size - 4 + static_cast<size_t>(i)]) << (8 * i);
+  size -= 4;
+  if (crc32Of(data, size) != stored) return std::nullopt;
   Reader r{data, size};
   uint32_t version = 0, count = 0;
   if (!r.u32(version) || version != kControlsChunkVersion || !r.u32(count)) return std::nullopt;
@@ -287,6 +303,7 @@ std::vector<unsigned char> AAX_CEffectParameters::ControlsChunk() const {
     out.insert(out.end(), p->Identifier(), p->Identifier() + length);
     putF64(out, p->GetNormalizedValue());
   }
+  putU32(out, crc32Of(out.data(), out.size()));
   return out;
 }
 

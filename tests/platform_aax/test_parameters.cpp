@@ -317,6 +317,20 @@ TEST_F(AAXEffectParametersTest, MalformedControlsChunksChangeNothing) {
   EXPECT_EQ(object->SetChunk(AAX_CONTROLS_CHUNK_ID, nullptr), AAX_ERROR_NULL_ARGUMENT);
 }
 
+// A damaged copy is refused wherever the damage is: a flipped bit inside a value still reads as
+// a value in range, so the chunk carries a checksum.
+TEST_F(AAXEffectParametersTest, ControlsChunkWithAnyFlippedBitIsRefused) {
+  object->UpdateParameterNormalizedValue("lvl", 0.3, AAX_eUpdateSource_Parameter);
+  const std::vector<unsigned char> good = save(AAX_CONTROLS_CHUNK_ID);
+  for (size_t bit = 0; bit < good.size() * 8; ++bit) {
+    std::vector<unsigned char> bad = good;
+    bad[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
+    ASSERT_EQ(load(bad), AAX_ERROR_BAD_CHUNK) << "bit " << bit;
+    ASSERT_DOUBLE_EQ(value("lvl"), 0.3) << "bit " << bit;
+  }
+  EXPECT_EQ(load(good), AAX_SUCCESS);
+}
+
 TEST_F(AAXEffectParametersTest, UninitializeDropsControllerAndParameters) {
   EXPECT_EQ(object->Uninitialize(), AAX_SUCCESS);
   EXPECT_EQ(object->Controller(), nullptr);
