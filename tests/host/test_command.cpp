@@ -259,3 +259,71 @@ TEST_F(Command, PhraseWritesATestPhraseAndItsMidiFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Amplitude of one frequency in x[from, to) (a single-bin DFT).
+double amplitudeAt(const std::vector<float>& x, double frequency, double rate, std::size_t from, std::size_t to) {
+  double re = 0.0, im = 0.0;
+  for (std::size_t i = from; i < to && i < x.size(); ++i) {
+    const double phase = 2.0 * std::numbers::pi * frequency * static_cast<double>(i) / rate;
+    re += x[i] * std::cos(phase);
+    im += x[i] * std::sin(phase);
+  }
+  return 2.0 * std::hypot(re, im) / static_cast<double>(to - from);
+}
+
+// Positions of the echoes of an impulse: the strongest sample in each window after the first.
+std::vector<std::size_t> echoes(const std::vector<float>& x, std::size_t count, std::size_t guard) {
+  std::vector<std::size_t> found;
+  std::size_t from = 0;
+  while (found.size() < count && from < x.size()) {
+    std::size_t best = x.size();
+    for (std::size_t i = from; i < x.size(); ++i)
+      if (std::fabs(x[i]) > 0.02f) {
+        best = i;
+        for (std::size_t j = i; j < std::min(x.size(), i + guard); ++j)
+          if (std::fabs(x[j]) > std::fabs(x[best])) best = j;
+        break;
+      }
+    if (best == x.size()) break;
+    found.push_back(best);
+    from = best + guard;
+  }
+  return found;
+}
+
+TEST_F(Command, TheTransportTempoTimesTheSyncedEcho) {
+  host::AudioData impulse;
+  impulse.sampleRate = 48000;
+  impulse.channels.assign(1, std::vector<float>(48000 * 2, 0.0f));
+  impulse.channels[0][1000] = 1.0f;
+  host::writeAudioFile(file("impulse.wav"), impulse);
+  // A dotted eighth: 0.375 s at 120 beats per minute, 0.75 s at 60.
+  for (const auto& [tempo, spacing] : {std::pair{"120", 18000u}, std::pair{"60", 36000u}}) {
+    const host::AudioData out = render(file("impulse.wav"), file("echo.wav"),
+                                       {"--program", "Modern Synced Echo", "--set", "kWetDry=100%", "--tempo", tempo});
+    const std::vector<std::size_t> at = echoes(out.channels.at(0), 2, 2000);
+    ASSERT_EQ(at.size(), 2u) << tempo;
+    EXPECT_NEAR(static_cast<double>(at[1] - at[0]), spacing, 2.0) << tempo;
+  }
+}
+
+TEST_F(Command, TheSideChainDrivesTheEnvelopeFollower) {
+  for (int channels : {1, 2}) {
+    host::writeAudioFile(file("in.wav"), sine(channels, 440.0, 48000));
+    host::writeAudioFile(file("side.wav"), sine(2, 100.0, 48000, 48000, 0.9));
+    const host::AudioData alone = render(file("in.wav"), file("a.wav"), {"--program", "Side-chain Ducked Up"});
+    const host::AudioData ducked =
+        render(file("in.wav"), file("b.wav"), {"--program", "Side-chain Ducked Up", "--sidechain", file("side.wav")});
+    ASSERT_FALSE(alone.channels.empty());
+    ASSERT_FALSE(ducked.channels.empty());
+    // The side-chain's envelope takes the wet signal (an octave up) down.
+    const double wetAlone = amplitudeAt(alone.channels[0], 880.0, 48000.0, 24000, 48000);
+    const double wetDucked = amplitudeAt(ducked.channels[0], 880.0, 48000.0, 24000, 48000);
+    EXPECT_GT(wetAlone, 0.2) << channels;
+    EXPECT_LT(wetDucked, 0.5 * wetAlone) << channels;
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,30 @@ TEST(MidiFile, RefusesMalformedFiles) {
     const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
     EXPECT_FALSE(host::parseMidiFile(cut.data(), cut.size(), &error)) << n;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged files never make the reader read outside the data or fail other than by refusing:
+// every byte of a valid file replaced by a few values, deterministically.
+TEST(MidiFile, DamagedBytesAreReadWithinTheData) {
+  const Bytes good = join({header(1, 2, 480), track({{0, kTempo100}, {0, {0xF0, 0x02, 0x01, 0xF7}}}),
+                           track({{0, {0x90, 60, 90}}, {96, {62, 90}}, {0x3FFF, {0xE0, 1, 2}}, {0, {0x80, 60, 0}}})});
+  int accepted = 0;
+  for (std::size_t at = 0; at < good.size(); ++at)
+    for (uint8_t value : {uint8_t{0x00}, uint8_t{0x7F}, uint8_t{0x80}, uint8_t{0xFF}, uint8_t{0xF0}, uint8_t{0x51}}) {
+      Bytes damaged = good;
+      damaged[at] = value;
+      // An exact-size copy, so a read past the end is a read past the allocation.
+      const std::unique_ptr<uint8_t[]> exact(new uint8_t[damaged.size()]);
+      std::copy(damaged.begin(), damaged.end(), exact.get());
+      std::string error;
+      if (host::parseMidiFile(exact.get(), damaged.size(), &error)) ++accepted;
+      else EXPECT_FALSE(error.empty());
+    }
+  EXPECT_GT(accepted, 0);
 }
 
 }  // namespace
