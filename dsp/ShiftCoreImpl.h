@@ -385,37 +385,33 @@ inline void ShiftCore::interpolate(double& left, double& right, double fraction,
     const double* __restrict tapsR = outRight_ + outputPos_ + 1;
     const double rawL = outLeft_[outputPos_ + kLatency];  // the frame 32 back
     const double rawR = outRight_[outputPos_ + kLatency];
-    // Vector partial sums keep the additions independent. The eight newest taps are read
-    // one by one: up to four frames were stored into the ring just now, and a vector load
-    // over a value still on its way to memory would stall.
+    // Vector partial sums keep the additions independent (a plain sum would be one serial
+    // chain of 64 additions per channel).
     constexpr int kLanes = 8;
-    constexpr int kVectorTaps = kOutputFrames - kLanes;
     Lanes accL0{}, accL1{}, accR0{}, accR1{};
-    for (int i = 0; i < kVectorTaps; i += 2 * kLanes) {
-        Lanes k, t;
-        std::memcpy(&k, kernel + i, sizeof k);
+    for (int i = 0; i < kOutputFrames; i += 2 * kLanes) {
+        Lanes k0, k1, t;
+        std::memcpy(&k0, kernel + i, sizeof k0);
+        std::memcpy(&k1, kernel + i + kLanes, sizeof k1);
         std::memcpy(&t, tapsL + i, sizeof t);
-        accL0 += t * k;
+        accL0 += t * k0;
+        std::memcpy(&t, tapsL + i + kLanes, sizeof t);
+        accL1 += t * k1;
         if constexpr (Stereo) {
             std::memcpy(&t, tapsR + i, sizeof t);
-            accR0 += t * k;
-        }
-        if (i + kLanes < kVectorTaps) {
-            std::memcpy(&k, kernel + i + kLanes, sizeof k);
-            std::memcpy(&t, tapsL + i + kLanes, sizeof t);
-            accL1 += t * k;
-            if constexpr (Stereo) {
-                std::memcpy(&t, tapsR + i + kLanes, sizeof t);
-                accR1 += t * k;
-            }
+            accR0 += t * k0;
+            std::memcpy(&t, tapsR + i + kLanes, sizeof t);
+            accR1 += t * k1;
         }
     }
     double accL[kLanes], accR[kLanes];
-    const volatile double* newestL = tapsL + kVectorTaps;
-    const volatile double* newestR = tapsR + kVectorTaps;
-    for (int k = 0; k < kLanes; ++k) {
-        accL[k] = accL0[k] + accL1[k] + newestL[k] * kernel[kVectorTaps + k];
-        if constexpr (Stereo) accR[k] = accR0[k] + accR1[k] + newestR[k] * kernel[kVectorTaps + k];
+    {
+        const Lanes sl = accL0 + accL1;
+        std::memcpy(accL, &sl, sizeof sl);
+        if constexpr (Stereo) {
+            const Lanes sr = accR0 + accR1;
+            std::memcpy(accR, &sr, sizeof sr);
+        }
     }
     for (int width = kLanes / 2; width > 0; width /= 2) {
         for (int k = 0; k < width; ++k) {
