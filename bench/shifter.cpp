@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -37,7 +38,9 @@ void runStrip(benchmark::State& state, int mode, bool modulated) {
 
     std::mt19937 random(1);
     std::uniform_real_distribution<double> u(-0.5, 0.5);
-    std::vector<double> sourceL(1 << 16), sourceR(1 << 16);
+    // A short looped source (it stays in the first-level cache, as a host's buffers would).
+    constexpr std::size_t kSource = 4096;
+    std::vector<double> sourceL(kSource), sourceR(kSource);
     for (std::size_t i = 0; i < sourceL.size(); ++i) {
         sourceL[i] = 0.3 * std::sin(0.02 * i) + 0.2 * u(random);
         sourceR[i] = 0.3 * std::sin(0.03 * i) + 0.2 * u(random);
@@ -53,11 +56,9 @@ void runStrip(benchmark::State& state, int mode, bool modulated) {
                 controls[4][i] = base[4] + 0.2 * lfo;
             }
         }
-        for (int i = 0; i < kBlock; ++i) {
-            left[i] = sourceL[(position + i) & 0xFFFF];
-            right[i] = sourceR[(position + i) & 0xFFFF];
-        }
-        position += kBlock;
+        std::copy_n(sourceL.data() + position, kBlock, left.data());
+        std::copy_n(sourceR.data() + position, kBlock, right.data());
+        position = (position + kBlock) % kSource;
         ++block;
         strip->process({left.data(), right.data()}, kBlock, controls[0].data(),
                        controls[1].data(), controls[2].data(), controls[3].data(),
