@@ -255,3 +255,29 @@ TEST(ShiftCoreHistory, HeadsNeverLeaveTheWrittenHistory) {
         EXPECT_LE(largest, bound);
     }
 }
+
+// The period detector on a steady tone of a whole number of samples per period: the "New"
+// form finds the period exactly within its lags (256..511, or 512..1023 with "Sync New
+// Extra Range"), the "Old" form where its window holds whole half periods (256).
+TEST(ShiftCoreDetector, FindsTheExactPeriod) {
+    const struct {
+        int mode;
+        bool extraRange;
+        int period;
+    } cases[] = {{0, false, 300}, {0, false, 457}, {1, false, 256}, {0, true, 700},
+                 {8, true, 1000}, {2, false, 256}, {3, false, 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " period " + std::to_string(c.period));
+        auto core = std::make_unique<ShiftCore>();
+        ShiftModeFlags flags = shiftModeFlags(c.mode);
+        flags.extraRange = c.extraRange;
+        core->configure(flags);
+        core->reset();
+        EXPECT_EQ(core->lagCount(), c.extraRange ? 512 : 256);
+        for (int n = 0; n < 10000; ++n) {
+            double l = std::sin(2.0 * std::numbers::pi * n / c.period), r = 0.0;
+            core->shiftSample(l, r, 100, 0.01, 1.0, false);
+        }
+        EXPECT_EQ(core->findPeriod(), c.period);
+    }
+}
