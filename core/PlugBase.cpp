@@ -16,16 +16,37 @@ ProgramRecord::ProgramRecord() {
   for (int i = 0; i < kNumParams; ++i) setValue(i, defaults[static_cast<std::size_t>(i)].getNormalized());
 }
 
+namespace {
+
+// A program's name is read by the audio thread (the preset sequencer looks for the empty
+// programs) while a load may replace it, so its characters are stored and read as atomics.
+void storeNameField(char* field, const char* from) {
+  for (int i = 0; i < kProgramNameSize; ++i) std::atomic_ref<char>(field[i]).store(from[i], std::memory_order_relaxed);
+}
+
+char nameCharacter(const char* field, int i) {
+  return std::atomic_ref<char>(const_cast<char&>(field[i])).load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
 ProgramRecord& ProgramRecord::operator=(const ProgramRecord& other) {
   if (this == &other) return *this;
-  std::memcpy(name, other.name, sizeof name);
+  char copy[kProgramNameSize];
+  for (int i = 0; i < kProgramNameSize; ++i) copy[i] = nameCharacter(other.name, i);
+  storeNameField(name, copy);
   for (int i = 0; i < kNumParams; ++i) setValue(i, other.getValue(i));
   return *this;
 }
 
 void ProgramRecord::setName(const char* text) {
-  if (text) copyTextField(name, sizeof name, text);
+  if (!text) return;
+  char field[kProgramNameSize] = {};
+  copyTextField(field, sizeof field, text);
+  storeNameField(name, field);
 }
+
+bool ProgramRecord::isEmpty() const { return nameCharacter(name, 0) == '-' && nameCharacter(name, 1) == '\0'; }
 
 float ProgramRecord::getValue(int index) const {
   if (index < 0 || index >= kNumParams) return 0.0f;

@@ -28,8 +28,11 @@ struct ProgramRecord {
   ProgramRecord(const ProgramRecord& other) { *this = other; }
   ProgramRecord& operator=(const ProgramRecord& other);
 
-  // Copies at most 23 characters of the name (none for a null name).
+  // Copies at most 23 characters of the name (none for a null name). The name's characters are
+  // stored one by one as atomics, so isEmpty may run on another thread meanwhile.
   void setName(const char* text);
+  // Whether the name is "-"; any thread.
+  bool isEmpty() const;
   // Values of indexes out of range read as 0 and are not stored.
   float getValue(int index) const;
   void setValue(int index, float value);

@@ -124,6 +124,11 @@ void LfoState::publishCurve(const BezierCurve& curve) {
   }
 }
 
+void LfoState::playCurve(const BezierCurve& curve) {
+  curve.render(kLfoTableSize, tables[playing], BezierCurve::kRenderStep);
+  handOver.fetch_and(~kFresh, std::memory_order_acq_rel);
+}
+
 void LfoState::takeNewTable() {
   if (handOver.load(std::memory_order_relaxed) & kFresh)
     playing = handOver.exchange(playing, std::memory_order_acq_rel) & 3;

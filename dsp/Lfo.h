@@ -89,7 +89,11 @@ class LfoState {
 
   // Audio thread (or tests): the table being played, kLfoTableSize values -1 .. +1.
   const float* playingTable() const { return tables[playing]; }
-  // The text of the last random curve drawn by render().
+  // Audio thread: the curve rendered into the playing table at once (over its old values, as a
+  // random renewal does); a table handed over before is dropped.
+  void playCurve(const BezierCurve& curve);
+  // The last random curve drawn by render(), and its text.
+  const BezierCurve& randomCurveRecord() const { return randomCurve; }
   std::string_view randomCurveText() const { return {randomText, static_cast<std::size_t>(randomTextLength)}; }
 
   // Play state, for tests and display.

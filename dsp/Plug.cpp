@@ -47,13 +47,52 @@ Plug* createEffectInstance(audioMasterCallback audioMaster) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// SharedCurveText
+
+void SharedCurveText::store(std::string_view text) {
+  const std::size_t n = std::min<std::size_t>(text.size(), kCurveTextCapacity);
+  std::uint32_t s = sequence.load(std::memory_order_relaxed);
+  for (int half = 0; half < 2; ++half) {
+    // Readers move to the other copy (which holds a whole text) before this one changes; the
+    // fence keeps the characters below from being seen before the move.
+    sequence.store(++s, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_release);
+    Copy& c = copies[(s + 1) & 1];
+    c.length.store(static_cast<int>(n), std::memory_order_relaxed);
+    for (std::size_t w = 0; w * 8 < n; ++w) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + w * 8, std::min<std::size_t>(8, n - w * 8));
+      c.words[w].store(word, std::memory_order_relaxed);
+    }
+  }
+}
+
+int SharedCurveText::copy(char* out, int capacity, int attempts) const {
+  if (!out) return -1;
+  for (int a = 0; a < attempts; ++a) {
+    const std::uint32_t s = sequence.load(std::memory_order_acquire);
+    const Copy& c = copies[s & 1];
+    const int n = c.length.load(std::memory_order_relaxed);
+    if (n >= 0 && n <= capacity)
+      for (int w = 0; w * 8 < n; ++w) {
+        const std::uint64_t word = c.words[static_cast<std::size_t>(w)].load(std::memory_order_relaxed);
+        std::memcpy(out + w * 8, &word, static_cast<std::size_t>(std::min(8, n - w * 8)));
+      }
+    // Whatever the copy read was written before the sequence moved on from s.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (sequence.load(std::memory_order_relaxed) == s && n >= 0 && n <= capacity) return n;
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
 // ProgramExtras
 
 ProgramExtras::ProgramExtras() {
   for (int k = 0; k < kNumSavedGuiValues; ++k)
     savedValues[static_cast<std::size_t>(k)].store(k >= kFirstLfoShape && k < kFirstLfoShape + kNumLfos ? 4.0f : 0.0f,
                                                    std::memory_order_relaxed);
-  for (std::string& text : curveTexts) text = kDefaultCurveText;
+  for (SharedCurveText& text : curveTexts) text.store(kDefaultCurveText);
 }
 
 float ProgramExtras::getSavedValue(int k) const {
@@ -66,14 +105,35 @@ void ProgramExtras::setSavedValue(int k, float value) {
   savedValues[static_cast<std::size_t>(k)].store(value, std::memory_order_relaxed);
 }
 
-std::string_view ProgramExtras::getCurveText(int lfo) const {
-  if (lfo < 0 || lfo >= kNumLfos) return {};
-  return curveTexts[static_cast<std::size_t>(lfo)];
+std::string ProgramExtras::getCurveText(int lfo) const {
+  std::string text(static_cast<std::size_t>(kCurveTextCapacity), '\0');
+  // Off the audio thread the writer is this side itself, so the first attempt succeeds; the
+  // bound only keeps a misuse from spinning for ever.
+  const int n = copyCurveTextTrying(lfo, text.data(), kCurveTextCapacity, 1 << 20);
+  text.resize(static_cast<std::size_t>(std::max(n, 0)));
+  return text;
 }
 
-void ProgramExtras::setCurveText(int lfo, std::string_view text) {
-  if (lfo < 0 || lfo >= kNumLfos) return;
-  curveTexts[static_cast<std::size_t>(lfo)].assign(text);
+bool ProgramExtras::setCurveText(int lfo, std::string_view text) {
+  if (lfo < 0 || lfo >= kNumLfos) return false;
+  SharedCurveText& shared = curveTexts[static_cast<std::size_t>(lfo)];
+  if (text.size() <= static_cast<std::size_t>(kCurveTextCapacity)) {
+    shared.store(text);
+    return true;
+  }
+  BezierCurve curve;
+  if (!curve.fromText(text)) return false;
+  shared.store(curve.toText());
+  return true;
+}
+
+int ProgramExtras::copyCurveText(int lfo, char* out, int capacity) const {
+  return copyCurveTextTrying(lfo, out, capacity, 8);
+}
+
+int ProgramExtras::copyCurveTextTrying(int lfo, char* out, int capacity, int attempts) const {
+  if (lfo < 0 || lfo >= kNumLfos) return -1;
+  return curveTexts[static_cast<std::size_t>(lfo)].copy(out, capacity, attempts);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -155,6 +215,7 @@ void Plug::storeParameter(int index, float value) {
     x.setSavedValue(k, value);
     if (k >= kFirstLfoShape && k < kFirstLfoShape + kNumLfos) {
       const int lfo = k - kFirstLfoShape;
+      collectAudioCurves();  // the text is of the curve the LFO plays
       x.setCurveText(lfo, curves[static_cast<std::size_t>(lfo)].toText());
     }
   }
@@ -183,6 +244,7 @@ void Plug::setProgram(VstInt32 n) {
     for (int i = 0; i < kNumProgramParams; ++i) e->setParameter(i, PlugBase::getParameter(i));
   const ProgramExtras& x = extras[static_cast<std::size_t>(n)];
   for (int lfo = 0; lfo < kNumLfos; ++lfo) curves[static_cast<std::size_t>(lfo)].fromText(x.getCurveText(lfo));
+  publishEditedCurves();
   if (EffectEditorInterface* e = getEditorInterface()) e->refreshFromEffect(n);
 }
 
@@ -209,9 +271,10 @@ void Plug::getParameterDisplayAt(int index, float value, char* text, bool altern
     formatProductParameterDisplay(index, (*workingTable)[static_cast<std::size_t>(index)], value, text, alternate);
 }
 
-// The sequencer's posted program change reaches the host and the editor here, off the audio
-// thread; then the latency.
+// The curves the audio thread made and its posted program change reach the UI side, the host and
+// the editor here, off the audio thread; then the latency.
 void Plug::onTimer() {
+  collectAudioCurves();
   deliverSequencedProgram();
   updateLatency();
 }
@@ -259,7 +322,7 @@ void Plug::saveProgramJSON(cJSON* object, int program) {
     cJSON_AddItemToObject(gui, documentKeyOf(kGUISavedParams + k), cJSON_CreateNumber(static_cast<double>(x->getSavedValue(k))));
   cJSON_AddItemToObject(object, "gui_parameters", gui);
   for (int lfo = 0; lfo < kNumLfos; ++lfo)
-    cJSON_AddItemToObject(object, lfoKey(lfo).c_str(), cJSON_CreateString(std::string(x->getCurveText(lfo)).c_str()));
+    cJSON_AddItemToObject(object, lfoKey(lfo).c_str(), cJSON_CreateString(x->getCurveText(lfo).c_str()));
 }
 
 bool Plug::validateProgramJSON(const cJSON* object) {
@@ -322,7 +385,10 @@ void Plug::preferencesChanged() {
   if (EffectEditorInterface* e = getEditorInterface()) e->applyPreferences();
 }
 
-bool Plug::takeCurveChanged() { return curveChangedFlag.exchange(false, std::memory_order_relaxed); }
+bool Plug::takeCurveChanged() {
+  collectAudioCurves();
+  return curveChangedFlag.exchange(false, std::memory_order_relaxed);
+}
 
 float Plug::getModDisplayValue(int i) {
   if (i < 0 || i >= kNumModDisplayValues) return 0.0f;

@@ -18,9 +18,17 @@
 // do not rewrite them, and nothing is written back into the stored program.
 //
 // Threads: parameters are set from host, UI and audio threads (the preset sequencer changes
-// programs inside the block); stores are single relaxed atomics. The curve texts of the program
-// extras are replaced whole, only off the audio thread; the BezierCurve records are plain data
-// that the editor edits in place.
+// programs inside the block); stores are single relaxed atomics. Curves have owners:
+//   - The three BezierCurve records (getLfoCurve) belong to the UI side: the editor's thread and
+//     the host's non-real-time calls (parameters, programs, chunks, resume), one at a time. The
+//     editor edits them in place and sets needsRender; parametersChanged and setProgram, off the
+//     audio thread, render such a curve into its LFO's wave table, which reaches the audio thread
+//     whole through the LFO's table exchange. The audio thread never touches these records.
+//   - Curves the audio thread makes (random shapes, the sequencer's program change) it plays at
+//     once and hands back whole (CurveHandOver); the UI side copies them into its records at its
+//     next tick (onTimer, takeCurveChanged), except over an edit it has not rendered yet.
+//   - The programs' curve texts are SharedCurveText: replaced by the UI side, copied out whole by
+//     any thread without waiting.
 
 #include <array>
 #include <atomic>
@@ -32,6 +40,7 @@
 #include "core/EffectEditorInterface.h"
 #include "core/PlugBaseJSON.h"
 #include "dsp/BezierCurve.h"
+#include "dsp/CurveHandOver.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Lfo.h"
 #include "dsp/PresetSequencer.h"
@@ -48,6 +57,37 @@ inline constexpr int kProductTextSize = 64;  // vendor and product string buffer
 // The curve every LFO starts with, in every program.
 inline constexpr char kDefaultCurveText[] = "0,0.5,0.5,0.5,0.2,0.0,0.3,0,0.5,0.5,1,0.5,0.7,1,0.8,1";
 
+// The longest curve text a program keeps as it was written: 34 segments of 8 numbers, each at
+// most "-1000000.000000,". A longer text is kept in the form toText gives the curve it reads as.
+inline constexpr int kCurveTextCapacity = BezierCurve::kMaxSegments * 8 * 16;
+
+// A curve text that one writer replaces while other threads, the audio thread included, copy it
+// out whole without waiting, allocating or ever seeing a half-written text. Two copies behind a
+// sequence number: a reader copies the one the sequence names and tries again when the sequence
+// moved meanwhile; the writer first sends readers to the other copy and only then changes one.
+// A writer that stops half-way therefore never holds a reader up. One writer at a time.
+class SharedCurveText {
+ public:
+  SharedCurveText() = default;
+  SharedCurveText(const SharedCurveText&) = delete;
+  SharedCurveText& operator=(const SharedCurveText&) = delete;
+
+  // At most kCurveTextCapacity characters are kept.
+  void store(std::string_view text);
+  // The text into out (capacity at least kCurveTextCapacity); its length, or -1 when writers kept
+  // it moving through every one of `attempts` tries.
+  int copy(char* out, int capacity, int attempts) const;
+
+ private:
+  static constexpr int kWords = (kCurveTextCapacity + 7) / 8;
+  struct Copy {
+    std::atomic<int> length{0};
+    std::array<std::atomic<std::uint64_t>, kWords> words{};  // the characters, 8 to a word
+  };
+  std::atomic<std::uint32_t> sequence{0};  // readers read copies[sequence & 1]
+  Copy copies[2];
+};
+
 // Per program: the 8 saved editor values (kGUIModShow .. kGUIControls, 1000..1007) and the
 // curve texts of the three LFOs.
 class ProgramExtras {
@@ -58,15 +98,21 @@ class ProgramExtras {
   // k = 0..7 (identifier - 1000); out of range 0 and nothing stored.
   float getSavedValue(int k) const;
   void setSavedValue(int k, float value);
-  // lfo = 0..2; out of range an empty text and nothing stored. A text is replaced whole; a view
-  // stays valid until the next setCurveText of that LFO. Texts are written only off the audio
-  // thread (edits, loads); the audio thread's program change only reads them.
-  std::string_view getCurveText(int lfo) const;
-  void setCurveText(int lfo, std::string_view text);
+  // lfo = 0..2; out of range an empty text and nothing stored. Texts are replaced whole by one
+  // thread at a time, off the audio thread (edits, loads); any thread reads them.
+  std::string getCurveText(int lfo) const;
+  // A text longer than kCurveTextCapacity is stored as the text of the curve it reads as, or
+  // refused (false, nothing stored) when it reads as none.
+  bool setCurveText(int lfo, std::string_view text);
+  // For the audio thread: the text into out (capacity at least kCurveTextCapacity) without
+  // allocating or waiting; its length, or -1 (lfo out of range, or replaced all the while).
+  int copyCurveText(int lfo, char* out, int capacity) const;
 
  private:
+  int copyCurveTextTrying(int lfo, char* out, int capacity, int attempts) const;
+
   std::array<std::atomic<float>, kNumSavedGuiValues> savedValues;
-  std::array<std::string, kNumLfos> curveTexts;
+  std::array<SharedCurveText, kNumLfos> curveTexts;
 };
 
 class Plug;
@@ -147,13 +193,15 @@ class Plug : public PlugBaseJSON {
   // --- own operations, in slot order
   // The default bank file's path that construction recorded (whether or not it existed).
   virtual std::string getDefaultBankPath();
-  // The curve of LFO 0..2, which the editor's curve graphs edit in place; null out of range.
+  // The curve of LFO 0..2, which the editor's curve graphs edit in place on the UI side (setting
+  // needsRender and changed as they do); null out of range.
   virtual BezierCurve* getLfoCurve(int lfo);
   // Signal side: reports the latency to the host when it changed.
   virtual void updateLatency();
   // "Sync New Extra Range" to both strips, then the editor's applyPreferences.
   virtual void preferencesChanged();
-  // The curve-changed flag, cleared.
+  // UI side: takes the curves the audio thread handed back into the LFO curves, then the
+  // curve-changed flag, cleared.
   virtual bool takeCurveChanged();
   // The knob position 0..1 of a modulated destination (0..8 set 1, 9..17 set 2); 0 out of range.
   virtual float getModDisplayValue(int i);
@@ -201,7 +249,7 @@ class Plug : public PlugBaseJSON {
 
   std::unique_ptr<ProgramExtras[]> extras;
   std::unique_ptr<Shifter> strips[2];
-  std::array<BezierCurve, kNumLfos> curves;
+  std::array<BezierCurve, kNumLfos> curves;  // the UI side's (see Threads above)
   std::string defaultBankPath;
   bool legacyDocument = false;
   AEffEditor* ownEditor = nullptr;
@@ -228,9 +276,16 @@ class Plug : public PlugBaseJSON {
   // Audio thread. The summed envelope input in buffer becomes the follower's output; every
   // eighth value is filed into the envelope history.
   void followEnvelope(int frames, double* buffer);
-  // parametersChanged's part (any thread): the LFO smoothing coefficients, the wave tables of
-  // curves that need rendering, the follower's settings.
+  // parametersChanged's part (any thread): the LFO smoothing coefficients and the follower's
+  // settings.
   void updateModulationSources();
+  // UI side: each curve whose needsRender is set rendered into its LFO's wave table (and the
+  // flag cleared); a curve the audio thread handed back before is dropped for it.
+  void publishEditedCurves();
+  // UI side: the curves the audio thread handed back since the last call become the LFO curves
+  // (needsRender clear: they already play; changed set), except where an edit waits in
+  // publishEditedCurves. True when one did; it also sets the curve-changed flag.
+  bool collectAudioCurves();
   // resume's part: LFO play states and restart requests, every curve rendered into its table,
   // the follower's memory. Before audio flows.
   void resetModulationSources();
@@ -240,6 +295,7 @@ class Plug : public PlugBaseJSON {
  protected:
   LfoSettings readLfoSettings(int lfo);
   std::array<LfoState, kNumLfos> lfos;
+  std::array<CurveHandOver, kNumLfos> audioCurves;  // audio thread to the UI side
   EnvelopeFollower envelopeFollower;
 
   // --- block process (audio thread)
@@ -257,9 +313,12 @@ class Plug : public PlugBaseJSON {
   // Off the audio thread (the instance timer's tick): tells the host and the editor about the
   // last program the sequencer chose, if any.
   void deliverSequencedProgram();
+  // parametersChanged without the curves, for the audio thread's program change.
+  void applySignalSettings();
 
   PresetSequencer sequencer;
   std::atomic<int> sequencedProgram{-1};  // posted by the audio thread, taken by onTimer
+  char sequencedCurveText[kCurveTextCapacity];  // the audio thread's copy of a program's text
   // The parameters (bit i of word i / 64) whose values the sequencer's changes altered since
   // the last delivery.
   static constexpr int kSequencedChangeWords = (kNumProgramParams + 63) / 64;

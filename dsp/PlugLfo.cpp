@@ -46,8 +46,9 @@ void Plug::renderLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int f
   if (!report.rendered) return;
   lfoDisplayPositions[L].store(report.displayPosition, std::memory_order_relaxed);
   if (report.curveRenewed) {
-    // The engine already plays the new curve; the record follows so the editor shows it.
-    curves[L].fromText(lfos[L].randomCurveText());
+    // The engine already plays the new curve; it goes to the UI side so the editor shows it.
+    audioCurves[L].writeSlot() = lfos[L].randomCurveRecord();
+    audioCurves[L].publish();
     curveChangedFlag.store(true, std::memory_order_relaxed);
   }
   if (!report.reachedTop && !report.reachedBottom) return;
@@ -80,10 +81,6 @@ void Plug::updateModulationSources() {
   for (int lfo = 0; lfo < kNumLfos; ++lfo) {
     const auto L = static_cast<std::size_t>(lfo);
     lfos[L].setSmoothing(getParameterPlain(kSmooth1 + kLfoParameterStride * lfo), sr);
-    if (curves[L].needsRender) {
-      curves[L].needsRender = false;
-      lfos[L].publishCurve(curves[L]);
-    }
   }
   EnvelopeSettings e;
   e.lowPassHz = getParameterPlain(kEnvLPF);
@@ -94,7 +91,34 @@ void Plug::updateModulationSources() {
   envelopeFollower.setSettings(e, sr);
 }
 
+void Plug::publishEditedCurves() {
+  for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+    const auto L = static_cast<std::size_t>(lfo);
+    if (!curves[L].needsRender) continue;
+    (void)audioCurves[L].take();  // older than the edit
+    curves[L].needsRender = false;
+    lfos[L].publishCurve(curves[L]);
+  }
+}
+
+bool Plug::collectAudioCurves() {
+  bool taken = false;
+  for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+    const auto L = static_cast<std::size_t>(lfo);
+    if (curves[L].needsRender) continue;  // the edit is newer; publishEditedCurves drops this one
+    if (const BezierCurve* made = audioCurves[L].take()) {
+      curves[L] = *made;
+      curves[L].needsRender = false;
+      curves[L].changed = true;
+      taken = true;
+    }
+  }
+  if (taken) curveChangedFlag.store(true, std::memory_order_relaxed);
+  return taken;
+}
+
 void Plug::resetModulationSources() {
+  collectAudioCurves();
   for (int lfo = 0; lfo < kNumLfos; ++lfo) {
     const auto L = static_cast<std::size_t>(lfo);
     lfos[L].reset(curves[L]);

@@ -267,7 +267,7 @@ void Plug::runSequencer(const VstTimeInfo& time, int n) {
       PresetSequencer::periodBeats(static_cast<int>(plain(kSequenceRate)), static_cast<int>(plain(kSequenceRateDot)));
   if (!sequencer.stepDue(time.ppqPos, samplesPerBeat, n, period)) return;
   int count = 0;
-  while (count < kNumPrograms && std::strcmp(programs[static_cast<std::size_t>(count)].name, "-") != 0) ++count;
+  while (count < kNumPrograms && !programs[static_cast<std::size_t>(count)].isEmpty()) ++count;
   const bool random = plain(kSequenceRandom) != 0.0f;
   const double r = random ? randomUniform() : 0.0;
   applySequencedProgram(PresetSequencer::nextProgram(getProgram(), count, random, r));
@@ -291,9 +291,19 @@ void Plug::applySequencedProgram(int n) {
   // What setting kMode, kMode_b and kRetrigger1..3 does, as every program change sets them.
   for (auto& strip : strips) strip->reset();
   for (auto& r : retriggerRequests) r.store(true, std::memory_order_relaxed);
+  // Program n's curves play from the next block and go to the UI side whole. A text that is
+  // empty, or that a load kept replacing all the while, leaves that LFO's curve as it is.
   const ProgramExtras& x = extras[static_cast<std::size_t>(n)];
-  for (int lfo = 0; lfo < kNumLfos; ++lfo) curves[static_cast<std::size_t>(lfo)].fromText(x.getCurveText(lfo));
-  parametersChanged(1);
+  for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+    const auto L = static_cast<std::size_t>(lfo);
+    const int length = x.copyCurveText(lfo, sequencedCurveText, kCurveTextCapacity);
+    if (length < 0) continue;
+    BezierCurve& curve = audioCurves[L].writeSlot();
+    if (!curve.fromText({sequencedCurveText, static_cast<std::size_t>(length)})) continue;
+    lfos[L].playCurve(curve);
+    audioCurves[L].publish();
+  }
+  applySignalSettings();
   sequencedProgram.store(n, std::memory_order_release);
 }
 

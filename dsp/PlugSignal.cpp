@@ -78,10 +78,16 @@ void Plug::resume() {
   parametersChanged(0);
 }
 
-// Every derived value of the signal side and both strips' settings, from the working table.
-// Runs on whichever thread changed a parameter (the audio thread for the sequencer's program
-// changes): each value is handed over as a single atomic store, nothing allocates.
+// Every derived value of the signal side and both strips' settings, from the working table, then
+// the edited curves into their wave tables. Runs off the audio thread (the sequencer's program
+// change on the audio thread calls applySignalSettings alone): each value is handed over as a
+// single atomic store, each table whole.
 void Plug::parametersChanged(int) {
+  applySignalSettings();
+  publishEditedCurves();
+}
+
+void Plug::applySignalSettings() {
   bypassFlag.store(getParameterPlain(kBypass) != 0.0f, std::memory_order_relaxed);
   updateModulationSources();
   const int mode = std::clamp(truncated(getParameterPlain(kStereoMode)), 0, 3);

@@ -173,6 +173,7 @@ TEST_F(LfoPlugTest, RandomShapeDrawsACurveOfSeveralSegmentsEachCycle) {
   for (int start = 0; start < 4500; start += 500) {
     block(start, 500);
     if (start > 0 && start % 1500 == 0) {  // the cycle wrapped at this block's start
+      EXPECT_TRUE(plug->takeCurveChanged());  // the editor's tick takes the audio thread's curve
       const std::string now = plug->getLfoCurve(0)->toText();
       EXPECT_NE(previous, now);
       EXPECT_GE(plug->getLfoCurve(0)->count, 2);
