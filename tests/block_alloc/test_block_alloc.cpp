@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "support/BlockHost.h"
@@ -119,6 +120,12 @@ TEST(BlockAllocations, NoneInAnyStereoModeWithMidiAndTheSequencer) {
     const int stride = kSync2 - kSync1;
     setPlain(*plug, kSynchFree1 + stride * lfo, 1.0f);
     setPlain(*plug, kSynchFreeFreq1 + stride * lfo, 20.0f);
+  }
+  // LFO 3 plays the programs' own curves: 34 segments each, one text per program.
+  for (int p = 0; p < 4; ++p) {
+    std::string text;
+    for (int i = 0; i < BezierCurve::kMaxSegments * 8; ++i) text += (i ? ",0." : "0.") + std::to_string(100000 + 1000 * p + i);
+    ASSERT_TRUE(plug->getProgramExtras(p)->setCurveText(2, text));
   }
   for (int p = 0; p < 4; ++p) {
     plug->getProgramExtras(p)->setSavedValue(kGUILFOShape1 - kGUISavedParams, 6.0f);  // "C Random"
