@@ -420,11 +420,11 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
         const int d = dryPos_;
         const double delayedL = dryLeft_[d];
         dryLeft_[d] = dryL;
-        outL[i] = cleanOutput(delayedL + wet1 * (oL - delayedL));
+        outL[i] = cleanOutput((1.0 - wet1) * delayedL + wet1 * oL);
         if constexpr (Stereo) {
             const double delayedR = dryRight_[d];
             dryRight_[d] = dryR;
-            outR[i] = cleanOutput(delayedR + wet1 * (oR - delayedR));
+            outR[i] = cleanOutput((1.0 - wet1) * delayedR + wet1 * oR);
         }
         dryPos_ = (d + 1) & kMask;
     }

@@ -146,10 +146,10 @@ TEST(BlockProcess, DualAveragesBothStripsAndDualPhaseCancelsEqualSets) {
   ASSERT_GT(peak(stereoL), 0.1);
   EXPECT_EQ(dualL, stereoL);
   EXPECT_EQ(dualR, stereoR);
-  // The inverted wet signal of strip 2 cancels strip 1's; what is left is the rounding of the
-  // two dry/wet mixes.
-  EXPECT_LT(peak(phaseL), 1e-12);
-  EXPECT_LT(peak(phaseR), 1e-12);
+  // At full wet no dry signal is left in either strip, and the inverted wet signal of strip 2
+  // cancels strip 1's exactly.
+  EXPECT_EQ(0.0, peak(phaseL));
+  EXPECT_EQ(0.0, peak(phaseR));
 }
 
 TEST(BlockProcess, SequencerStepsThroughTheNamedProgramsOnTheBeats) {
