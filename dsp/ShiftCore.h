@@ -8,7 +8,7 @@
 // windowed-sinc interpolator whose cutoff follows the ratio. The result lags the newest
 // spliced frame by kLatency frames.
 //
-// Everything lives in fixed arrays inside the object (about 1.2 MB): allocate it on the heap.
+// Everything lives in fixed arrays inside the object (about 1.3 MB): allocate it on the heap.
 // Nothing allocates after construction.
 
 #include <cstdint>
