@@ -105,7 +105,11 @@ RenderOptions parseRender(const std::vector<std::string>& args) {
           (*d != 1 && *d != 2 && *d != 4 && *d != 8 && *d != 16 && *d != 32))
         throw UsageError("--meter: '" + m + "' is not a meter like 4/4 or 6/8");
       o.meter = std::make_pair(static_cast<int>(*n), static_cast<int>(*d));
-    } else if (a == "--block") o.block = static_cast<int>(numberOption(a, valueOf(args, i), 1, kMaxBlock));
+    } else if (a == "--block") {
+      const double block = numberOption(a, valueOf(args, i), 1, kMaxBlock);
+      if (block != std::floor(block)) throw UsageError("--block must be a whole number of samples");
+      o.block = static_cast<int>(block);
+    }
     else if (a == "--tail") o.tail = numberOption(a, valueOf(args, i), 0, kMaxTailSeconds);
     else if (a == "--bits") {
       const std::string& b = valueOf(args, i);
@@ -123,7 +127,6 @@ RenderOptions parseRender(const std::vector<std::string>& args) {
   o.input = positional[0];
   o.output = positional[1];
   if (!o.bank.empty() && !o.state.empty()) throw UsageError("give --bank or --state, not both");
-  if (o.block != std::floor(o.block)) throw UsageError("--block must be a whole number");
   return o;
 }
 
@@ -351,6 +354,13 @@ int info(const InfoOptions& o, const std::string& modulePath, std::ostream& out)
     }
     out << ", " << c.fields.size() << " fields\n";
   }
+  out << "procedures";
+  for (const AAX_ProcRecord& p : e.procs)
+    out << " " << (p.id == AAX_eProcPtrID_Create_EffectParameters ? "parameters"
+                   : p.id == AAX_eProcPtrID_Create_EffectGUI     ? "GUI"
+                                                                 : std::to_string(p.id));
+  out << "\n";
+  for (const AAX_ResourceRecord& r : e.resources) out << "resource   " << r.name << "\n";
   out << "meters    ";
   for (const AAX_MeterRecord& m : e.meters) out << " " << fourCCText(m.id) << " \"" << m.name << "\"";
   out << "\n";
@@ -470,7 +480,9 @@ std::string renderHelp() {
          "the effect's state (applied in this order):\n"
          "  --state FILE        load a saved state (as written by --save-state)\n"
          "  --bank FILE         load a bank file (.qvb) in place of the factory bank\n"
-         "  -p, --program P     the program to play: its number (1..64) or its name\n"
+         "  -p, --program P     the program to play: its number (1..64) or its name; as a host\n"
+         "                      does, its values reach the effect as parameter changes of the\n"
+         "                      current program (a saved state holds them in program 1)\n"
          "  --preset FILE       load a preset file (.qvi) into that program\n"
          "  -s, --set NAME=V    set a parameter by its identifier (see quavorine info):\n"
          "                        kWetDry=0.5         a normalised value 0..1\n"

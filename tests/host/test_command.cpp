@@ -151,6 +151,7 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
       {{"render", in, out, "--program", "99"}, "no program 99"},
       {{"render", in, out, "--program", "No Such Program"}, "no program named"},
       {{"render", in, out, "--block", "0"}, "out of range"},
+      {{"render", in, out, "--block", "2.5"}, "whole number"},
       {{"render", in, out, "--tempo", "fast"}, "not a number"},
       {{"render", in, out, "--meter", "4-4"}, "not a meter"},
       {{"render", in, out, "--tail"}, "needs a value"},
