@@ -9,9 +9,13 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define RTCHECK_SANITIZED_ALLOCATOR 1
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocator hooks (not every compiler ships their header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
 #endif
-#if defined(__SANITIZE_THREAD__)
+// The sanitizers' runtimes bind the C library's lock entry points their own way: the locks are
+// not interposed there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define RTCHECK_SANITIZED_LOCKS 1
 #endif
 
@@ -149,6 +153,7 @@ bool rtcheck::allocatorCounted() {
 #if defined(RTCHECK_SANITIZED_LOCKS)
 
 bool rtcheck::locksCounted() { return false; }
+bool rtcheck::sanitizedBuild() { return true; }
 
 #else
 
@@ -168,6 +173,8 @@ __attribute__((visibility("default"))) int pthread_mutex_trylock(pthread_mutex_t
   return libcMutexTrylock(mutex);
 }
 }  // extern "C"
+
+bool rtcheck::sanitizedBuild() { return false; }
 
 bool rtcheck::locksCounted() {
   return ::dlsym(RTLD_DEFAULT, "pthread_mutex_lock") == reinterpret_cast<void*>(&pthread_mutex_lock);

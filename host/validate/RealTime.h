@@ -33,5 +33,7 @@ Counts endScope();
 // or the locks; allocations are then counted through the sanitizer's hooks where it has them.
 bool allocatorCounted();
 bool locksCounted();
+// A build under a sanitizer, where the locks are not counted.
+bool sanitizedBuild();
 
 }  // namespace rtcheck

@@ -221,28 +221,32 @@ void instances(Reporter& r, Context& x) {
     r.check(num(static_cast<long long>(n)) + " instances interleaved", problem.empty(), problem);
   }
   {
+    // Each thread makes and destroys instances one after another while the other renders.
     std::atomic<int> ready{0};
     std::string problems[2];
+    const int rounds = std::max(1, x.plan.instances / 5);
     auto work = [&](int t) {
       std::mt19937_64 own(x.seed + static_cast<uint64_t>(t) + 1);
       ready.fetch_add(1);
       while (ready.load() < 2) std::this_thread::yield();
-      Instance i(x.module, t ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo, 48000.0f, 512);
-      if (!i.ok()) {
-        problems[t] = i.error();
-        return;
-      }
-      const long long total = static_cast<long long>(x.plan.threadSeconds * 48000.0);
-      for (long long pos = 0; pos < total && problems[t].empty(); pos += 512) {
-        automateOne(i, own);
-        fillInputs(i, 512, Signal::Noise, pos, true, own);
-        i.renderPrepared(512, true);
-        problems[t] = scan(i, 512);
-        x.module.pump();
-        if ((pos / 512) % 16 == 0) {
-          std::vector<unsigned char> chunk;
-          if (!i.getChunk(chunk)) problems[t] = "chunk not read";
-          else if (i.setChunk(chunk) != AAX_SUCCESS) problems[t] = "own chunk refused";
+      for (int round = 0; round < rounds && problems[t].empty(); ++round) {
+        Instance i(x.module, (t + round) % 2 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo, 48000.0f, 512);
+        if (!i.ok()) {
+          problems[t] = i.error();
+          return;
+        }
+        const long long total = static_cast<long long>(x.plan.threadSeconds * 48000.0 / rounds);
+        for (long long pos = 0; pos < total && problems[t].empty(); pos += 512) {
+          automateOne(i, own);
+          fillInputs(i, 512, Signal::Noise, pos, true, own);
+          i.renderPrepared(512, true);
+          problems[t] = scan(i, 512);
+          x.module.pump();
+          if ((pos / 512) % 16 == 0) {
+            std::vector<unsigned char> chunk;
+            if (!i.getChunk(chunk)) problems[t] = "chunk not read";
+            else if (i.setChunk(chunk) != AAX_SUCCESS) problems[t] = "own chunk refused";
+          }
         }
       }
     };
@@ -300,7 +304,8 @@ void processing(Reporter& r, Context& x, AAX_EStemFormat stem) {
 
 void realTime(Reporter& r, Context& x) {
   r.check("the allocator is interposed", rtcheck::allocatorCounted());
-  r.check("mutex locks are interposed", rtcheck::locksCounted());
+  r.check("mutex locks are interposed", rtcheck::locksCounted() || rtcheck::sanitizedBuild(),
+          rtcheck::locksCounted() ? "" : "not counted in a sanitizer build");
   {
     // Through opaque pointers, so that the compiler keeps every call.
     void* (*volatile allocate)(std::size_t) = std::malloc;
@@ -705,6 +710,39 @@ void state(Reporter& r, Context& x) {
       r.check(chunkName + ": " + kind.name + " refused, state unchanged", problem.empty(),
               problem.empty() ? num(static_cast<long long>(tried)) + " tried" : problem);
     }
+  }
+
+  // The host saves and restores the state while the audio thread renders (a project saved or
+  // reverted during playback).
+  {
+    std::atomic<bool> stop{false};
+    std::string audioProblem;
+    std::atomic<long long> blocks{0};
+    std::thread audio([&] {
+      std::mt19937_64 own(x.seed + 11);
+      for (long long pos = 0; !stop.load(); pos += 256) {
+        fillInputs(b, 256, Signal::Noise, pos, true, own);
+        b.renderPrepared(256, true);
+        if (audioProblem.empty()) audioProblem = scan(b, 256);
+        blocks.fetch_add(1);
+      }
+    });
+    std::string hostProblem;
+    long long rounds = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(x.plan.programRaceSeconds);
+    while (std::chrono::steady_clock::now() < end && hostProblem.empty()) {
+      std::vector<unsigned char> now;
+      if (!b.getChunk(now)) hostProblem = "the chunk did not read";
+      const std::vector<unsigned char>& next = rounds % 2 ? now : first;
+      if (hostProblem.empty() && b.setChunk(next) != AAX_SUCCESS) hostProblem = "a chunk of its own was refused";
+      ++rounds;
+      x.module.pump();
+    }
+    stop.store(true);
+    audio.join();
+    const std::string problem = !hostProblem.empty() ? hostProblem : audioProblem;
+    r.check("chunks saved and restored while rendering", problem.empty() && blocks.load() > 0,
+            problem.empty() ? num(rounds) + " saves and restores during " + num(blocks.load()) + " blocks" : problem);
   }
 
   // Each factory program loads and renders.

@@ -42,11 +42,11 @@ TEST(Runner, CountsTheChildsLines) {
 TEST(Runner, ReportsACrashAfterTheLinesBeforeIt) {
   const Ran ran = run([](validate::Reporter& r) {
     r.check("before", true);
-    std::raise(SIGSEGV);
+    std::abort();  // a signal that sanitizer runtimes leave alone
   });
   EXPECT_EQ(ran.tally.passed, 1);
   EXPECT_EQ(ran.tally.failed, 1);
-  EXPECT_NE(ran.out.find("FAIL g: crashed (signal 11"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("FAIL g: crashed (signal 6"), std::string::npos) << ran.out;
 }
 
 TEST(Runner, ReportsAHangAndAnEarlyExit) {
@@ -79,9 +79,7 @@ TEST(RealTime, CountsOnlyInsideAScope) {
 
 TEST(RealTime, TheCountersAreTheOnesAModuleBindsTo) {
   EXPECT_TRUE(rtcheck::allocatorCounted());
-#if !defined(__SANITIZE_THREAD__)
-  EXPECT_TRUE(rtcheck::locksCounted());
-#endif
+  EXPECT_TRUE(rtcheck::locksCounted() || rtcheck::sanitizedBuild());
 }
 
 TEST(Options, ParseStrictly) {
