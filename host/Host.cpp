@@ -298,10 +298,13 @@ AAX_Result Instance::loadState(const std::vector<unsigned char>& bytes) {
 }
 
 void Instance::settle(int64_t maxMilliseconds) {
-  const int64_t wait = mModule.millisecondsUntilNextTimer();
-  if (wait < 0) return;
-  std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait, maxMilliseconds)));
-  mModule.pumpMessages();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(maxMilliseconds);
+  for (int64_t wait = mModule.millisecondsUntilNextTimer(); wait >= 0; wait = mModule.millisecondsUntilNextTimer()) {
+    // The timer's clock counts whole milliseconds: wait at least one, then pump until a tick came.
+    std::this_thread::sleep_until(std::min(deadline, Clock::now() + std::chrono::milliseconds(std::max<int64_t>(wait, 1))));
+    if (mModule.pumpMessages() > 0 || Clock::now() >= deadline) return;
+  }
 }
 
 void Instance::render(float* const* inputs, float* const* outputs, int32_t frames, float* sideChain,

@@ -90,6 +90,21 @@ TEST_F(HostLibrary, StateRoundTripsIntoASecondInstance) {
   EXPECT_EQ(second.saveState(), saved);
 }
 
+TEST_F(HostLibrary, TheModuleTimerReportsTheLatencyThroughTheController) {
+  host::Instance instance(*module, AAX_eStemFormat_Stereo, 48000.0f);
+  instance.settle();
+  EXPECT_EQ(instance.controller().latency(), 32);
+  const int32_t reports = instance.controller().latencyReports();
+  EXPECT_GT(reports, 0);
+  AAX_CString bypass;
+  instance.parameters().GetMasterBypassParameter(&bypass);
+  ASSERT_EQ(instance.parameters().UpdateParameterNormalizedValue(bypass.Get(), 1.0, AAX_eUpdateSource_Parameter),
+            AAX_SUCCESS);
+  instance.settle();
+  EXPECT_EQ(instance.controller().latency(), 0);
+  EXPECT_GT(instance.controller().latencyReports(), reports);
+}
+
 TEST_F(HostLibrary, UnknownParameterIsRefused) {
   host::Instance instance(*module, AAX_eStemFormat_Stereo, 48000.0f);
   EXPECT_EQ(instance.setParameter(500, 0.5), AAX_ERROR_UNKNOWN_PARAMETER);
