@@ -53,16 +53,15 @@ void SharedCurveText::store(std::string_view text) {
   const std::size_t n = std::min<std::size_t>(text.size(), kCurveTextCapacity);
   std::uint32_t s = sequence.load(std::memory_order_relaxed);
   for (int half = 0; half < 2; ++half) {
-    // Readers move to the other copy (which holds a whole text) before this one changes; the
-    // fence keeps the characters below from being seen before the move.
+    // Readers move to the other copy (which holds a whole text) before this one changes. Each
+    // character store is a release, so a reader that sees it also sees the move.
     sequence.store(++s, std::memory_order_release);
-    std::atomic_thread_fence(std::memory_order_release);
     Copy& c = copies[(s + 1) & 1];
-    c.length.store(static_cast<int>(n), std::memory_order_relaxed);
+    c.length.store(static_cast<int>(n), std::memory_order_release);
     for (std::size_t w = 0; w * 8 < n; ++w) {
       std::uint64_t word = 0;
       std::memcpy(&word, text.data() + w * 8, std::min<std::size_t>(8, n - w * 8));
-      c.words[w].store(word, std::memory_order_relaxed);
+      c.words[w].store(word, std::memory_order_release);
     }
   }
 }
@@ -72,15 +71,15 @@ int SharedCurveText::copy(char* out, int capacity, int attempts) const {
   for (int a = 0; a < attempts; ++a) {
     const std::uint32_t s = sequence.load(std::memory_order_acquire);
     const Copy& c = copies[s & 1];
-    const int n = c.length.load(std::memory_order_relaxed);
-    if (n >= 0 && n <= capacity)
-      for (int w = 0; w * 8 < n; ++w) {
-        const std::uint64_t word = c.words[static_cast<std::size_t>(w)].load(std::memory_order_relaxed);
-        std::memcpy(out + w * 8, &word, static_cast<std::size_t>(std::min(8, n - w * 8)));
-      }
-    // Whatever the copy read was written before the sequence moved on from s.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (sequence.load(std::memory_order_relaxed) == s && n >= 0 && n <= capacity) return n;
+    // Acquire loads: the sequence is read again only after them, and sees any move that
+    // preceded a character they read.
+    const int n = c.length.load(std::memory_order_acquire);
+    if (n < 0 || n > capacity) continue;
+    for (int w = 0; w * 8 < n; ++w) {
+      const std::uint64_t word = c.words[static_cast<std::size_t>(w)].load(std::memory_order_acquire);
+      std::memcpy(out + w * 8, &word, static_cast<std::size_t>(std::min(8, n - w * 8)));
+    }
+    if (sequence.load(std::memory_order_relaxed) == s) return n;
   }
   return -1;
 }
@@ -271,9 +270,11 @@ void Plug::getParameterDisplayAt(int index, float value, char* text, bool altern
     formatProductParameterDisplay(index, (*workingTable)[static_cast<std::size_t>(index)], value, text, alternate);
 }
 
-// The curves the audio thread made and its posted program change reach the UI side, the host and
-// the editor here, off the audio thread; then the latency.
+// Off the audio thread: curves edited in place and not rendered yet reach their wave tables; the
+// curves the audio thread made and its posted program change reach the UI side, the host and the
+// editor; then the latency.
 void Plug::onTimer() {
+  publishEditedCurves();
   collectAudioCurves();
   deliverSequencedProgram();
   updateLatency();

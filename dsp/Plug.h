@@ -21,9 +21,10 @@
 // programs inside the block); stores are single relaxed atomics. Curves have owners:
 //   - The three BezierCurve records (getLfoCurve) belong to the UI side: the editor's thread and
 //     the host's non-real-time calls (parameters, programs, chunks, resume), one at a time. The
-//     editor edits them in place and sets needsRender; parametersChanged and setProgram, off the
-//     audio thread, render such a curve into its LFO's wave table, which reaches the audio thread
-//     whole through the LFO's table exchange. The audio thread never touches these records.
+//     editor edits them in place and sets needsRender; parametersChanged, setProgram and the
+//     timer tick, off the audio thread, render such a curve into its LFO's wave table, which
+//     reaches the audio thread whole through the LFO's table exchange. The audio thread never
+//     touches these records.
 //   - Curves the audio thread makes (random shapes, the sequencer's program change) it plays at
 //     once and hands back whole (CurveHandOver); the UI side copies them into its records at its
 //     next tick (onTimer, takeCurveChanged), except over an edit it has not rendered yet.
@@ -161,7 +162,8 @@ class Plug : public PlugBaseJSON {
   VstInt32 canDo(const char* text) override;
   // The product's display texts (cents when alternate is set for the shifts).
   void getParameterDisplayAt(int index, float value, char* text, bool alternate) override;
-  // updateLatency.
+  // UI side: the edited curves rendered, the audio thread's curves taken, the sequencer's program
+  // change delivered (deliverSequencedProgram), updateLatency.
   void onTimer() override;
   // Signal side: recomputes the derived values and the strips' settings.
   void parametersChanged(int full) override;
