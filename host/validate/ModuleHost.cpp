@@ -274,8 +274,14 @@ void Instance::setMaxFrames(int frames) {
     mOutPointers[static_cast<std::size_t>(c)] = mOut[static_cast<std::size_t>(c)].data();
   }
   mInPointers[static_cast<std::size_t>(mChannels)] = mSide.data();
+  if (mInPlace) setInPlace(true);
   if (mContext.mInputs) mContext.mInputs = mInPointers.data();
   if (mContext.mOutputs) mContext.mOutputs = mOutPointers.data();
+}
+
+void Instance::setInPlace(bool inPlace) {
+  mInPlace = inPlace;
+  for (int c = 0; c < mChannels; ++c) mInPointers[static_cast<std::size_t>(c)] = inputBuffer(c);
 }
 
 AAX_Result Instance::setParameter(int index, double normalized) {

@@ -159,7 +159,9 @@ class Instance {
   // Only the process procedure, on buffers that the caller filled (inputBuffer(c),
   // sideChainBuffer()) into outputBuffer(c); for timing-sensitive callers.
   void renderPrepared(int frames, bool sideChain);
-  float* inputBuffer(int c) { return mIn[static_cast<std::size_t>(c)].data(); }
+  float* inputBuffer(int c) { return (mInPlace ? mOut : mIn)[static_cast<std::size_t>(c)].data(); }
+  // The host hands the same buffers as input and output (processing in place).
+  void setInPlace(bool inPlace);
   float* outputBuffer(int c) { return mOut[static_cast<std::size_t>(c)].data(); }
   float* sideChainBuffer() { return mSide.data(); }
   int maxFrames() const { return mMaxFrames; }
@@ -183,6 +185,7 @@ class Instance {
   std::vector<std::vector<float>> mIn, mOut;
   std::vector<float> mSide;
   std::vector<float*> mInPointers, mOutPointers;
+  bool mInPlace = false;
   int32_t mFrames = 0;
   int32_t mSideChainSlot = 0;
   AAX_CTimestamp mClock = 0;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -438,6 +439,30 @@ void automation(Reporter& r, Context& x) {
               !fx ? "no program interface" : problem.empty() ? num(changes) + " changes" : problem);
     }
     {
+      // Each parameter alone at both ends of its range, the others at the program's values.
+      Instance i(x.module, stem, 48000.0f, 512);
+      std::string problem;
+      for (int k = 1; k < kEffectParameters && problem.empty() && i.ok(); ++k) {
+        const double original = i.getParameter(k);
+        for (double end : {0.0, 1.0}) {
+          i.setParameter(k, end);
+          for (long long pos = 0; pos < 2048 && problem.empty(); pos += 512) {
+            fillInputs(i, 512, (k + pos / 512) % 2 ? Signal::Noise : Signal::Impulse, pos, true, rng);
+            i.renderPrepared(512, true);
+            problem = scan(i, 512);
+          }
+          if (!problem.empty()) {
+            AAX_CString name;
+            i.parameters()->GetParameterName(i.ids()[static_cast<std::size_t>(k)].c_str(), &name);
+            problem = name.StdString() + " at " + num(end) + ": " + problem;
+          }
+        }
+        i.setParameter(k, original);
+        x.module.pump();
+      }
+      r.check("every parameter alone at both ends of its range, " + s, i.ok() && problem.empty(), problem);
+    }
+    {
       Instance i(x.module, stem, 48000.0f, 512);
       if (!i.ok()) continue;
       Controller& c = i.controller();
@@ -532,6 +557,61 @@ void oddInputs(Reporter& r, Context& x) {
     i.transport().tempo = 120.0;
     i.transport().ticks = 0.0;
     r.check("transport with absurd tempos and positions, " + s, problem.empty(), problem);
+    // Not-a-number, infinite and subnormal input samples: nothing of them comes out, and the
+    // effect sounds again once the input is clean.
+    {
+      Instance fresh(x.module, stem, 48000.0f, 512);
+      std::string bad;
+      const float odd[] = {std::nanf(""), INFINITY, -INFINITY, 1e-40f, -3e-42f, FLT_MAX, -FLT_MAX};
+      for (int b = 0; b < 16 && bad.empty(); ++b) {
+        fillInputs(fresh, 512, Signal::Noise, b * 512LL, true, rng);
+        for (int c = 0; c < fresh.channels(); ++c)
+          for (int k = b % 7; k < 512; k += 5) fresh.inputBuffer(c)[k] = odd[(k + c + b) % 7];
+        for (int k = 0; k < 512; k += 3) fresh.sideChainBuffer()[k] = odd[k % 7];
+        fresh.renderPrepared(512, true);
+        bad = scan(fresh, 512);
+      }
+      double energy = 0.0;
+      for (int b = 0; b < 200 && bad.empty(); ++b) {
+        fillInputs(fresh, 512, Signal::Noise, b * 512LL, true, rng);
+        fresh.renderPrepared(512, true);
+        bad = scan(fresh, 512);
+        if (b >= 100)
+          for (int k = 0; k < 512; ++k) energy += static_cast<double>(fresh.outputBuffer(0)[k]) * fresh.outputBuffer(0)[k];
+      }
+      const double rms = std::sqrt(energy / (100.0 * 512.0));
+      if (bad.empty() && !(rms > 1e-4)) bad = "silent afterwards (RMS " + num(rms) + ")";
+      r.check("NaN, Inf, huge and subnormal input samples, " + s, bad.empty(), bad);
+    }
+
+    // In place: the host's input buffers are its output buffers. The same input gives the same
+    // output as with separate buffers.
+    {
+      Instance separate(x.module, stem, 48000.0f, 512), inPlace(x.module, stem, 48000.0f, 512);
+      inPlace.setInPlace(true);
+      std::mt19937_64 one(x.seed + 3), two(x.seed + 3);
+      std::string bad;
+      for (int b = 0; b < 64 && bad.empty(); ++b) {
+        fillInputs(separate, 512, Signal::Noise, b * 512LL, true, one);
+        fillInputs(inPlace, 512, Signal::Noise, b * 512LL, true, two);
+        separate.renderPrepared(512, true);
+        inPlace.renderPrepared(512, true);
+        bad = scan(inPlace, 512);
+        for (int c = 0; c < separate.channels() && bad.empty(); ++c)
+          if (std::memcmp(separate.outputBuffer(c), inPlace.outputBuffer(c), sizeof(float) * 512) != 0)
+            bad = "block " + num(static_cast<long long>(b)) + ", channel " + num(static_cast<long long>(c)) +
+                  " differs from processing with separate buffers";
+      }
+      r.check("processing in place, " + s, bad.empty(), bad);
+    }
+
+    // A block of no samples, then blocks again.
+    {
+      fillInputs(i, 512, Signal::Noise, 0, true, rng);
+      i.renderPrepared(0, true);
+      i.renderPrepared(512, true);
+      r.check("a block of no samples, " + s, scan(i, 512).empty());
+    }
 
     problem.clear();
     const double values[] = {-1.0, 2.0, 1e30, -1e30, std::nan(""), INFINITY, -INFINITY, 1e-45, 0.99999999999};
