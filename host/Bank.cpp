@@ -159,4 +159,15 @@ Bytes bankWithPreset(const Bytes& bank, const Bytes& preset, int index) {
   return encode(tree.get());
 }
 
+Bytes bankWithProgramFirst(const Bytes& bank, int index) {
+  Tree tree = parseBank(bank, "the bank");
+  cJSON* presets = cJSON_GetObjectItem(tree.get(), "presets");
+  if (index < 0 || index >= cJSON_GetArraySize(presets)) throw HostError("no program " + std::to_string(index + 1));
+  if (index == 0) return bank;
+  cJSON* copy = cJSON_Duplicate(cJSON_GetArrayItem(presets, index), 1);
+  if (copy == nullptr) throw HostError("cannot copy program " + std::to_string(index + 1));
+  cJSON_ReplaceItemInArray(presets, 0, copy);
+  return encode(tree.get());
+}
+
 }  // namespace host

@@ -38,4 +38,8 @@ ProgramValues programValues(const Bytes& bank, int index);
 // editor values and curve texts), encoded again.
 Bytes bankWithPreset(const Bytes& bank, const Bytes& preset, int index);
 
+// The bank with program index copied over program 0 (the current program of a freshly loaded
+// bank), encoded again; index 0 gives the bank unchanged.
+Bytes bankWithProgramFirst(const Bytes& bank, int index);
+
 }  // namespace host

@@ -149,22 +149,6 @@ int findProgram(const std::vector<std::string>& names, const std::string& text) 
   throw HostError("--program: no program named '" + text + "' (see quavorine info)");
 }
 
-// Applies program index of the instance's bank as a host does: its stored values, parameter by
-// parameter, as host changes.
-void applyProgram(Instance& instance, const Bytes& bank, int index, std::ostream& err) {
-  const ProgramValues program = programValues(bank, index);
-  const ProgramValues current = programValues(bank, 0);
-  for (int i = 0; i < kNumProgramParams; ++i) {
-    const char* key = documentKeyOf(i);
-    if (key == nullptr) continue;
-    const auto found = program.parameters.find(key);
-    if (found != program.parameters.end()) instance.setParameter(i, std::clamp(found->second, 0.0, 1.0));
-  }
-  if (program.curves != current.curves)
-    err << "quavorine: note: program " << index + 1
-        << " has LFO curves of its own; the render uses the curves of program 1\n";
-}
-
 class Progress {
  public:
   Progress(bool show, int64_t total) : mShow(show && ::isatty(2)), mTotal(std::max<int64_t>(total, 1)) {}
@@ -233,7 +217,9 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
   int program = 0;
   if (!o.program.empty()) program = findProgram(programNames(instance.saveState()), o.program);
   if (!presetBytes.empty()) instance.loadState(bankWithPreset(instance.saveState(), presetBytes, program));
-  if (program != 0) applyProgram(instance, instance.saveState(), program, err);
+  // The host plays a program by making it the current one: copied over program 1, which the
+  // load then applies whole (values, curves, editor values).
+  if (program != 0) instance.loadState(bankWithProgramFirst(instance.saveState(), program));
   for (const ParameterSetting& s : settings) {
     const AAX_Result r = instance.setParameter(s.index, s.normalized);
     if (r != AAX_SUCCESS) throw HostError(std::string("the effect refused ") + documentKeyOf(s.index));
@@ -480,9 +466,9 @@ std::string renderHelp() {
          "the effect's state (applied in this order):\n"
          "  --state FILE        load a saved state (as written by --save-state)\n"
          "  --bank FILE         load a bank file (.qvb) in place of the factory bank\n"
-         "  -p, --program P     the program to play: its number (1..64) or its name; as a host\n"
-         "                      does, its values reach the effect as parameter changes of the\n"
-         "                      current program (a saved state holds them in program 1)\n"
+         "  -p, --program P     the program to play: its number (1..64) or its name; it is\n"
+         "                      copied over program 1, the current one (so a saved state holds\n"
+         "                      it there too)\n"
          "  --preset FILE       load a preset file (.qvi) into that program\n"
          "  -s, --set NAME=V    set a parameter by its identifier (see quavorine info):\n"
          "                        kWetDry=0.5         a normalised value 0..1\n"

@@ -233,7 +233,8 @@ TEST_F(Command, PresetFileGoesIntoTheChosenProgram) {
   const std::vector<std::string> names = host::programNames(host::readFileBytes(file("s.qvb")));
   ASSERT_GE(names.size(), 3u);
   EXPECT_EQ(names[2], "Dry");
-  EXPECT_EQ(names[0], "Octave Up");
+  EXPECT_EQ(names[0], "Dry");  // the chosen program plays as the current one
+  EXPECT_EQ(names[1], "Octave Down");
   // Wet/Dry 0 %: the dry signal (delayed by the effect's latency, which the host removes).
   const host::AudioData in = host::readAudioFile(file("in.wav"));
   const host::AudioData out = host::readAudioFile(file("out.wav"));
@@ -325,6 +326,27 @@ TEST_F(Command, TheSideChainDrivesTheEnvelopeFollower) {
     EXPECT_GT(wetAlone, 0.2) << channels;
     EXPECT_LT(wetDucked, 0.5 * wetAlone) << channels;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Command, AChosenProgramPlaysWholeWithItsCurves) {
+  host::writeAudioFile(file("in.wav"), sine(1, 300.0, 2000));
+  const char* curve = "0,0.5,0.5,0.5,0.2,0.0,0.3,0,0.5,0.5,1,0.5,0.7,1,0.8,0.9";
+  std::ofstream(file("bank.qvb")) << R"({"presets": [{"name": "First", "parameters": {"kWetDry": 1.0}},
+      {"name": "Second", "parameters": {"kWetDry": 0.0, "kDelay": 0.3}, "LFO1": ")"
+                                  << curve << R"("}], "v1.2": true})";
+  const Result r = run({"render", file("in.wav"), file("out.wav"), "--quiet", "--bank", file("bank.qvb"), "--program",
+                        "second", "--save-state", file("s.qvb")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const host::Bytes state = host::readFileBytes(file("s.qvb"));
+  const host::ProgramValues current = host::programValues(state, 0);
+  EXPECT_EQ(host::programNames(state).at(0), "Second");
+  EXPECT_EQ(current.curves.at(1), curve);
+  EXPECT_NEAR(current.parameters.at("kDelay"), 0.3, 1e-6);
+  EXPECT_EQ(host::programNames(state).at(1), "Second");
 }
 
 }  // namespace
