@@ -29,7 +29,9 @@ class UsageError : public HostError {
 };
 
 constexpr int kMaxBlock = 8192;
-constexpr double kMaxTailSeconds = 600.0;
+constexpr double kMaxTailSeconds = 60.0;
+constexpr int kMinSampleRate = 8000;
+constexpr int kMaxSampleRate = 384000;
 
 struct RenderOptions {
   std::string input, output;
@@ -178,10 +180,14 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
   const int channels = static_cast<int>(input.channels.size());
   if (channels > 2)
     throw HostError(o.input + ": " + std::to_string(channels) + " channels; the effect takes mono or stereo files");
+  if (input.sampleRate < kMinSampleRate || input.sampleRate > kMaxSampleRate)
+    throw HostError(o.input + ": sample rate " + std::to_string(input.sampleRate) + " Hz is not supported (" +
+                    std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz)");
   const double rate = input.sampleRate;
   const int64_t frames = input.frames();
   const auto tailFrames = static_cast<int64_t>(std::llround(o.tail * rate));
   const int64_t total = frames + tailFrames;
+  if (total * channels > kMaxAudioSamples) throw HostError(o.output + ": the render would be too long");
 
   std::vector<float> sideChain;
   if (!o.sideChain.empty()) {

@@ -123,6 +123,7 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
   host::writeAudioFile(file("in.wav"), sine(2, 300.0, 1000));
   host::writeAudioFile(file("three.wav"), sine(3, 300.0, 100));
   host::writeAudioFile(file("other-rate.wav"), sine(1, 300.0, 100, 44100));
+  host::writeAudioFile(file("slow.wav"), sine(1, 30.0, 100, 1000));
   std::ofstream(file("text.wav")) << "this is no audio\n";
   std::ofstream(file("bank.qvb"), std::ios::binary) << std::string("ZIP \x01\x02\x03 broken", 14);
   std::ofstream(file("plain.qvb")) << "{\"presets\": 3}";
@@ -137,6 +138,8 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
       {{"render", file("text.wav"), out}, "not an audio file"},
       {{"render", folder.string(), out}, "is a folder"},
       {{"render", file("three.wav"), out}, "3 channels"},
+      {{"render", file("slow.wav"), out}, "1000 Hz is not supported"},
+      {{"render", in, out, "--tail", "61"}, "out of range"},
       {{"render", in, file("out.mp3")}, "unknown output format"},
       {{"render", in, file("out.flac"), "--bits", "float"}, "FLAC cannot hold float"},
       {{"render", in, out, "--set", "kNoSuch=1"}, "unknown parameter 'kNoSuch'"},
