@@ -496,7 +496,7 @@ std::string renderHelp() {
          "  --meter N/D         the transport's meter (default: the MIDI file's, else 4/4)\n"
          "\n"
          "rendering:\n"
-         "  --tail SECONDS      render this much longer to let delays ring out (default 0)\n"
+         "  --tail SECONDS      render this much longer to let delays ring out (0 to 60, default 0)\n"
          "  --block N           block size in samples, 1..8192 (default 512)\n"
          "  --bits 16|24|float  sample format of OUT (default float for WAV and AIFF, 24 for FLAC)\n"
          "  --no-latency-compensation   keep the effect's latency in OUT\n"
