@@ -884,7 +884,12 @@ void programs(Reporter& r, Context& x) {
   r.check("every program selected", problem.empty(), problem);
   r.check("the host's parameters follow each program change", follows.empty(), follows);
 
-  // A program change from a host thread while the audio thread renders.
+  // A program change from a host thread while the audio thread renders, and the sequencer
+  // changes programs on the audio thread as well.
+  i.setParameter(kPresetSequence, 1.0);
+  i.setParameter(kSequenceRate, 1.0);
+  i.transport().playing = true;
+  i.transport().tempo = 600.0;
   std::atomic<bool> stop{false};
   std::string audioProblem;
   std::atomic<long long> blocks{0};
@@ -908,7 +913,7 @@ void programs(Reporter& r, Context& x) {
   }
   stop.store(true);
   audio.join();
-  r.check("program changes while rendering", audioProblem.empty() && blocks.load() > 0,
+  r.check("program changes while rendering, with the sequencer's", audioProblem.empty() && blocks.load() > 0,
           audioProblem.empty() ? num(changes) + " changes during " + num(blocks.load()) + " blocks" : audioProblem);
 }
 
