@@ -38,13 +38,33 @@ Tree parse(const Bytes& bytes, std::string* why) {
   return tree;
 }
 
-bool validProgram(const cJSON* program) {
-  if (!cJSON_IsObject(program)) return false;
-  const cJSON* parameters = findMember(program, "parameters");
+bool numbersOnly(const cJSON* parameters) {
   if (parameters == nullptr) return true;
   if (!cJSON_IsObject(parameters)) return false;
   for (const cJSON* p = parameters->child; p; p = p->next)
-    if (cJSON_IsNumber(p) && !isStorableNumber(p)) return false;
+    if (!isStorableNumber(p)) return false;
+  return true;
+}
+
+// The rules the effect applies before it loads anything: parameters are finite numbers that fit
+// a float, a name is a text.
+bool validProgram(const cJSON* program) {
+  if (!cJSON_IsObject(program) || !numbersOnly(findMember(program, "parameters"))) return false;
+  const cJSON* name = findMember(program, "name");
+  return name == nullptr || cJSON_IsString(name);
+}
+
+bool validSlotsAndSettings(const cJSON* root) {
+  if (const cJSON* slots = findMember(root, "AB")) {
+    if (!cJSON_IsArray(slots)) return false;
+    for (const cJSON* s = slots->child; s; s = s->next)
+      if (!cJSON_IsObject(s) || !numbersOnly(findMember(s, "parameters"))) return false;
+  }
+  if (const cJSON* settings = findMember(root, "settings")) {
+    if (!cJSON_IsObject(settings)) return false;
+    for (const char* key : {"editBoth", "currentPreset", "currentPage"})
+      if (const cJSON* v = findMember(settings, key); v && !isStorableNumber(v)) return false;
+  }
   return true;
 }
 
@@ -57,6 +77,7 @@ Tree parseBank(const Bytes& bytes, const std::string& what) {
     throw HostError(what + ": not a Quavorine bank: it holds no programs");
   for (const cJSON* p = presets->child; p; p = p->next)
     if (!validProgram(p)) throw HostError(what + ": not a Quavorine bank: a program is malformed");
+  if (!validSlotsAndSettings(tree.get())) throw HostError(what + ": not a Quavorine bank: its A/B slots or settings are malformed");
   return tree;
 }
 

@@ -151,6 +151,16 @@ int findProgram(const std::vector<std::string>& names, const std::string& text) 
   throw HostError("--program: no program named '" + text + "' (see quavorine info)");
 }
 
+// Loads a bank into the instance and makes sure the effect took it (it refuses a document whole,
+// without saying so): the programs it then holds carry the bank's names.
+void loadBank(Instance& instance, const Bytes& bank, const std::string& what) {
+  instance.loadState(bank);
+  const std::vector<std::string> wanted = programNames(bank);
+  const std::vector<std::string> held = programNames(instance.saveState());
+  for (std::size_t i = 0; i < wanted.size() && i < held.size(); ++i)
+    if (wanted[i] != "-" && wanted[i] != held[i]) throw HostError(what + ": the effect refused this bank");
+}
+
 class Progress {
  public:
   Progress(bool show, int64_t total) : mShow(show && ::isatty(2)), mTotal(std::max<int64_t>(total, 1)) {}
@@ -219,7 +229,7 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
   Module module(modulePath);
   Instance instance(module, channels == 1 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo,
                     static_cast<AAX_CSampleRate>(rate));
-  if (!stateBytes.empty()) instance.loadState(stateBytes);
+  if (!stateBytes.empty()) loadBank(instance, stateBytes, o.state.empty() ? o.bank : o.state);
   int program = 0;
   if (!o.program.empty()) program = findProgram(programNames(instance.saveState()), o.program);
   if (!presetBytes.empty()) instance.loadState(bankWithPreset(instance.saveState(), presetBytes, program));
@@ -358,7 +368,7 @@ int info(const InfoOptions& o, const std::string& modulePath, std::ostream& out)
   out << "\n";
 
   Instance instance(module, o.mono ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo, 48000.0f);
-  if (!stateBytes.empty()) instance.loadState(stateBytes);
+  if (!stateBytes.empty()) loadBank(instance, stateBytes, o.state.empty() ? o.bank : o.state);
   AAX_IEffectParameters& p = instance.parameters();
   const int32_t count = instance.parameterCount();
   out << "\nparameters (" << count << "): index, host id, identifier, name, steps, default and its display\n";

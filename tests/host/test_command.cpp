@@ -127,6 +127,8 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
   std::ofstream(file("text.wav")) << "this is no audio\n";
   std::ofstream(file("bank.qvb"), std::ios::binary) << std::string("ZIP \x01\x02\x03 broken", 14);
   std::ofstream(file("plain.qvb")) << "{\"presets\": 3}";
+  std::ofstream(file("text-value.qvb")) << R"({"presets": [{"name": "A", "parameters": {"kWetDry": "half"}}]})";
+  std::ofstream(file("bad-slot.qvb")) << R"({"presets": [{"name": "A"}], "ab": [{"parameters": {"kWetDry": []}}]})";
   std::ofstream(file("song.mid"), std::ios::binary) << std::string("MThd\0\0\0\6\0\2\0\1\1\xe0", 14);
   const std::string in = file("in.wav"), out = file("out.wav");
   struct Case {
@@ -147,6 +149,8 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
       {{"render", in, out, "--set", "kDelay=5000ms"}, "out of range"},
       {{"render", in, out, "--bank", file("bank.qvb")}, "not a Quavorine bank"},
       {{"render", in, out, "--state", file("plain.qvb")}, "not a Quavorine bank"},
+      {{"render", in, out, "--bank", file("text-value.qvb")}, "a program is malformed"},
+      {{"render", in, out, "--bank", file("bad-slot.qvb")}, "A/B slots"},
       {{"render", in, out, "--preset", file("plain.qvb")}, "not a Quavorine preset"},
       {{"render", in, out, "--bank", file("missing.qvb")}, "cannot open"},
       {{"render", in, out, "--midi", file("song.mid")}, "format 2"},
