@@ -198,7 +198,9 @@ TEST(CurveThreads, EveryWaveTableComesFromAWholeCurve) {
 
   long brokenCurves = 0, takes = 0;
   std::vector<std::uint8_t> chunk = bank;
-  for (int round = 0; round < 400; ++round) {
+  // At least 400 rounds, and on until both sides were seen at work (a loaded machine may starve
+  // one of them for a while); bounded all the same.
+  for (int round = 0; round < 400 || ((programChanges.load() <= 20 || takes <= 20) && round < 40000); ++round) {
     if (round % 40 == 0) {
       EXPECT_EQ(size, plug->setChunk(chunk.data(), size, false));
     }

@@ -345,15 +345,21 @@ TEST(LfoTableHandOver, AudioSideNeverSeesAHalfWrittenTable) {
   BezierCurve levels[2];
   ASSERT_TRUE(levels[0].fromText(kFlatTop));
   ASSERT_TRUE(levels[1].fromText(kFlatBottom));
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{false}, started{false};
   std::thread writer([&] {
-    for (int k = 0; !stop.load(); ++k) rig.lfo.publishCurve(levels[k & 1]);
+    for (int k = 0; !stop.load(); ++k) {
+      rig.lfo.publishCurve(levels[k & 1]);
+      started.store(true);
+    }
   });
+  while (!started.load()) std::this_thread::yield();
   std::vector<double> out(1024);
   int mixed = 0;
   int changes = 0;
   double last = 1.0;
-  for (int block = 0; block < 3000; ++block) {
+  // At least 3000 blocks, and on until the writer's tables were seen to change a few times (a
+  // loaded machine may leave the writer unscheduled for a while); bounded all the same.
+  for (int block = 0; block < 3000 || (changes < 4 && block < 1000000); ++block) {
     rig.lfo.render(freeAt(50), songAt(0), rig.sr, false, out.data(), 1024);  // > one cycle
     for (double v : out) mixed += v != out[0];
     changes += out[0] != last;
