@@ -165,7 +165,8 @@ TEST(EffectBaseEditor, DeletingTheEditorFirstDetachesIt) {
 }
 
 TEST_F(EffectBase, GuiEditorGesturesReachTheEffect) {
-  int deletions = 0;
+  // The fixture's effect deletes the editor after this body returns: count into a static.
+  static int deletions = 0;
   auto* editor = new CountingEditor(&effect, &deletions);
   editor->beginEdit(2);
   editor->endEdit(2);

@@ -75,9 +75,8 @@ TEST_F(BitmapTest, ImageWithoutAlphaCountsAsOpaque) {
 
 TEST_F(BitmapTest, FailedLoadGivesAnEmptyBitmap) {
     resources()[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0};  // truncated
-    auto full = pngOf({{1, 2, 3, 255}, {4, 5, 6, 255}}, true);
-    full.resize(full.size() - 20);
-    resources()[9] = full;
+    const auto full = pngOf({{1, 2, 3, 255}, {4, 5, 6, 255}}, true);
+    resources()[9].assign(full.begin(), full.end() - 20);
     for (int32_t id : {0, 3, 8, 9}) {
         CBitmap bitmap(id);
         EXPECT_EQ(bitmap.getWidth(), 0) << id;
