@@ -119,8 +119,14 @@ BezierPoint BezierCurve::constrainPoint(BezierSegment& s, int which, float x, fl
     if (!(y > 0.0f)) y = 1.0f;
     else if (y >= static_cast<float>(height)) y = static_cast<float>(height - 1);
 
-    if (which != kStart) x = std::max(x, s.start.x);
-    if (which != kEnd) x = std::min(x, s.end.x);
+    // The order within the segment, against the other end points as the box holds them: a
+    // curve text read point by point may still hold an end outside the box, which must not
+    // pull this point out of it.
+    auto boxX = [width](float v) {
+        return !(v > 0.0f) ? 1.0f : (v >= static_cast<float>(width) ? static_cast<float>(width - 1) : v);
+    };
+    if (which != kStart) x = std::max(x, boxX(s.start.x));
+    if (which != kEnd) x = std::min(x, boxX(s.end.x));
 
     switch (which) {
     case kStart: {
@@ -210,5 +216,10 @@ void drawTableLine(float* table, int n, float x0, float y0, float x1, float y1, 
     const int i0 = static_cast<int>(X0);
     const int i1 = static_cast<int>(X1);
     const double slope = X1 != X0 ? (Y1 - Y0) / (X1 - X0) : 0.0;
-    for (int i = i0; i <= i1; ++i) table[i] = static_cast<float>(1.0 - 2.0 * (Y0 + (i - i0) * slope));
+    // The indexes start at the truncated X0, so a steep chord would run past its own ends (by
+    // up to one index of slope): every value stays between the chord's two end values.
+    const double low = std::min(Y0, Y1);
+    const double high = std::max(Y0, Y1);
+    for (int i = i0; i <= i1; ++i)
+        table[i] = static_cast<float>(1.0 - 2.0 * std::clamp(Y0 + (i - i0) * slope, low, high));
 }

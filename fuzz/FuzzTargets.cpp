@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array<FuzzTarget, 7> kTargets = {{
+constexpr std::array<FuzzTarget, 9> kTargets = {{
     {"zipchunk", fuzzZipChunk},
     {"bank", fuzzBankChunk},
     {"preset", fuzzPresetChunk},
@@ -17,6 +17,8 @@ constexpr std::array<FuzzTarget, 7> kTargets = {{
     {"xml", fuzzXml},
     {"png", fuzzPng},
     {"registry", fuzzRegistry},
+    {"midi", fuzzMidiFile},
+    {"parameter", fuzzParameterValue},
 }};
 
 std::string& inputLabel() {

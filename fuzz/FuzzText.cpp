@@ -60,11 +60,14 @@ void fuzzCurveText(const std::uint8_t* data, std::size_t size) {
     }
   if (again.toText() != written) fuzzFail("curve", "writing the re-read curve gives another text");
 
-  // Rendering stays inside the table and its range.
+  // Rendering stays inside the table and its range: -1..1 for the box [1, h - 1]; points
+  // strictly inside the graph but nearer its edge than a pixel stay where they are and reach
+  // up to 2 / (h - 2) beyond it.
   float table[512] = {};
   curve.render(512, table);
+  const float range = 1.0f + 2.0f / (h - 2.0f) + 1e-4f;
   for (float v : table)
-    if (!(std::fabs(v) <= 1.0001f)) fuzzFail("curve", "the rendered table leaves -1..1");
+    if (!(std::fabs(v) <= range)) fuzzFail("curve", "the rendered table leaves its range");
 }
 
 void fuzzXml(const std::uint8_t* data, std::size_t size) {
@@ -92,8 +95,11 @@ void fuzzXml(const std::uint8_t* data, std::size_t size) {
       bytes += std::strlen(a[1]);
       (void)xmlFindAttribute(n->attributes, a[0]);
     }
-    const char* marks = n->attributes[2 * count + 1];
-    if (count > 0 && (!marks || std::strlen(marks) != count)) fuzzFail("xml", "the attribute marks do not match");
+    // The shared empty list ends at its null; a list of its own has the marks after it.
+    if (count > 0) {
+      const char* marks = n->attributes[2 * count + 1];
+      if (!marks || std::strlen(marks) != count) fuzzFail("xml", "the attribute marks do not match");
+    }
     (void)xmlFindAttribute(n->attributes, "x");
     for (const XmlNode* c = n->child; c; c = c->ordered) {
       if (c->parent != n) fuzzFail("xml", "a child does not name its parent");

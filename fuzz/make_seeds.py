@@ -169,6 +169,51 @@ def seeds():
     write("registry", "escapes", '{"Path":"a\\u0000b","a":"\\ud800"}')
     write("registry", "truncated", '{"globals":"{\\"Hide')
 
+    # --- Standard MIDI Files
+    def vlq(n):
+        out = [n & 0x7F]
+        n >>= 7
+        while n:
+            out.append(0x80 | (n & 0x7F))
+            n >>= 7
+        return bytes(reversed(out))
+
+    def smf(fmt, division, tracks):
+        head = b"MThd" + struct.pack(">IHHH", 6, fmt, len(tracks), division)
+        return head + b"".join(b"MTrk" + struct.pack(">I", len(t)) + t for t in tracks)
+
+    tempo = b"\0\xff\x51\x03\x07\xa1\x20"          # 120 bpm
+    meter = b"\0\xff\x58\x04\x03\x02\x18\x08"      # 3/4
+    end = b"\0\xff\x2f\x00"
+    notes = vlq(0) + b"\x90\x3c\x64" + vlq(480) + b"\x80\x3c\x40" + vlq(0) + b"\xe0\x00\x40" + end
+    running = vlq(0) + b"\x90\x3c\x64" + vlq(10) + b"\x3e\x64" + vlq(10) + b"\x3c\x00" + end
+    write("midi", "format0", smf(0, 480, [tempo + meter + notes]))
+    write("midi", "format1", smf(1, 96, [tempo + end, notes, running]))
+    write("midi", "running-status", smf(0, 480, [running]))
+    write("midi", "sysex-and-meta", smf(0, 480, [b"\0\xf0\x03\x7e\x7f\xf7" + b"\0\xf7\x01\x00" +
+                                                 b"\0\xff\x01\x05hello" + b"\0\xff\x51\x03\x00\x00\x00" + notes]))
+    write("midi", "tempo-changes", smf(1, 480, [tempo + vlq(960) + b"\xff\x51\x03\x0f\x42\x40" + end, notes]))
+    write("midi", "smpte", smf(0, 0xE728, [notes]))
+    write("midi", "format2", smf(2, 480, [notes]))
+    write("midi", "division-zero", smf(0, 0, [notes]))
+    write("midi", "truncated", smf(0, 480, [tempo + notes])[:-5])
+    write("midi", "long-vlq", smf(0, 480, [b"\xff\xff\xff\xff\x7f\x90\x3c\x64" + end]))
+    write("midi", "track-length-lie", b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" +
+          struct.pack(">I", 0x7FFFFFFF) + notes)
+    write("midi", "header-long", b"MThd" + struct.pack(">IHHH", 12, 1, 2, 480) + b"\0" * 6 +
+          b"MTrk" + struct.pack(">I", len(notes)) + notes)
+    write("midi", "unknown-chunk", smf(0, 480, [notes]) + b"XFIH" + struct.pack(">I", 3) + b"abc")
+    write("midi", "data-without-status", smf(0, 480, [b"\0\x3c\x64" + end]))
+    write("midi", "empty", b"")
+
+    # --- parameter values: the first byte picks the parameter (low bits) and the form (top bit)
+    for i, (pick, text) in enumerate([(1, "0.75"), (0x81, "2.5 kHz"), (0x85, "-12 dB"), (0x83, "250ms"),
+                                      (0x82, "100 %"), (0x87, "Dual"), (0x80, "On"), (1, "kPitchShift=0.5"),
+                                      (1, "kDelay=250ms"), (1, "=1"), (1, "kNoSuch=1"), (2, "1e999"),
+                                      (3, "nan"), (4, "-0"), (5, " 0.5 "), (6, "0,5"), (7, "12 semitones"),
+                                      (0x86, "1.5k"), (0x88, "inf dB"), (9, "")]):
+        write("parameter", "%02d" % i, bytes([pick]) + text.encode())
+
 
 if __name__ == "__main__":
     seeds()

@@ -199,3 +199,68 @@ TEST(BezierCurveRender, NothingToDraw) {
     curve.render(64, table.data(), 1e-9f);
     for (float v : table) EXPECT_TRUE(std::isfinite(v));
 }
+
+namespace {
+
+// A steep chord whose start lies between two table indexes used to run past its own end value
+// (by up to one index of slope): found by fuzzing curve texts, where it wrote values like -9.
+TEST(BezierCurveRender, SteepChordsStayBetweenTheirEnds) {
+    struct Case {
+        float x0, y0, x1, y1;
+    };
+    // Table of 436 indexes over a 438-pixel graph: X = x - 1.
+    const Case cases[] = {
+        {5.9f, 1.0f, 7.1f, 276.0f},    // down across two indexes
+        {5.9f, 276.0f, 7.1f, 1.0f},    // up
+        {10.99f, 100.0f, 11.2f, 200.0f},
+        {3.0f, 50.0f, 3.0f, 250.0f},   // vertical: one index, the start value
+    };
+    for (const Case& c : cases) {
+        std::vector<float> table(436, 7.0f);
+        drawTableLine(table.data(), 436, c.x0, c.y0, c.x1, c.y1, 438, 277);
+        const float a = 1.0f - 2.0f * (c.y0 - 1.0f) / 275.0f;
+        const float b = 1.0f - 2.0f * (c.y1 - 1.0f) / 275.0f;
+        for (float v : table) {
+            if (v == 7.0f) continue;
+            EXPECT_GE(v, std::min(a, b) - 1e-6f) << c.x0;
+            EXPECT_LE(v, std::max(a, b) + 1e-6f) << c.x0;
+        }
+    }
+    // The fuzzer's curve renders inside -1..1 (its points lie in the box's pixel rows).
+    BezierCurve curve;
+    ASSERT_TRUE(curve.fromText("0.2,0.1,0.21,0.9,0.2,0.1,0.21,0.9,0.5,0.5,0.51,0.003610,0.5,0.996390,0.51,0.5"));
+    std::vector<float> table(2048, 0.0f);
+    curve.render(2048, table.data());
+    for (float v : table) EXPECT_LE(std::fabs(v), 1.0f + 1e-6f);
+}
+
+}  // namespace
+
+namespace {
+
+// An end given far left of the graph (or an infinite product of a huge fraction) used to pull the
+// start out of the box when the start was constrained first: found by fuzzing curve texts.
+TEST(BezierCurveText, EndsOutsideTheBoxKeepEveryPointInside) {
+    const char* texts[] = {
+        "0.5,0.5,-1,0.5,0.25,0,0.75,1",
+        "0.118686,4e37,-1e38,3e38,0.5,0,0,1",
+        "0.9,0.5,-5,0.5,2,0.5,-3,0.5",
+    };
+    for (const char* text : texts) {
+        BezierCurve curve;
+        ASSERT_TRUE(curve.fromText(text)) << text;
+        const BezierSegment& s = curve.segments[0];
+        for (const BezierPoint& p : {s.start, s.end, s.control1, s.control2}) {
+            EXPECT_GT(p.x, 0.0f) << text;
+            EXPECT_LT(p.x, static_cast<float>(curve.width)) << text;
+            EXPECT_GT(p.y, 0.0f) << text;
+            EXPECT_LT(p.y, static_cast<float>(curve.height)) << text;
+        }
+        EXPECT_LE(s.start.x, s.control1.x) << text;
+        EXPECT_LE(s.control1.x, s.end.x) << text;
+        EXPECT_LE(s.start.x, s.control2.x) << text;
+        EXPECT_LE(s.control2.x, s.end.x) << text;
+    }
+}
+
+}  // namespace
