@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -57,14 +58,17 @@ int main(int argc, char** argv) {
   if (!in) return fail(std::string(argv[1]) + ": cannot open");
   std::stringstream text;
   text << in.rdbuf();
-  cJSON* source = cJSON_Parse(text.str().c_str());
+  // The trees are freed on every way out, a refused source included.
+  const std::unique_ptr<cJSON, void (*)(cJSON*)> sourceTree(cJSON_Parse(text.str().c_str()), cJSON_Delete);
+  const cJSON* source = sourceTree.get();
   if (!source) return fail(std::string(argv[1]) + ": not valid JSON");
   const cJSON* programs = findMember(source, "presets");
   if (!cJSON_IsArray(programs)) return fail("the source has no \"presets\" array");
   if (cJSON_GetArraySize(programs) > kNumPrograms) return fail("more than 64 programs");
 
   const ParameterTable& table = getConstantParameterTable();
-  cJSON* bank = cJSON_CreateObject();
+  const std::unique_ptr<cJSON, void (*)(cJSON*)> bankTree(cJSON_CreateObject(), cJSON_Delete);
+  cJSON* bank = bankTree.get();
   cJSON* presets = cJSON_AddArrayToObject(bank, "presets");
   cJSON* firstParameters = nullptr;
   int count = 0;
@@ -79,6 +83,7 @@ int main(int argc, char** argv) {
         if (!index) return fail("program " + std::to_string(p + 1) + ": unknown parameter " + (m->string ? m->string : "?"));
       }
     cJSON* object = cJSON_CreateObject();
+    cJSON_AddItemToArray(presets, object);
     cJSON* parameters = cJSON_AddObjectToObject(object, "parameters");
     for (int i = 0; i < kNumParams; ++i) {
       double v = table[static_cast<std::size_t>(i)].getNormalized();
@@ -104,7 +109,6 @@ int main(int argc, char** argv) {
       return fail(std::string("program name longer than 23 characters: ") + name->valuestring);
     cJSON_AddStringToObject(object, "name", name ? name->valuestring : "-");
     if (p == 0) firstParameters = parameters;
-    cJSON_AddItemToArray(presets, object);
     if (program) ++count;
   }
   // The A/B slots hold what the first program holds.
@@ -123,8 +127,6 @@ int main(int argc, char** argv) {
   char* printed = cJSON_Print(bank);
   const std::vector<uint8_t> bytes = encodeZipChunk(printed);
   cJSON_free(printed);
-  cJSON_Delete(bank);
-  cJSON_Delete(source);
 
   const std::filesystem::path out(argv[2]);
   std::error_code ec;
