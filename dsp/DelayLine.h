@@ -136,9 +136,11 @@ inline double DelayLine::readBit() {
     const double older = s[i1];
     const double newer = s[i1 + 1];  // the sample n back (the guard copy when i1 is the last slot)
     allpassState_ = flushDenormal(allpassState_);
-    // Taylor polynomial of (1 - t) / (1 + t) about t = 0.5.
+    // Taylor polynomial of (1 - t) / (1 + t) about t = 0.5 (its last coefficient is 64 / 243,
+    // taken as a constant so that no division is left in the per-sample read).
+    constexpr double kFourth = 64.0 / 243.0;
     const double u = t - 0.5;
-    const double a = 0.333333 + u * (-0.888889 + u * (0.592593 + u * (-0.395062 + u * 64.0 / 243.0)));
+    const double a = 0.333333 + u * (-0.888889 + u * (0.592593 + u * (-0.395062 + u * kFourth)));
     const double y = older + a * (newer - allpassState_);
     allpassState_ = y;
     return y;
