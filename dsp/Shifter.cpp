@@ -281,8 +281,6 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
         const double wet = limit(wetDry[i], 0.0, 1.0);
         const double fb = 2.0 * limit(feedback[i], 0.0, 1.0) - 1.0;
         const double g = limit(2.0 * gain[i], 0.0, 2.0);
-        const float frequency = frequencyFor(freq[i]);
-        const float quality = qFor(q[i]);
         const double outMix = limit(outputMix[i], 0.0, 1.0);
         const double smooth = limit(smoothing[i], 0.0, 1.0);
         int splice;
@@ -297,15 +295,22 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
             step = 1.0 / splice;  // infinite for 0: each crossfade completes at once
         }
 
-        if (quality != filterQ || frequency != filterFrequency) {
-            filterQ = quality;
-            filterFrequency = frequency;
-            filterL.setQ(quality);
-            filterL.setFreq(frequency);
-            filterR.setQ(quality);
-            filterR.setFreq(frequency);
-        }
+        // The filters take a new frequency and Q only when they design (every 128 samples);
+        // in between their settings are never read, so the mapping (two exponentials) is
+        // left out there.
         const bool design = (core_.writePos() & 127) == 0;
+        if (design) {
+            const float frequency = frequencyFor(freq[i]);
+            const float quality = qFor(q[i]);
+            if (quality != filterQ || frequency != filterFrequency) {
+                filterQ = quality;
+                filterFrequency = frequency;
+                filterL.setQ(quality);
+                filterL.setFreq(frequency);
+                filterR.setQ(quality);
+                filterR.setFreq(frequency);
+            }
+        }
         filterL.update(design);
         filterR.update(design);
 
