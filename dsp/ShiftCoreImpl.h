@@ -11,6 +11,18 @@ namespace shift_core_detail {
 // Values of this type are only ever locals (never passed or returned), so the code does not
 // depend on a vector calling convention.
 typedef double Lanes __attribute__((vector_size(64)));
+typedef double HalfLanes __attribute__((vector_size(32)));
+typedef double QuarterLanes __attribute__((vector_size(16)));
+
+// Sum of the eight lanes as a pairwise tree (lane k plus lane k + 4, then k plus k + 2, then
+// the last two), done in registers: going through memory would make the scalar loads wait
+// for the wide store.
+inline double sumLanes(const Lanes& v) {
+    const HalfLanes h = __builtin_shufflevector(v, v, 0, 1, 2, 3) +
+                        __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    const QuarterLanes q = __builtin_shufflevector(h, h, 0, 1) + __builtin_shufflevector(h, h, 2, 3);
+    return q[0] + q[1];
+}
 }  // namespace shift_core_detail
 
 inline void ShiftCore::pushFrame(double left, double right) {
@@ -417,25 +429,10 @@ inline void ShiftCore::interpolate(double& left, double& right, double fraction,
             accR1 += t * k1;
         }
     }
-    double accL[kLanes], accR[kLanes];
-    {
-        const Lanes sl = accL0 + accL1;
-        std::memcpy(accL, &sl, sizeof sl);
-        if constexpr (Stereo) {
-            const Lanes sr = accR0 + accR1;
-            std::memcpy(accR, &sr, sizeof sr);
-        }
-    }
-    for (int width = kLanes / 2; width > 0; width /= 2) {
-        for (int k = 0; k < width; ++k) {
-            accL[k] += accL[k + width];
-            if constexpr (Stereo) accR[k] += accR[k + width];
-        }
-    }
-    const double sumL = accL[0];
+    const double sumL = shift_core_detail::sumLanes(accL0 + accL1);
     left = l * (sumL + (rawL - sumL) * aliasing_);
     if constexpr (Stereo) {
-        const double sumR = accR[0];
+        const double sumR = shift_core_detail::sumLanes(accR0 + accR1);
         right = l * (sumR + (rawR - sumR) * aliasing_);
     } else {
         right = l * (rawR * aliasing_);
