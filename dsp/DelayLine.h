@@ -39,6 +39,8 @@ public:
     // Lowest delay of a "Modern" read, so its newest tap lies at least one sample back.
     static constexpr double kModernMinDelay = 5.0;
     static constexpr int kMaxSampleRate = 1 << 22;
+    // How many slots ahead of its position a read prefetches.
+    static constexpr int kPrefetchAhead = 32;
 
     DelayLine();  // init(0)
 
@@ -92,6 +94,14 @@ public:
 private:
     void allocate(int capacity);
     double limitDelay(double delay) const;
+    // Reads glide forward about one slot per sample through a ring too long to stay in the
+    // near caches: the slots kPrefetchAhead beyond a read's slot are fetched now, so that
+    // their loads do not hold up the signal a few samples later.
+    void prefetchAhead(int slot) const {
+        int ahead = slot + kPrefetchAhead;
+        if (ahead >= capacity_) ahead -= capacity_;
+        __builtin_prefetch(samples_.data() + ahead);
+    }
     // Plain reads; any delay value is safe.
     double plainCrunchy(double delay) const;
     double plainModern(double delay) const;
@@ -132,6 +142,7 @@ inline double DelayLine::readBit() {
     const double t = d - n;
     int i1 = writeIndex_ - n - 1;  // the sample n + 1 back
     if (i1 < 0) i1 += capacity_;
+    prefetchAhead(i1);
     const double* s = samples_.data();
     const double older = s[i1];
     const double newer = s[i1 + 1];  // the sample n back (the guard copy when i1 is the last slot)
@@ -152,6 +163,7 @@ inline double DelayLine::plainCrunchy(double delay) const {
     const double t = d - n;
     int i1 = writeIndex_ - n - 1;
     if (i1 < 0) i1 += capacity_;
+    prefetchAhead(i1);
     const double* s = samples_.data();
     const double x1 = s[i1];
     const double x0 = s[i1 + 1];
@@ -168,6 +180,7 @@ inline double DelayLine::plainModern(double delay) const {
     // Taps n + 4 .. n - 3 back lie side by side from the oldest one on.
     int base = writeIndex_ - n - 4;
     if (base < 0) base += capacity_;
+    prefetchAhead(base + DelaySincTable::kTaps);
     const double* x = samples_.data() + base;
     const double* h = sinc_->weights[p];
     double q[4];
