@@ -32,6 +32,42 @@ inline constexpr int kShiftModeCount = 10;
 // extraRange is left false.
 ShiftModeFlags shiftModeFlags(int mode);
 
+// Calls fn.template operator()<Old, Rev, Sync, Geo, Stereo>() with the mode flags as compile-time
+// values, so each mode's per-sample loop is compiled on its own. The splice routine follows Rev,
+// then Geo; the detector form (Old) matters only with Sync, so it is passed only there.
+template <class Fn>
+void dispatchShiftMode(const ShiftModeFlags& f, bool stereo, Fn&& fn) {
+    const int code = (f.sync ? 1 : 0) | (f.sync && f.old ? 2 : 0) | (f.rev ? 4 : 0) |
+                     (f.geo ? 8 : 0) | (stereo ? 16 : 0);
+    switch (code) {
+        case 0: return fn.template operator()<false, false, false, false, false>();
+        case 1: return fn.template operator()<false, false, true, false, false>();
+        case 3: return fn.template operator()<true, false, true, false, false>();
+        case 4: return fn.template operator()<false, true, false, false, false>();
+        case 5: return fn.template operator()<false, true, true, false, false>();
+        case 7: return fn.template operator()<true, true, true, false, false>();
+        case 8: return fn.template operator()<false, false, false, true, false>();
+        case 9: return fn.template operator()<false, false, true, true, false>();
+        case 11: return fn.template operator()<true, false, true, true, false>();
+        case 12: return fn.template operator()<false, true, false, true, false>();
+        case 13: return fn.template operator()<false, true, true, true, false>();
+        case 15: return fn.template operator()<true, true, true, true, false>();
+        case 16: return fn.template operator()<false, false, false, false, true>();
+        case 17: return fn.template operator()<false, false, true, false, true>();
+        case 19: return fn.template operator()<true, false, true, false, true>();
+        case 20: return fn.template operator()<false, true, false, false, true>();
+        case 21: return fn.template operator()<false, true, true, false, true>();
+        case 23: return fn.template operator()<true, true, true, false, true>();
+        case 24: return fn.template operator()<false, false, false, true, true>();
+        case 25: return fn.template operator()<false, false, true, true, true>();
+        case 27: return fn.template operator()<true, false, true, true, true>();
+        case 28: return fn.template operator()<false, true, false, true, true>();
+        case 29: return fn.template operator()<false, true, true, true, true>();
+        case 31: return fn.template operator()<true, true, true, true, true>();
+        default: return;
+    }
+}
+
 // The modified Bessel function of the first kind, order 0 (polynomial approximation).
 double besselI0(double x);
 // Kaiser window value of point i of n.

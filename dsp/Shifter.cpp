@@ -211,42 +211,10 @@ void Shifter::process(ChannelPair channels, int count, const double* shift, cons
         return;
 
     const bool stereo = channels.right != nullptr;
-    const int code = (flags.sync ? 1 : 0) | (flags.sync && flags.old ? 2 : 0) | (flags.rev ? 4 : 0) |
-                     (flags.geo ? 8 : 0) | (stereo ? 16 : 0);
-#define QV_CASE(c, O, R, Sy, G, St)                                                            \
-    case c:                                                                                    \
-        processBlock<O, R, Sy, G, St>(s, channels, count, shift, wetDry, delay, feedback, freq, \
-                                      q, gain, smoothing, outputMix);                          \
-        return;
-    switch (code) {
-        QV_CASE(0, false, false, false, false, false)
-        QV_CASE(1, false, false, true, false, false)
-        QV_CASE(3, true, false, true, false, false)
-        QV_CASE(4, false, true, false, false, false)
-        QV_CASE(5, false, true, true, false, false)
-        QV_CASE(7, true, true, true, false, false)
-        QV_CASE(8, false, false, false, true, false)
-        QV_CASE(9, false, false, true, true, false)
-        QV_CASE(11, true, false, true, true, false)
-        QV_CASE(12, false, true, false, true, false)
-        QV_CASE(13, false, true, true, true, false)
-        QV_CASE(15, true, true, true, true, false)
-        QV_CASE(16, false, false, false, false, true)
-        QV_CASE(17, false, false, true, false, true)
-        QV_CASE(19, true, false, true, false, true)
-        QV_CASE(20, false, true, false, false, true)
-        QV_CASE(21, false, true, true, false, true)
-        QV_CASE(23, true, true, true, false, true)
-        QV_CASE(24, false, false, false, true, true)
-        QV_CASE(25, false, false, true, true, true)
-        QV_CASE(27, true, false, true, true, true)
-        QV_CASE(28, false, true, false, true, true)
-        QV_CASE(29, false, true, true, true, true)
-        QV_CASE(31, true, true, true, true, true)
-        default:
-            return;
-    }
-#undef QV_CASE
+    dispatchShiftMode(flags, stereo, [&]<bool O, bool R, bool Sy, bool G, bool St>() {
+        processBlock<O, R, Sy, G, St>(s, channels, count, shift, wetDry, delay, feedback, freq, q,
+                                      gain, smoothing, outputMix);
+    });
 }
 
 template <bool Old, bool Rev, bool Sync, bool Geo, bool Stereo>
