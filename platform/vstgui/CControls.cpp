@@ -394,41 +394,43 @@ CHorizontalSlider::CHorizontalSlider(const CRect& rect, CControlListener* l, int
                                      int32_t s)
     : CSlider(rect, l, t, handleOffset, range, handle, background, off, s | kHorizontal) {}
 
-// ---- CKickButton ----
+// ---- CPressButton, CKickButton, CMovieButton ----
 
-CKickButton::CKickButton(const CRect& rect, CControlListener* l, int32_t t, CBitmap* background, const CPoint& off)
-    : CControl(rect, l, t, background), offset(off) {
-    heightOfOneImage = rect.height();
-    subPixmaps = 2;
-}
-
-CKickButton::CKickButton(const CRect& rect, CControlListener* l, int32_t t, CCoord imageHeight, CBitmap* background,
-                         const CPoint& off)
+CPressButton::CPressButton(const CRect& rect, CControlListener* l, int32_t t, CCoord imageHeight,
+                           CBitmap* background, const CPoint& off)
     : CControl(rect, l, t, background), offset(off) {
     heightOfOneImage = imageHeight;
     subPixmaps = 2;
 }
 
-void CKickButton::draw(CDrawContext* context) {
+void CPressButton::draw(CDrawContext* context) {
     const CCoord y = value == vmax ? heightOfOneImage : 0;
     drawBackground(pBackground, context, size, CPoint(offset.x, offset.y + y), bTransparencyEnabled);
     setDirty(false);
 }
 
-CMouseEventResult CKickButton::onMouseDown(const CPoint& where, int32_t buttons) {
+CMouseEventResult CPressButton::onMouseDown(const CPoint& where, int32_t buttons) {
     if (!bMouseEnabled || !(buttons & kLButton)) return kMouseEventNotHandled;
     fEntryState = value;
     beginEdit();
     return onMouseMoved(where, buttons);
 }
 
-CMouseEventResult CKickButton::onMouseMoved(const CPoint& where, int32_t buttons) {
+CMouseEventResult CPressButton::onMouseMoved(const CPoint& where, int32_t buttons) {
     if (buttons & kLButton) {
         value = where.isInside(size) ? (fEntryState == vmax ? vmin : vmax) : fEntryState;
         if (isDirty()) invalid();
     }
     return kMouseEventHandled;
 }
+
+CKickButton::CKickButton(const CRect& rect, CControlListener* l, int32_t t, CBitmap* background,
+                         const CPoint& off)
+    : CPressButton(rect, l, t, rect.height(), background, off) {}
+
+CKickButton::CKickButton(const CRect& rect, CControlListener* l, int32_t t, CCoord imageHeight, CBitmap* background,
+                         const CPoint& off)
+    : CPressButton(rect, l, t, imageHeight, background, off) {}
 
 CMouseEventResult CKickButton::onMouseUp(const CPoint&, int32_t) {
     if (value > vmin) valueChanged();
@@ -443,42 +445,17 @@ bool CKickButton::isTypeOf(const char* type) const {
     return sameName(type, "CKickButton") || CControl::isTypeOf(type);
 }
 
-// ---- CMovieButton ----
-
 CMovieButton::CMovieButton(const CRect& rect, CControlListener* l, int32_t t, CBitmap* background,
                            const CPoint& off)
-    : CControl(rect, l, t, background), offset(off) {
-    heightOfOneImage = rect.height();
-    subPixmaps = 2;
-}
+    : CPressButton(rect, l, t, rect.height(), background, off) {}
 
 CMovieButton::CMovieButton(const CRect& rect, CControlListener* l, int32_t t, CCoord imageHeight,
                            CBitmap* background, const CPoint& off)
-    : CControl(rect, l, t, background), offset(off) {
-    heightOfOneImage = imageHeight;
-    subPixmaps = 2;
-}
+    : CPressButton(rect, l, t, imageHeight, background, off) {}
 
 void CMovieButton::draw(CDrawContext* context) {
-    const CCoord y = value == vmax ? heightOfOneImage : 0;
-    drawBackground(pBackground, context, size, CPoint(offset.x, offset.y + y), bTransparencyEnabled);
+    CPressButton::draw(context);
     buttonState = value;
-    setDirty(false);
-}
-
-CMouseEventResult CMovieButton::onMouseDown(const CPoint& where, int32_t buttons) {
-    if (!bMouseEnabled || !(buttons & kLButton)) return kMouseEventNotHandled;
-    fEntryState = value;
-    beginEdit();
-    return onMouseMoved(where, buttons);
-}
-
-CMouseEventResult CMovieButton::onMouseMoved(const CPoint& where, int32_t buttons) {
-    if (buttons & kLButton) {
-        value = where.isInside(size) ? (fEntryState == vmax ? vmin : vmax) : fEntryState;
-        if (isDirty()) invalid();
-    }
-    return kMouseEventHandled;
 }
 
 CMouseEventResult CMovieButton::onMouseUp(const CPoint&, int32_t) {

@@ -160,43 +160,49 @@ public:
                       const CPoint& offset = CPoint(0, 0), int32_t style = kRight);
 };
 
+// What the push button and the two-state button share: two images (off above on) drawn from
+// the offset, and the press tracking: while the left button is held the other state shows
+// with the pointer inside and the state at the press with it outside. The release is each
+// button's own.
+class CPressButton : public CControl, public IMultiBitmapControl {
+public:
+    CPressButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
+                 CBitmap* background, const CPoint& offset);
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(const CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseMoved(const CPoint& where, int32_t buttons) override;
+
+protected:
+    CPoint offset;
+    float fEntryState = 0;  // the state at the press
+};
+
 // A push button: the second image while pressed. At the release inside the button the
 // listener hears 1 and then 0; a release outside only restores the look.
-class CKickButton : public CControl, public IMultiBitmapControl {
+class CKickButton : public CPressButton {
 public:
     CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                 const CPoint& offset = CPoint(0, 0));
     CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
                 CBitmap* background, const CPoint& offset = CPoint(0, 0));
-    void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseDown(const CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(const CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseMoved(const CPoint& where, int32_t buttons) override;
     bool isTypeOf(const char* type) const override;
-
-protected:
-    CPoint offset;
-    float fEntryState = 0;
 };
 
 // A two-state button drawn from two images (off above on): a press shows the other state
 // while the pointer is inside and the state at the press while outside; the release reports a
 // change.
-class CMovieButton : public CControl, public IMultiBitmapControl {
+class CMovieButton : public CPressButton {
 public:
     CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                  const CPoint& offset = CPoint(0, 0));
     CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
                  CBitmap* background, const CPoint& offset = CPoint(0, 0));
     void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseDown(const CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(const CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseMoved(const CPoint& where, int32_t buttons) override;
     bool isTypeOf(const char* type) const override;
 
 protected:
-    CPoint offset;
-    float fEntryState = 0;  // the state at the press
     float buttonState = 0;  // the state last drawn
 };
 
