@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,29 +11,11 @@
 #include "core/ParameterIds.h"
 #include "dsp/Plug.h"
 #include "platform_aax/FakeController.h"
-
-namespace fs = std::filesystem;
+#include "support/ConfigHome.h"
 
 namespace {
 
-// One temporary config home for the program (the preference store is process-wide), so nothing
-// touches the user's own files.
-class ConfigHome : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char pattern[] = "/tmp/quavorine-aax-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
-    ::setenv("QUAVORINE_CONFIG_HOME", (root / "config").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path root;
-};
-
-const auto* const configHome = ::testing::AddGlobalTestEnvironment(new ConfigHome);
+const auto* const configHome = ::testing::AddGlobalTestEnvironment(new ConfigHome("aax"));
 
 class AAXWrapParametersTest : public ::testing::Test {
  protected:

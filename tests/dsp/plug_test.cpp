@@ -20,30 +20,14 @@
 #include "platform/vst/AEffEditor.h"
 #include "core/PreferenceStore.h"
 #include "platform/win/Registry.h"
+#include "support/ConfigHome.h"
 #include "support/RecordingHost.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// One temporary config home for the whole program (the preference store is process-wide), and a
-// fresh data folder ("Path") per test, so nothing touches the user's own files.
-class ConfigHome : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char pattern[] = "/tmp/quavorine-plug-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
-    ::setenv("QUAVORINE_CONFIG_HOME", (root / "config").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  static inline fs::path root;
-};
-
-const auto* const configHome = ::testing::AddGlobalTestEnvironment(new ConfigHome);
+const auto* const configHome = ::testing::AddGlobalTestEnvironment(new ConfigHome("plug"));
 
 void setDataPath(const fs::path& folder) {
   win::HKEY key = nullptr;
