@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/vst/AudioEffect.h"
+#include "platform/win/CappedFile.h"
 #include "platform/win/ModuleFolder.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Resources.h"
@@ -68,41 +69,6 @@ std::optional<std::string> printCompact(const cJSON* values)
 void writeValues(const std::string& keyPath, const cJSON* values)
 {
     if (const std::optional<std::string> text = printCompact(values)) writeGlobalsValue(keyPath, text->c_str());
-}
-
-// The whole of a plain file of at most `cap` bytes; none otherwise. Opened without blocking, so
-// a fifo in its place cannot hang the caller.
-std::optional<std::vector<std::uint8_t>> readFileCapped(const std::string& path, std::size_t cap)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> result;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-        static_cast<std::uintmax_t>(info.st_size) <= cap) {
-        std::vector<std::uint8_t> data;
-        data.reserve(static_cast<std::size_t>(info.st_size));
-        std::uint8_t buffer[16384];
-        bool ok = true;
-        while (true) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                ok = false;
-                break;
-            }
-            if (got == 0) break;
-            // The file may grow while it is read: the cap holds whatever the size said.
-            if (data.size() + static_cast<std::size_t>(got) > cap) {
-                ok = false;
-                break;
-            }
-            data.insert(data.end(), buffer, buffer + got);
-        }
-        if (ok) result = std::move(data);
-    }
-    ::close(fd);
-    return result;
 }
 
 }  // namespace
@@ -301,9 +267,9 @@ std::string loadDefaultBank(const PreferenceStore& store, AudioEffect& effect)
     const std::string folder = getDataFolder(store);
     const std::string defaultPath = win::joinPath(folder, kDefaultBankFileName);
     if (folder.empty()) return defaultPath;
-    std::optional<std::vector<std::uint8_t>> bytes = readFileCapped(defaultPath, kMaxDefaultBankBytes);
+    std::optional<std::string> bytes = win::readFileCapped(defaultPath, kMaxDefaultBankBytes);
     if (!bytes || bytes->empty())
-        bytes = readFileCapped(win::joinPath(folder, kFactoryBankFileName), kMaxDefaultBankBytes);
+        bytes = win::readFileCapped(win::joinPath(folder, kFactoryBankFileName), kMaxDefaultBankBytes);
     if (bytes && !bytes->empty()) effect.setChunk(bytes->data(), static_cast<VstInt32>(bytes->size()), false);
     return defaultPath;
 }

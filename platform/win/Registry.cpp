@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/CappedFile.h"
+
 namespace win {
 
 struct RegistryKey {
@@ -95,44 +97,13 @@ HKEY newHandle(std::filesystem::path folder, REGSAM access) {
     return key;
 }
 
-// The whole file, or none when it is missing, not a plain file, unreadable or
-// larger than the cap. Opened without blocking, so a pipe cannot hang us.
-std::optional<std::string> readCapped(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> result;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::string data;
-        char buffer[16384];
-        bool ok = true;
-        while (true) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                ok = false;
-                break;
-            }
-            if (got == 0) break;
-            data.append(buffer, static_cast<std::size_t>(got));
-            if (data.size() > kMaxRegistryFileSize) {
-                ok = false;
-                break;
-            }
-        }
-        if (ok) result = std::move(data);
-    }
-    ::close(fd);
-    return result;
-}
-
 using Values = std::vector<std::pair<std::string, std::string>>;
 
 // The string members of the file's object, first of each name (without regard
 // to case) only. Anything unreadable gives no values.
 Values readValues(const std::filesystem::path& folder) {
     Values values;
-    const std::optional<std::string> text = readCapped(folder / kFileName);
+    const std::optional<std::string> text = readFileCapped((folder / kFileName).string(), kMaxRegistryFileSize);
     if (!text) return values;
     std::unique_ptr<cJSON, void (*)(cJSON*)> root(cJSON_ParseWithLength(text->data(), text->size()),
                                                   cJSON_Delete);
