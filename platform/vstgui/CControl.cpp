@@ -61,6 +61,19 @@ void CControl::bounceValue() {
         value = vmin;
 }
 
+bool CControl::stepByWheel(float distance, int32_t buttons) {
+    if (!bMouseEnabled) return false;
+    value += ((buttons & kShift) ? 0.1f : 1.0f) * distance * wheelInc;
+    bounceValue();
+    if (isDirty()) {
+        beginEdit();
+        valueChanged();
+        endEdit();
+        invalid();
+    }
+    return true;
+}
+
 bool CControl::checkDefaultValue(int32_t buttons) {
     if (buttons != (kControl | kLButton)) return false;
     beginEdit();

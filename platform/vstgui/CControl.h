@@ -70,6 +70,10 @@ public:
 protected:
     CControl(const CControl& other);
 
+    // A wheel turn of distance steps of wheelInc (a tenth of it with Shift) as one edit; true
+    // whether or not the value moved, false when the mouse is off.
+    bool stepByWheel(float distance, int32_t buttons);
+
     CControlListener* listener;
     int32_t tag;
     float oldValue = 1.0f;

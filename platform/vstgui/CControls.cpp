@@ -200,16 +200,7 @@ CMouseEventResult CKnob::onMouseUp(const CPoint&, int32_t) {
 }
 
 bool CKnob::onWheel(const CPoint&, float distance, int32_t buttons) {
-    if (!bMouseEnabled) return false;
-    value += ((buttons & kShift) ? 0.1f : 1.0f) * distance * wheelInc;
-    bounceValue();
-    if (isDirty()) {
-        beginEdit();
-        valueChanged();
-        endEdit();
-        invalid();
-    }
-    return true;
+    return stepByWheel(distance, buttons);
 }
 
 bool CKnob::isTypeOf(const char* type) const { return sameName(type, "CKnob") || CControl::isTypeOf(type); }
@@ -362,16 +353,7 @@ CMouseEventResult CSlider::onMouseUp(const CPoint&, int32_t) {
 }
 
 bool CSlider::onWheel(const CPoint&, float distance, int32_t buttons) {
-    if (!bMouseEnabled) return false;
-    value += ((buttons & kShift) ? 0.1f : 1.0f) * distance * wheelInc;
-    bounceValue();
-    if (isDirty()) {
-        beginEdit();
-        valueChanged();
-        endEdit();
-        invalid();
-    }
-    return true;
+    return stepByWheel(distance, buttons);
 }
 
 bool CSlider::isTypeOf(const char* type) const { return sameName(type, "CSlider") || CControl::isTypeOf(type); }

@@ -489,3 +489,32 @@ TEST_F(ControlTest, SyntheticGesturesDriveTheControls) {
     synthetic::click(*frame, CPoint(20, 20), kLButton | kControl);
     EXPECT_NEAR(knob->getValue(), 0.1f, 1e-5);
 }
+
+// Knobs and sliders step by the wheel increment per wheel step (a tenth with Shift), clamped,
+// and each turn that moves the value is one edit the editor and the listener hear.
+TEST_F(ControlTest, KnobsAndSlidersStepByTheWheel) {
+    CKnob* knob = add(new CKnob(CRect(0, 0, 20, 20), &listener, 5, nullptr, nullptr));
+    CSlider* slider = add(new CSlider(CRect(30, 0, 130, 20), &listener, 6, CPoint(0, 0), 100, nullptr,
+                                      nullptr));
+    for (CControl* control : {static_cast<CControl*>(knob), static_cast<CControl*>(slider)}) {
+        SCOPED_TRACE(control->getTag());
+        listener.changes.clear();
+        editor.begins.clear();
+        editor.ends.clear();
+        control->setValue(0.5f);
+        control->setDirty(false);
+        EXPECT_TRUE(control->onWheel(CPoint(1, 1), 2.0f, 0));
+        EXPECT_FLOAT_EQ(control->getValue(), 0.7f);
+        EXPECT_TRUE(control->onWheel(CPoint(1, 1), -1.0f, kShift));
+        EXPECT_FLOAT_EQ(control->getValue(), 0.69f);
+        EXPECT_TRUE(control->onWheel(CPoint(1, 1), 10.0f, 0));  // clamped at the maximum
+        EXPECT_FLOAT_EQ(control->getValue(), 1.0f);
+        EXPECT_TRUE(control->onWheel(CPoint(1, 1), 1.0f, 0));  // at the maximum: no edit
+        EXPECT_EQ(listener.changes.size(), 3u);
+        EXPECT_EQ(editor.begins, std::vector<int32_t>(3, control->getTag()));
+        EXPECT_EQ(editor.ends, std::vector<int32_t>(3, control->getTag()));
+        control->setMouseEnabled(false);
+        EXPECT_FALSE(control->onWheel(CPoint(1, 1), -1.0f, 0));
+        EXPECT_FLOAT_EQ(control->getValue(), 1.0f);
+    }
+}
