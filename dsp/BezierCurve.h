@@ -8,9 +8,10 @@
 // editor's curve graph (x from 0 at the left, y from 0 at the top).
 //
 // The record is plain data: the editor edits it in place and the LFO engine
-// renders it into its wave table. Reading a curve text builds a complete new
-// curve first and only then replaces this one, so a bad text never leaves a
-// half-read curve behind.
+// renders it into its wave table. It takes no lock of its own; whoever shares
+// one between threads guards it (the effect's curves: Plug::lockCurves).
+// Reading a curve text builds a complete new curve first and only then replaces
+// this one, so a bad text never leaves a half-read curve behind.
 
 struct BezierPoint {
     float x = 0.0f;

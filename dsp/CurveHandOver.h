@@ -2,7 +2,8 @@
 // A curve record handed from one thread to another whole: the writer fills the slot it owns and
 // swaps it in; the reader swaps out the newest record handed over since its last take. Three
 // slots and one exchanged index; neither side waits, locks or allocates. One writer thread and
-// one reader thread.
+// one reader at a time: the reader's side may be taken by different threads when a lock of
+// theirs orders their takes (the effect's curve lock does).
 
 #include <atomic>
 

@@ -214,6 +214,7 @@ void Plug::storeParameter(int index, float value) {
     x.setSavedValue(k, value);
     if (k >= kFirstLfoShape && k < kFirstLfoShape + kNumLfos) {
       const int lfo = k - kFirstLfoShape;
+      const auto lock = lockCurves();
       collectAudioCurves();  // the text is of the curve the LFO plays
       x.setCurveText(lfo, curves[static_cast<std::size_t>(lfo)].toText());
     }
@@ -242,8 +243,11 @@ void Plug::setProgram(VstInt32 n) {
   if (AEffEditor* e = getEditor())
     for (int i = 0; i < kNumProgramParams; ++i) e->setParameter(i, PlugBase::getParameter(i));
   const ProgramExtras& x = extras[static_cast<std::size_t>(n)];
-  for (int lfo = 0; lfo < kNumLfos; ++lfo) curves[static_cast<std::size_t>(lfo)].fromText(x.getCurveText(lfo));
-  publishEditedCurves();
+  {
+    const auto lock = lockCurves();
+    for (int lfo = 0; lfo < kNumLfos; ++lfo) curves[static_cast<std::size_t>(lfo)].fromText(x.getCurveText(lfo));
+    publishEditedCurves();
+  }
   if (EffectEditorInterface* e = getEditorInterface()) e->refreshFromEffect(n);
 }
 

@@ -19,12 +19,13 @@
 //
 // Threads: parameters are set from host, UI and audio threads (the preset sequencer changes
 // programs inside the block); stores are single relaxed atomics. Curves have owners:
-//   - The three BezierCurve records (getLfoCurve) belong to the UI side: the editor's thread and
-//     the host's non-real-time calls (parameters, programs, chunks, resume), one at a time. The
-//     editor edits them in place and sets needsRender; parametersChanged, setProgram and the
-//     timer tick, off the audio thread, render such a curve into its LFO's wave table, which
-//     reaches the audio thread whole through the LFO's table exchange. The audio thread never
-//     touches these records.
+//   - The three BezierCurve records (getLfoCurve) belong to the UI side: the editor's thread, the
+//     host's non-real-time calls (parameters, programs, chunks, resume) and the timer's tick,
+//     which may all run at once. Each of them holds the curve lock (lockCurves) while it uses a
+//     record. The editor edits them in place and sets needsRender; parametersChanged, setProgram
+//     and the timer tick render such a curve into its LFO's wave table, which reaches the audio
+//     thread whole through the LFO's table exchange. The audio thread never touches these
+//     records and never takes the lock.
 //   - Curves the audio thread makes (random shapes, the sequencer's program change) it plays at
 //     once and hands back whole (CurveHandOver); the UI side copies them into its records at its
 //     next tick (onTimer, takeCurveChanged), except over an edit it has not rendered yet.
@@ -35,6 +36,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -196,7 +198,7 @@ class Plug : public PlugBaseJSON {
   // The default bank file's path that construction recorded (whether or not it existed).
   virtual std::string getDefaultBankPath();
   // The curve of LFO 0..2, which the editor's curve graphs edit in place on the UI side (setting
-  // needsRender and changed as they do); null out of range.
+  // needsRender and changed as they do), holding lockCurves() all the while; null out of range.
   virtual BezierCurve* getLfoCurve(int lfo);
   // Signal side: reports the latency to the host when it changed.
   virtual void updateLatency();
@@ -220,6 +222,16 @@ class Plug : public PlugBaseJSON {
   // --- signal side: one block, float and double channels
   virtual void processBlock(float** inputs, float** outputs, int frames);
   virtual void processBlockDouble(double** inputs, double** outputs, int frames);
+
+  // --- the curve lock
+  // Held around every use of the curve records off the audio thread: by the editor while it
+  // reads or edits a record, and by the effect's own operations that touch them (setProgram,
+  // setting a saved LFO shape value, parametersChanged, onTimer, resume, randomizeLfoCurve,
+  // takeCurveChanged), which take it themselves. It is recursive, so the editor may call those
+  // operations while it holds it. Never taken on the audio thread.
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> lockCurves() {
+    return std::unique_lock<std::recursive_mutex>(curveMutex);
+  }
 
   // --- state access
   // Null for numbers out of range.
@@ -251,7 +263,8 @@ class Plug : public PlugBaseJSON {
 
   std::unique_ptr<ProgramExtras[]> extras;
   std::unique_ptr<Shifter> strips[2];
-  std::array<BezierCurve, kNumLfos> curves;  // the UI side's (see Threads above)
+  std::array<BezierCurve, kNumLfos> curves;  // the UI side's, under curveMutex (see Threads above)
+  std::recursive_mutex curveMutex;
   std::string defaultBankPath;
   bool legacyDocument = false;
   AEffEditor* ownEditor = nullptr;

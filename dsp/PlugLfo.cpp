@@ -65,6 +65,7 @@ void Plug::randomizeLfoCurve(int lfo, bool flat) {
   if (!validLfo(lfo)) return;
   char text[kRandomCurveTextCapacity];
   const int length = makeRandomCurveText(flat, text, kRandomCurveTextCapacity);
+  const auto lock = lockCurves();
   curves[static_cast<std::size_t>(lfo)].fromText({text, static_cast<std::size_t>(length)});
 }
 
@@ -92,6 +93,7 @@ void Plug::updateModulationSources() {
 }
 
 void Plug::publishEditedCurves() {
+  const auto lock = lockCurves();
   for (int lfo = 0; lfo < kNumLfos; ++lfo) {
     const auto L = static_cast<std::size_t>(lfo);
     if (!curves[L].needsRender) continue;
@@ -102,6 +104,7 @@ void Plug::publishEditedCurves() {
 }
 
 bool Plug::collectAudioCurves() {
+  const auto lock = lockCurves();
   bool taken = false;
   for (int lfo = 0; lfo < kNumLfos; ++lfo) {
     const auto L = static_cast<std::size_t>(lfo);
@@ -118,6 +121,7 @@ bool Plug::collectAudioCurves() {
 }
 
 void Plug::resetModulationSources() {
+  const auto lock = lockCurves();
   collectAudioCurves();
   for (int lfo = 0; lfo < kNumLfos; ++lfo) {
     const auto L = static_cast<std::size_t>(lfo);

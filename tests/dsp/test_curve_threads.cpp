@@ -228,3 +228,35 @@ TEST(CurveThreads, EveryWaveTableComesFromAWholeCurve) {
   EXPECT_GT(programChanges.load(), 20) << "the sequencer stepped";
   EXPECT_GT(takes, 20) << "the UI side took curves from the audio thread";
 }
+
+// A host thread changes programs while the editor's graph reads the curves, holding the curve
+// lock as the editor does: every read finds each curve whole, one program's or the other's,
+// never half replaced by a program change.
+TEST(CurveThreads, TheEditorNeverSeesACurveHalfReplacedByAProgramChange) {
+  BlockHost host;
+  auto plug = makeBlockPlug(host);
+  constexpr int kLowCount = 20;  // program 0: low chains of 20 segments; program 1: high ones of 34
+  for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+    ASSERT_TRUE(plug->getProgramExtras(0)->setCurveText(lfo, flatChain(0.8, kLowCount)));
+    ASSERT_TRUE(plug->getProgramExtras(1)->setCurveText(lfo, flatChain(0.2)));
+  }
+  plug->setProgram(1);
+  plug->getAeffect()->user = nullptr;  // the host's counters are not for two threads
+  std::atomic<bool> done{false};
+  std::thread hostThread([&] {
+    for (int i = 0; i < 200; ++i) plug->setProgram(i % 2);
+    done.store(true);
+  });
+  long reads = 0, torn = 0;
+  while (!done.load()) {
+    const auto lock = plug->lockCurves();
+    for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+      const BezierCurve& c = *plug->getLfoCurve(lfo);
+      const bool low = c.segments[0].start.y > 0.5f * BezierCurve::kHeight;
+      torn += !isWholeFlat(c) || c.count != (low ? kLowCount : BezierCurve::kMaxSegments);
+    }
+    ++reads;
+  }
+  hostThread.join();
+  EXPECT_EQ(0, torn) << "of " << reads << " reads";
+}

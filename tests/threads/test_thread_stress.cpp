@@ -3,7 +3,7 @@
 // edits the LFO curves in place and reads the display values, and a timer thread ticks the
 // instance timer. In the normal builds this checks that the output stays finite and nothing
 // breaks; built with -DQUAVORINE_TSAN=ON, ThreadSanitizer reports every data race it sees and
-// fails the program. tests/threads/tsan.supp lists the races known and still open.
+// fails the program.
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,13 @@ constexpr int kFrames = 256;
 constexpr double kRate = 48000.0;
 
 // What the editor's curve graph does on the UI thread: drags a point of the live curve in place
-// and marks the curve for rendering.
-void editCurveInPlace(BezierCurve& curve, std::minstd_rand& random) {
+// and marks the curve for rendering, then draws it, all under the effect's curve lock.
+void editCurveInPlace(Plug& plug, int lfo, std::minstd_rand& random) {
+  const auto lock = plug.lockCurves();
+  BezierCurve& curve = *plug.getLfoCurve(lfo);
+  float drawn[BezierCurve::kWidth];
+  curve.render(BezierCurve::kWidth, drawn);
+  curve.changed = false;
   if (curve.count <= 0) return;
   BezierSegment& s = curve.segments[random() % static_cast<unsigned>(std::min(curve.count, BezierCurve::kMaxSegments))];
   BezierCurve::constrainPoint(s, 1 + static_cast<int>(random() % 4), static_cast<float>(random() % 436),
@@ -150,7 +155,7 @@ TEST_F(ThreadStress, AudioHostUiAndTimerThreadsRunTogether) {
     std::vector<float> history(kEnvelopeHistorySize);
     for (int i = 0; !stop.load(); ++i) {
       const int lfo = i % kNumLfos;
-      editCurveInPlace(*plug->getLfoCurve(lfo), random);
+      editCurveInPlace(*plug, lfo, random);
       if (i % 100 == 0) plug->randomizeLfoCurve(lfo, i % 200 == 0);
       for (int k = 0; k < kNumModDisplayValues; ++k) (void)plug->getModDisplayValue(k);
       (void)plug->getLfoDisplayPosition(lfo);
