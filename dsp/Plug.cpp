@@ -362,6 +362,7 @@ bool Plug::loadProgramJSON(const cJSON* object, int program) {
     for (int k = 0; k < kNumSavedGuiValues; ++k)
       if (const cJSON* m = findMember(gui, documentKeyOf(kGUISavedParams + k)))
         x->setSavedValue(k, static_cast<float>(m->valuedouble));
+  const auto lock = lockCurves();  // one writer of the curve texts at a time
   for (int lfo = 0; lfo < kNumLfos; ++lfo)
     if (const cJSON* m = findMember(object, lfoKey(lfo).c_str()); cJSON_IsString(m)) x->setCurveText(lfo, m->valuestring);
   return true;

@@ -29,8 +29,8 @@
 //   - Curves the audio thread makes (random shapes, the sequencer's program change) it plays at
 //     once and hands back whole (CurveHandOver); the UI side copies them into its records at its
 //     next tick (onTimer, takeCurveChanged), except over an edit it has not rendered yet.
-//   - The programs' curve texts are SharedCurveText: replaced by the UI side, copied out whole by
-//     any thread without waiting.
+//   - The programs' curve texts are SharedCurveText: replaced by the UI side under the curve
+//     lock, copied out whole by any thread without waiting.
 
 #include <array>
 #include <atomic>
@@ -102,7 +102,8 @@ class ProgramExtras {
   float getSavedValue(int k) const;
   void setSavedValue(int k, float value);
   // lfo = 0..2; out of range an empty text and nothing stored. Texts are replaced whole by one
-  // thread at a time, off the audio thread (edits, loads); any thread reads them.
+  // thread at a time, off the audio thread (edits, loads: the effect's writers hold its curve
+  // lock); any thread reads them.
   std::string getCurveText(int lfo) const;
   // A text longer than kCurveTextCapacity is stored as the text of the curve it reads as, or
   // refused (false, nothing stored) when it reads as none.

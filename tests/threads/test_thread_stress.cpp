@@ -149,7 +149,8 @@ TEST_F(ThreadStress, AudioHostUiAndTimerThreadsRunTogether) {
     }
   });
 
-  // UI: the curve editors drag points of the live curves; the displays read the signal values.
+  // UI: the curve editors drag points of the live curves and pick shapes; the displays read the
+  // signal values.
   std::thread ui([&] {
     std::minstd_rand random(3);
     std::vector<float> history(kEnvelopeHistorySize);
@@ -157,6 +158,7 @@ TEST_F(ThreadStress, AudioHostUiAndTimerThreadsRunTogether) {
       const int lfo = i % kNumLfos;
       editCurveInPlace(*plug, lfo, random);
       if (i % 100 == 0) plug->randomizeLfoCurve(lfo, i % 200 == 0);
+      if (i % 150 == 0) plug->setParameter(kGUILFOShape1 + lfo, static_cast<float>(i / 150 % 8));  // a shape picked
       for (int k = 0; k < kNumModDisplayValues; ++k) (void)plug->getModDisplayValue(k);
       (void)plug->getLfoDisplayPosition(lfo);
       (void)plug->takeCurveChanged();
