@@ -60,33 +60,33 @@ void EnvelopeFollower::refreshCoefficients() {
   active = envelopeCoefficients({now[kLowPass], now[kAttack], now[kRelease], now[kThreshold], now[kScale]}, now[kRate]);
 }
 
-void EnvelopeFollower::process(double* buffer, int frames) {
-  if (buffer == nullptr || frames <= 0) return;
+EnvelopeRun EnvelopeFollower::begin() {
   refreshCoefficients();
-  const EnvelopeCoefficients c = active;
-  // Locals, so the compiler keeps the memories in registers; the feedback of the previous
-  // output is subtracted last, which keeps the loop's dependency chain short.
-  double in1 = x1, in2 = x2, out1 = y1, out2 = y2, env = level;
-  for (int k = 0; k < frames; ++k) {
-    const double v = buffer[k];
-    const double r = std::isfinite(v) ? std::fabs(v) : 0.0;
-    const double y = (c.b0 * r + c.b1 * in1 + c.b2 * in2 - c.a2 * out2) - c.a1 * out1;
-    out2 = out1;
-    out1 = y;
-    in2 = in1;
-    in1 = r;
-    const double rate = y > env ? c.attack : c.release;
-    env += (y - env) * rate;
-    buffer[k] = c.scale * std::max(env - c.threshold, 0.0);
-  }
-  x1 = cleanFilterMemory(in1);
-  x2 = cleanFilterMemory(in2);
-  y1 = cleanFilterMemory(out1);
-  y2 = cleanFilterMemory(out2);
-  level = env;
+  EnvelopeRun run;
+  run.c = active;
+  run.in1 = x1;
+  run.in2 = x2;
+  run.out1 = y1;
+  run.out2 = y2;
+  run.env = level;
+  return run;
+}
+
+void EnvelopeFollower::end(const EnvelopeRun& run) {
+  x1 = cleanFilterMemory(run.in1);
+  x2 = cleanFilterMemory(run.in2);
+  y1 = cleanFilterMemory(run.out1);
+  y2 = cleanFilterMemory(run.out2);
   // Adding and removing 1e-30 would hold a decaying level at one step of 1e-30's precision
   // (about 1.8e-46) for ever; a level that small is silence.
-  level = std::isfinite(level) && std::fabs(level) >= 1e-30 ? level : 0.0;
+  level = std::isfinite(run.env) && std::fabs(run.env) >= 1e-30 ? run.env : 0.0;
+}
+
+void EnvelopeFollower::process(double* buffer, int frames) {
+  if (buffer == nullptr || frames <= 0) return;
+  EnvelopeRun run = begin();
+  for (int k = 0; k < frames; ++k) buffer[k] = run.next(buffer[k]);
+  end(run);
 }
 
 int pushEnvelopeHistory(int index, const double* values, std::atomic<float>* history, int frames) {

@@ -7,7 +7,9 @@
 // values, and the audio side recomputes its coefficients from them at the start of a block when
 // they changed, so a block never runs with a half-written filter. Nothing here allocates.
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <limits>
 
 inline constexpr int kEnvelopeHistoryLength = 8192;
@@ -37,6 +39,28 @@ struct EnvelopeCoefficients {
 // back to the defaults above.
 EnvelopeCoefficients envelopeCoefficients(const EnvelopeSettings& settings, double sampleRate);
 
+// One block of the follower: the coefficients and the memories as values, so that a loop keeps
+// them in registers (and may run other filters beside it). next() takes one summed input sample
+// and answers the follower's output.
+struct EnvelopeRun {
+  EnvelopeCoefficients c;
+  double in1 = 0.0, in2 = 0.0, out1 = 0.0, out2 = 0.0;  // the low-pass memories
+  double env = 0.0;                                     // the smoothed level
+  double next(double v) {
+    const double r = std::isfinite(v) ? std::fabs(v) : 0.0;
+    // The feedback of the previous output is subtracted last, which keeps the dependency
+    // chain from sample to sample short.
+    const double y = (c.b0 * r + c.b1 * in1 + c.b2 * in2 - c.a2 * out2) - c.a1 * out1;
+    out2 = out1;
+    out1 = y;
+    in2 = in1;
+    in1 = r;
+    const double rate = y > env ? c.attack : c.release;
+    env += (y - env) * rate;
+    return c.scale * std::max(env - c.threshold, 0.0);
+  }
+};
+
 class EnvelopeFollower {
  public:
   // Any thread.
@@ -48,6 +72,10 @@ class EnvelopeFollower {
   // Audio thread: replaces buffer[0 .. frames) (the summed envelope input) by the follower's
   // output. A value that is not finite enters as silence; the memories flush denormals.
   void process(double* buffer, int frames);
+  // process() in parts, for a caller that runs the follower in a loop of its own: begin takes
+  // the block's coefficients and the memories, end keeps the memories of the run.
+  EnvelopeRun begin();
+  void end(const EnvelopeRun& run);
 
   double envelope() const { return level; }
   // The coefficients of the last block.

@@ -41,6 +41,13 @@ class TextWriter {
 
 float draw() { return static_cast<float>(randomUniform()); }
 
+// The table entry of a position in entries: truncated, moved by the phase offset and wrapped
+// (a position too far out to count in whole entries reads entry 0 before the offset).
+inline int tableIndex(double entry, std::int64_t phaseOffset) {
+  if (!(std::fabs(entry) < 9.0e18)) entry = 0.0;
+  return static_cast<int>((static_cast<std::int64_t>(entry) + phaseOffset) & (kLfoTableSize - 1));
+}
+
 }  // namespace
 
 int makeRandomCurveText(bool flat, char* out, int capacity) {
@@ -100,6 +107,7 @@ void LfoState::reset(const BezierCurve& curve) {
   previousRaw = 0.0;
   lastIndex = 0;
   displayPosition = 0.0f;
+  smoothingPending = false;
 }
 
 void LfoState::setSmoothing(double ms, double sampleRate) {
@@ -134,10 +142,11 @@ void LfoState::takeNewTable() {
     playing = handOver.exchange(playing, std::memory_order_acq_rel) & 3;
 }
 
-LfoBlockReport LfoState::render(const LfoSettings& settings, const VstTimeInfo& timeInfo, double sampleRate,
-                                bool restart, double* out, int frames) {
+LfoBlockReport LfoState::renderRaw(const LfoSettings& settings, const VstTimeInfo& timeInfo, double sampleRate,
+                                   bool restart, double* out, int frames) {
   LfoBlockReport report;
   report.displayPosition = displayPosition;
+  smoothingPending = false;
   if (restart) {
     restartSongPosition = std::isfinite(timeInfo.ppqPos) ? timeInfo.ppqPos : 0.0;
     freeRun = 0.0;
@@ -183,12 +192,9 @@ LfoBlockReport LfoState::render(const LfoSettings& settings, const VstTimeInfo& 
   const double ratio = (5.0 + s) / (5.0 - s);
   const bool randomShape = settings.shape == kLfoShapeRandom || settings.shape == kLfoShapeRandomFlat;
   const double coefficient = smoothingCoefficient();
-  const double keep = 1.0 - coefficient;
-
   const double scale[3][2] = {{1.0, 0.0}, {0.5, 0.5}, {-0.5, -0.5}};  // by polarity: a v + b
   const int polarity = settings.polarity >= 0 && settings.polarity <= 2 ? settings.polarity : 0;
-  const double gain = scale[polarity][0];
-  const double offset = scale[polarity][1];
+  pending = {1.0 - coefficient, coefficient, scale[polarity][0], scale[polarity][1], smoothed};
 
   // Swing: within each pair of swing units the first unit of the LFO's time is stretched over
   // `ratio` units and the second over 2 - ratio. With u = p / unit and m = u mod 2 (0 <= m < 2)
@@ -205,43 +211,85 @@ LfoBlockReport LfoState::render(const LfoSettings& settings, const VstTimeInfo& 
   const double firstSlope = 1.0 / ratio;
   const double secondSlope = 1.0 / (2.0 - ratio);
 
-  takeNewTable();
-  const float* table = tables[playing];
-  double entry = 0.0;
-  for (int k = 0; k < frames; ++k) {
+  // First the table position of every sample (in entries, before the phase offset) into out.
+  // The pair moves on only where m reaches 2, so the samples between two such points form runs
+  // in which m is m0 + k perSample throughout: a loop without branches. (m0 + k perSample never
+  // falls as k grows, so a run ends at the first sample whose m reaches 2.)
+  for (int k = 0; k < frames;) {
     double m = m0 + k * perSample;
     while (m >= 2.0) {
       pairStart += 2.0;
       m0 -= 2.0;
       m -= 2.0;
     }
-    const double w = m < ratio ? m * firstSlope : 1.0 + (m - ratio) * secondSlope;
-    entry = (pairStart + w) * entriesPerUnit;
-    if (!(std::fabs(entry) < 9.0e18)) entry = 0.0;
-    const int i = static_cast<int>((static_cast<std::int64_t>(entry) + phaseOffset) & (kLfoTableSize - 1));
-
-    if (i < lastIndex && randomShape) {
-      randomTextLength = makeRandomCurveText(settings.shape == kLfoShapeRandomFlat, randomText,
-                                             kRandomCurveTextCapacity);
-      if (randomCurve.fromText(randomCurveText())) {
-        randomCurve.render(kLfoTableSize, tables[playing], BezierCurve::kRenderStep);
-        // A table handed over before this renewal shows the curve it replaced.
-        handOver.fetch_and(~kFresh, std::memory_order_acq_rel);
-        report.curveRenewed = true;
-      }
+    int end = frames;
+    if (perSample > 0.0) {
+      const double guess = k + std::ceil((2.0 - m) / perSample);
+      end = guess < frames ? static_cast<int>(std::max(guess, k + 1.0)) : frames;  // NaN: frames
+      while (end > k + 1 && m0 + (end - 1) * perSample >= 2.0) --end;
+      while (end < frames && m0 + end * perSample < 2.0) ++end;
     }
-
-    const double v = table[i];
-    if (v >= kTopLevel && previousRaw < kTopLevel) report.reachedTop = true;
-    if (v <= -kTopLevel && previousRaw > -kTopLevel) report.reachedBottom = true;
-    lastIndex = i;
-    smoothed = smoothed * keep + v * coefficient;  // s + (v - s) c, with a shorter chain
-    out[k] = gain * smoothed + offset;
-    previousRaw = v;
+    const double start = pairStart;
+    const double offset = m0;
+    auto position = [&](double mk) {
+      const double w = mk < ratio ? mk * firstSlope : 1.0 + (mk - ratio) * secondSlope;
+      return (start + w) * entriesPerUnit;
+    };
+    out[k] = position(m);  // m as the pair's move left it
+    for (int j = k + 1; j < end; ++j) out[j] = position(offset + j * perSample);
+    k = end;
   }
+  double entry = frames > 0 ? out[frames - 1] : 0.0;
+  if (!(std::fabs(entry) < 9.0e18)) entry = 0.0;
+
+  // Then the table values. The play state is in locals: out may not alias it.
+  takeNewTable();
+  const float* table = tables[playing];
+  int last = lastIndex;
+  double previous = previousRaw;
+  bool top = false;
+  bool bottom = false;
+  if (randomShape) {
+    // A fall of the index starts a new cycle, and a new curve from that sample on.
+    for (int k = 0; k < frames; ++k) {
+      const int i = tableIndex(out[k], phaseOffset);
+      if (i < last) {
+        randomTextLength = makeRandomCurveText(settings.shape == kLfoShapeRandomFlat, randomText,
+                                               kRandomCurveTextCapacity);
+        if (randomCurve.fromText(randomCurveText())) {
+          randomCurve.render(kLfoTableSize, tables[playing], BezierCurve::kRenderStep);
+          // A table handed over before this renewal shows the curve it replaced.
+          handOver.fetch_and(~kFresh, std::memory_order_acq_rel);
+          report.curveRenewed = true;
+        }
+      }
+      const double v = table[i];
+      top |= v >= kTopLevel && previous < kTopLevel;
+      bottom |= v <= -kTopLevel && previous > -kTopLevel;
+      last = i;
+      out[k] = v;
+      previous = v;
+    }
+  } else if (frames > 0) {
+    // The same without renewals, in loops without branches.
+    last = tableIndex(out[frames - 1], phaseOffset);
+    for (int k = 0; k < frames; ++k) out[k] = table[tableIndex(out[k], phaseOffset)];
+    int rises = (out[0] >= kTopLevel) & (previous < kTopLevel);
+    int falls = (out[0] <= -kTopLevel) & (previous > -kTopLevel);
+    for (int k = 1; k < frames; ++k) {
+      rises |= (out[k] >= kTopLevel) & (out[k - 1] < kTopLevel);
+      falls |= (out[k] <= -kTopLevel) & (out[k - 1] > -kTopLevel);
+    }
+    top = rises != 0;
+    bottom = falls != 0;
+    previous = out[frames - 1];
+  }
+  lastIndex = last;
+  previousRaw = previous;
+  report.reachedTop = top;
+  report.reachedBottom = bottom;
   if (advances) position += frames;
 
-  smoothed = std::isfinite(smoothed) ? flushDenormal(smoothed) : 0.0;
   // Two swing units hold a whole number of cycles, so the free-running position wraps there
   // without moving the LFO; it stays small and keeps counting whole samples for ever.
   if (settings.freeRunning) position = std::fmod(position, 2.0 * cycle);
@@ -249,5 +297,25 @@ LfoBlockReport LfoState::render(const LfoSettings& settings, const VstTimeInfo& 
   if (frames > 0) displayPosition = static_cast<float>(entry / kLfoTableSize);
   report.displayPosition = displayPosition;
   report.rendered = true;
+  smoothingPending = true;
+  return report;
+}
+
+void LfoState::finishBlock(double* out, int frames) {
+  if (!smoothingPending) return;
+  LfoSmoother s = pending;
+  for (int k = 0; k < frames; ++k) out[k] = s.next(out[k]);
+  storeSmoothed(s);
+}
+
+void LfoState::storeSmoothed(const LfoSmoother& s) {
+  smoothed = std::isfinite(s.value) ? flushDenormal(s.value) : 0.0;
+  smoothingPending = false;
+}
+
+LfoBlockReport LfoState::render(const LfoSettings& settings, const VstTimeInfo& timeInfo, double sampleRate,
+                                bool restart, double* out, int frames) {
+  const LfoBlockReport report = renderRaw(settings, timeInfo, sampleRate, restart, out, frames);
+  finishBlock(out, frames);
   return report;
 }

@@ -63,6 +63,21 @@ int makeRandomCurveText(bool flat, char* out, int capacity);
 // 1 - exp(-2 / (sr x ms x 0.001)); 1 (no smoothing) for a time of 0 or less.
 double onePoleCoefficient(double ms, double sampleRate);
 
+// The smoothing and polarity of one block of raw LFO values: the one-pole filter's state runs
+// through next(), which answers the value the matrix gets. The state is serial from sample to
+// sample; callers that run several of these side by side in one loop let them overlap.
+struct LfoSmoother {
+  double keep = 0.0;         // 1 - coefficient
+  double coefficient = 1.0;  // of the one-pole filter
+  double gain = 1.0;         // by polarity: gain x smoothed + offset
+  double offset = 0.0;
+  double value = 0.0;        // the filter's state
+  double next(double raw) {
+    value = value * keep + raw * coefficient;  // s + (v - s) c, with a shorter chain
+    return gain * value + offset;
+  }
+};
+
 class LfoState {
  public:
   LfoState();
@@ -86,6 +101,18 @@ class LfoState {
   // this block (synced: the restart point becomes the block's song position; free: position 0).
   LfoBlockReport render(const LfoSettings& settings, const VstTimeInfo& timeInfo, double sampleRate,
                         bool restart, double* out, int frames);
+
+  // Audio thread: render() in two halves, so that the smoothing of several LFOs can share one
+  // loop. renderRaw leaves the block's raw table values in out (and does all the rest: position,
+  // restarts, random renewals, the report); then either finishBlock(out, frames) smooths them,
+  // or the caller runs pendingSmoother() over them itself and hands it back to storeSmoothed.
+  // A block renderRaw did not render (report.rendered false) has nothing to finish.
+  LfoBlockReport renderRaw(const LfoSettings& settings, const VstTimeInfo& timeInfo, double sampleRate,
+                           bool restart, double* out, int frames);
+  void finishBlock(double* out, int frames);
+  bool smoothingIsPending() const { return smoothingPending; }
+  const LfoSmoother& pendingSmoother() const { return pending; }
+  void storeSmoothed(const LfoSmoother& smoother);
 
   // Audio thread (or tests): the table being played, kLfoTableSize values -1 .. +1.
   const float* playingTable() const { return tables[playing]; }
@@ -123,6 +150,8 @@ class LfoState {
   double previousRaw = 0.0;
   int lastIndex = 0;
   float displayPosition = 0.0f;
+  LfoSmoother pending;  // the smoothing of the block renderRaw rendered last
+  bool smoothingPending = false;
 
   BezierCurve randomCurve;  // the last random curve, rendered on the audio side
   char randomText[kRandomCurveTextCapacity] = {};

@@ -292,6 +292,11 @@ class Plug : public PlugBaseJSON {
   // Audio thread. The summed envelope input in buffer becomes the follower's output; every
   // eighth value is filed into the envelope history.
   void followEnvelope(int frames, double* buffer);
+  // Audio thread. The block process's form of the two above: renderLfoRaw is renderLfo without
+  // the smoothing and polarity, which followEnvelopeAndFinishLfos then applies to every LFO
+  // rendered so, in one loop with the envelope follower (the filters' chains overlap there).
+  void renderLfoRaw(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames);
+  void followEnvelopeAndFinishLfos(int frames, double* envelope, double* const lfoBuffers[kNumLfos]);
   // parametersChanged's part (any thread): the LFO smoothing coefficients and the follower's
   // settings.
   void updateModulationSources();

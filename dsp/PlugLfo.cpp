@@ -38,11 +38,16 @@ LfoSettings Plug::readLfoSettings(int lfo) {
 }
 
 void Plug::renderLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames) {
+  renderLfoRaw(lfo, timeInfo, buffer, frames);
+  if (validLfo(lfo) && buffer != nullptr) lfos[static_cast<std::size_t>(lfo)].finishBlock(buffer, frames);
+}
+
+void Plug::renderLfoRaw(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames) {
   if (!validLfo(lfo) || buffer == nullptr || frames < 0) return;
   const auto L = static_cast<std::size_t>(lfo);
   const bool restart = retriggerRequests[L].exchange(false, std::memory_order_acq_rel);
   const LfoBlockReport report =
-      lfos[L].render(readLfoSettings(lfo), timeInfo, getSampleRate(), restart, buffer, frames);
+      lfos[L].renderRaw(readLfoSettings(lfo), timeInfo, getSampleRate(), restart, buffer, frames);
   if (!report.rendered) return;
   lfoDisplayPositions[L].store(report.displayPosition, std::memory_order_relaxed);
   if (report.curveRenewed) {
@@ -74,6 +79,44 @@ void Plug::followEnvelope(int frames, double* buffer) {
   envelopeFollower.process(buffer, frames);
   const int index = envelopeWriteIndex.load(std::memory_order_relaxed);
   envelopeWriteIndex.store(pushEnvelopeHistory(index, buffer, envelopeHistory.data(), frames),
+                           std::memory_order_relaxed);
+}
+
+void Plug::followEnvelopeAndFinishLfos(int frames, double* envelope, double* const lfoBuffers[kNumLfos]) {
+  if (envelope == nullptr || frames <= 0) return;
+  bool allPending = true;
+  for (int lfo = 0; lfo < kNumLfos; ++lfo)
+    allPending = allPending && lfoBuffers[lfo] != nullptr && lfos[static_cast<std::size_t>(lfo)].smoothingIsPending();
+  if (!allPending) {
+    for (int lfo = 0; lfo < kNumLfos; ++lfo)
+      if (lfoBuffers[lfo] != nullptr) lfos[static_cast<std::size_t>(lfo)].finishBlock(lfoBuffers[lfo], frames);
+    followEnvelope(frames, envelope);
+    return;
+  }
+  // Four serial filters, each waiting on its own previous sample: side by side they overlap.
+  // The loop works on copies that nothing else sees, so they stay in registers.
+  const EnvelopeRun started = envelopeFollower.begin();
+  EnvelopeRun run = started;
+  LfoSmoother s0 = lfos[0].pendingSmoother();
+  LfoSmoother s1 = lfos[1].pendingSmoother();
+  LfoSmoother s2 = lfos[2].pendingSmoother();
+  double* const b0 = lfoBuffers[0];
+  double* const b1 = lfoBuffers[1];
+  double* const b2 = lfoBuffers[2];
+  for (int k = 0; k < frames; ++k) {
+    envelope[k] = run.next(envelope[k]);
+    b0[k] = s0.next(b0[k]);
+    b1[k] = s1.next(b1[k]);
+    b2[k] = s2.next(b2[k]);
+  }
+  const EnvelopeRun finished = run;
+  const LfoSmoother f0 = s0, f1 = s1, f2 = s2;
+  envelopeFollower.end(finished);
+  lfos[0].storeSmoothed(f0);
+  lfos[1].storeSmoothed(f1);
+  lfos[2].storeSmoothed(f2);
+  const int index = envelopeWriteIndex.load(std::memory_order_relaxed);
+  envelopeWriteIndex.store(pushEnvelopeHistory(index, envelope, envelopeHistory.data(), frames),
                            std::memory_order_relaxed);
 }
 

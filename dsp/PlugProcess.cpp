@@ -143,7 +143,7 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
   // LFOs and the sequencer, with a time info only.
   double tempo = 120.0;
   if (time) {
-    for (int lfo = 0; lfo < kNumLfos; ++lfo) renderLfo(lfo, *time, scratchBuffers[kScratchLfo1 + lfo].get(), n);
+    for (int lfo = 0; lfo < kNumLfos; ++lfo) renderLfoRaw(lfo, *time, scratchBuffers[kScratchLfo1 + lfo].get(), n);
     if ((time->flags & kVstTempoValid) && time->tempo > 0.0 && std::isfinite(time->tempo)) tempo = time->tempo;
     runSequencer(*time, n);
   }
@@ -164,7 +164,9 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
           const double x = static_cast<double>(s[k]);
           envelope[k] += std::isfinite(x) ? x : 0.0;
         }
-  followEnvelope(n, envelope);
+  double* const lfoBuffers[kNumLfos] = {scratchBuffers[kScratchLfo1].get(), scratchBuffers[kScratchLfo1 + 1].get(),
+                                        scratchBuffers[kScratchLfo1 + 2].get()};
+  followEnvelopeAndFinishLfos(n, envelope, lfoBuffers);
 
   // The modulation sources and the nine destination buffers.
   const double* sources[kNumModSources] = {scratchBuffers[kScratchLfo1].get(), scratchBuffers[kScratchLfo1 + 1].get(),
