@@ -1,15 +1,22 @@
 // Cost of the modulation sources per block of 512 samples at 48 kHz: one LFO (synced with swing,
 // free-running with a random shape that draws a new curve every cycle), the envelope follower,
-// and one draw of the shared random generator.
+// all of them as the effect's block process runs them, and one draw of the shared random
+// generator.
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Lfo.h"
+#include "dsp/Plug.h"
 #include "dsp/Random.h"
 #include "platform/vst/VstRecords.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <random>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +75,41 @@ void BM_EnvelopeBlock(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_EnvelopeBlock);
+
+VstIntPtr noHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
+
+// The three LFOs and the follower of one block as the effect renders them: the LFOs' table
+// reads, then their smoothing in one loop with the follower. range(0): 0 the default program,
+// 1 with LFO 2 free-running and swing on LFO 1.
+void BM_ModulationSourcesBlock(benchmark::State& state) {
+  if (!std::getenv("QUAVORINE_CONFIG_HOME")) {
+    char pattern[] = "/tmp/quavorine-bench-XXXXXX";
+    if (::mkdtemp(pattern)) ::setenv("QUAVORINE_CONFIG_HOME", pattern, 1);
+  }
+  auto plug = std::make_unique<Plug>(&noHost);
+  plug->setSampleRate(static_cast<float>(kRate));
+  plug->resume();
+  if (state.range(0) == 1) {
+    plug->setParameter(kSynchFree2, 1.0f);
+    plug->setParameter(kSwing1, plug->plainToNormalized(kSwing1, 30.0f));
+  }
+  std::vector<double> lfo[kNumLfos], input(kBlock), envelope(kBlock);
+  for (auto& buffer : lfo) buffer.resize(kBlock);
+  for (int k = 0; k < kBlock; ++k) input[k] = 0.6 * std::sin(0.02 * k);
+  double* const buffers[kNumLfos] = {lfo[0].data(), lfo[1].data(), lfo[2].data()};
+  double ppq = 0.0;
+  for (auto _ : state) {
+    envelope = input;
+    const VstTimeInfo t = playingAt(ppq);
+    for (int l = 0; l < kNumLfos; ++l) plug->renderLfoRaw(l, t, buffers[l], kBlock);
+    plug->followEnvelopeAndFinishLfos(kBlock, envelope.data(), buffers);
+    ppq += kBlock / 24000.0;
+    benchmark::DoNotOptimize(envelope.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_ModulationSourcesBlock)->Arg(0)->Arg(1);
 
 void BM_RandomUniform(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(randomUniform());

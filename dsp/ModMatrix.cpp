@@ -56,12 +56,36 @@ void renderModulation(const double base[kNumModDestinations],
   if (frames <= 0) return;
   for (int d = 0; d < kNumModDestinations; ++d) {
     double* out = destinations[d];
-    std::fill(out, out + frames, base[d]);
+    // The sources with a non-zero amount (the others add nothing), summed in source order in
+    // one pass over the block.
+    double a[kNumModSources];
+    const double* in[kNumModSources];
+    int used = 0;
     for (int s = 0; s < kNumModSources; ++s) {
       const double amount = amounts[s][d] * 0.01;
-      if (amount == 0.0) continue;  // adds nothing
-      const double* in = sources[s];
-      for (int k = 0; k < frames; ++k) out[k] += amount * in[k];
+      if (amount == 0.0) continue;
+      a[used] = amount;
+      in[used] = sources[s];
+      ++used;
+    }
+    const double b = base[d];
+    switch (used) {
+      case 0:
+        std::fill(out, out + frames, b);
+        break;
+      case 1:
+        for (int k = 0; k < frames; ++k) out[k] = b + a[0] * in[0][k];
+        break;
+      case 2:
+        for (int k = 0; k < frames; ++k) out[k] = (b + a[0] * in[0][k]) + a[1] * in[1][k];
+        break;
+      case 3:
+        for (int k = 0; k < frames; ++k) out[k] = ((b + a[0] * in[0][k]) + a[1] * in[1][k]) + a[2] * in[2][k];
+        break;
+      default:
+        for (int k = 0; k < frames; ++k)
+          out[k] = (((b + a[0] * in[0][k]) + a[1] * in[1][k]) + a[2] * in[2][k]) + a[3] * in[3][k];
+        break;
     }
     if (display) display[d] = modDisplayCurve(d, static_cast<float>(out[frames - 1]));
   }

@@ -150,13 +150,13 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
 
   // Envelope input by kEnvSource: 0 "Int+Ext", 1 "Ext", 2 "Int".
   double* envelope = scratchBuffers[kScratchEnvelope].get();
-  std::fill(envelope, envelope + n, 0.0);
   const int source = static_cast<int>(plain(kEnvSource));
-  if (source != 1) {
-    for (int k = 0; k < n; ++k) envelope[k] += left[k];
-    if (!mono)
-      for (int k = 0; k < n; ++k) envelope[k] += right[k];
-  }
+  if (source == 1)
+    std::fill(envelope, envelope + n, 0.0);
+  else if (mono)
+    std::copy(left, left + n, envelope);
+  else
+    for (int k = 0; k < n; ++k) envelope[k] = left[k] + right[k];
   if (source != 2)
     for (int c = 0; c < 3; ++c)
       if (const Sample* s = side[c])
