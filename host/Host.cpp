@@ -61,6 +61,7 @@ Module::~Module() {
 }
 
 const AAX_ComponentRecord* Module::component(int32_t stem) const {
+  if (!mDefinition) return nullptr;
   for (const AAX_ComponentRecord& c : effect().components) {
     if (!c.properties || c.processProc == nullptr) continue;
     if (c.properties->find(AAX_eProperty_InputStemFormat) == stem &&
@@ -74,7 +75,14 @@ int32_t Module::pumpMessages() { return mLoop ? mLoop->PumpMessages() : 0; }
 
 int64_t Module::millisecondsUntilNextTimer() { return mLoop ? mLoop->MillisecondsUntilNextTimer() : -1; }
 
+AAX_Result Module::releaseAndCanUnload() {
+  mLoop.reset();
+  mDefinition.reset();
+  return mCanUnload(nullptr);
+}
+
 AAX_Ref<AAX_IEffectParameters> Module::createParameters() {
+  if (!mDefinition) throw HostError(mPath + ": the module has been released");
   const std::string& id = effect().identifier;
   const AAX_SClassID parametersClass{id.c_str(), AAX_eProcPtrID_Create_EffectParameters};
   AAX_Ref<AAX_IClassFactory> factory;
@@ -111,8 +119,8 @@ AAX_Result HostController::GetSignalLatency(int32_t* samples) const {
 
 AAX_Result HostController::SetSignalLatency(int32_t samples) {
   if (samples < 0) return AAX_ERROR_BAD_VALUE;
-  mLatency = samples;
-  ++mLatencyReports;
+  mLatency.store(samples);
+  mLatencyReports.fetch_add(1);
   return AAX_SUCCESS;
 }
 
@@ -131,7 +139,7 @@ AAX_Result HostController::ReleaseParameter(AAX_CParamID identifier) {
 
 AAX_Result HostController::PostSetValueRequest(AAX_CParamID identifier, double normalized) {
   if (identifier == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  ++mAutomation;
+  mAutomation.fetch_add(1);
   if (mInstance == nullptr) return AAX_SUCCESS;
   return mInstance->UpdateParameterNormalizedValue(identifier, normalized, AAX_eUpdateSource_Parameter);
 }
@@ -161,7 +169,7 @@ AAX_Result HostTransport::IsTransportPlaying(bool* p) const {
 
 AAX_Result HostTransport::GetCurrentTickPosition(int64_t* t) const {
   if (t == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  *t = ticks;
+  *t = std::isfinite(ticks) ? static_cast<int64_t>(std::clamp(ticks, -9.0e18, 9.0e18)) : 0;
   return AAX_SUCCESS;
 }
 
@@ -177,6 +185,12 @@ AAX_Result HostTransport::GetCurrentNativeSampleLocation(int64_t* location) cons
   if (location == nullptr) return AAX_ERROR_NULL_ARGUMENT;
   *location = sampleLocation;
   return AAX_SUCCESS;
+}
+
+void HostTransport::advance(int32_t frames, double sampleRate) {
+  if (!playing || !std::isfinite(tempo) || !(sampleRate > 0.0)) return;
+  sampleLocation += frames;
+  ticks += frames * tempo / 60.0 / sampleRate * static_cast<double>(AAX_TICKS_PER_QUARTER);
 }
 
 // -------------------------------------------------------------------------------------- Instance
@@ -220,8 +234,14 @@ Instance::Instance(Module& module, AAX_EStemFormat stem, AAX_CSampleRate sampleR
     throw HostError("the effect could not be initialised (" + std::to_string(init) + ")");
   }
   mInitialized = true;
-  if (mComponent->field(kRenderField_PrivateData))
-    mParameters->ResetFieldData(kRenderField_PrivateData, &mPrivateData, sizeof(mPrivateData));
+  if (mComponent->field(kRenderField_PrivateData) &&
+      mParameters->ResetFieldData(kRenderField_PrivateData, &mPrivateData, sizeof(mPrivateData)) != AAX_SUCCESS) {
+    // Rendering with a cell the instance did not fill would hand its process procedure nothing.
+    mParameters->Uninitialize();
+    mController.attach(nullptr);
+    mParameters.reset();
+    throw HostError("the effect refused its private data");
+  }
   mModule.pumpMessages();
 }
 
@@ -270,29 +290,40 @@ AAX_CTypeID effectChunkID(const AAX_IEffectParameters& parameters) {
   return 0;
 }
 
-std::vector<unsigned char> Instance::saveState() {
-  const AAX_CTypeID id = effectChunkID(*mParameters.get());
+bool Instance::readChunk(AAX_CTypeID id, std::vector<unsigned char>& bytes) {
+  if (id == 0) id = effectChunkID(*mParameters.get());
   uint32_t size = 0;
-  if (id == 0 || mParameters->GetChunkSize(id, &size) != AAX_SUCCESS) return {};
-  std::vector<unsigned char> bytes(size);
+  if (id == 0 || mParameters->GetChunkSize(id, &size) != AAX_SUCCESS) return false;
+  bytes.assign(size, 0);
   AAX_SPlugInChunk chunk;
   chunk.fChunkID = id;
   chunk.fSize = size;
   chunk.fData = bytes.data();
-  if (mParameters->GetChunk(id, &chunk) != AAX_SUCCESS) return {};
-  bytes.resize(std::min<uint32_t>(chunk.fSize, size));
-  return bytes;
+  // A chunk longer than the size the instance announced did not fit: not read.
+  if (mParameters->GetChunk(id, &chunk) != AAX_SUCCESS || chunk.fSize > size) return false;
+  bytes.resize(chunk.fSize);
+  return true;
 }
 
-AAX_Result Instance::loadState(const std::vector<unsigned char>& bytes) {
-  const AAX_CTypeID id = effectChunkID(*mParameters.get());
+AAX_Result Instance::writeChunk(AAX_CTypeID id, const std::vector<unsigned char>& bytes) {
+  if (id == 0) id = effectChunkID(*mParameters.get());
   if (id == 0) return AAX_ERROR_UNKNOWN_CHUNK_ID;
   std::vector<unsigned char> copy(bytes);
   AAX_SPlugInChunk chunk;
   chunk.fChunkID = id;
   chunk.fSize = static_cast<uint32_t>(copy.size());
   chunk.fData = copy.data();
-  const AAX_Result result = mParameters->SetChunk(id, &chunk);
+  return mParameters->SetChunk(id, &chunk);
+}
+
+std::vector<unsigned char> Instance::saveState() {
+  std::vector<unsigned char> bytes;
+  if (!readChunk(0, bytes)) bytes.clear();
+  return bytes;
+}
+
+AAX_Result Instance::loadState(const std::vector<unsigned char>& bytes) {
+  const AAX_Result result = writeChunk(0, bytes);
   mModule.pumpMessages();
   return result;
 }
@@ -310,6 +341,16 @@ void Instance::settle(int64_t maxMilliseconds) {
 void Instance::render(float* const* inputs, float* const* outputs, int32_t frames, float* sideChain,
                       std::vector<AAX_CMidiPacket>& packets) {
   if (frames <= 0) return;
+  mTransport.sampleLocation = mSamplePosition;
+  mTransport.ticks = std::round(static_cast<double>(mSamplePosition) / static_cast<double>(mSampleRate) *
+                                mTransport.tempo / 60.0 * static_cast<double>(AAX_TICKS_PER_QUARTER));
+  process(inputs, outputs, frames, sideChain, packets);
+  mModule.pumpMessages();
+}
+
+void Instance::process(float* const* inputs, float* const* outputs, int32_t frames, float* sideChain,
+                       std::vector<AAX_CMidiPacket>& packets) {
+  if (frames < 0) return;
   const int32_t stemChannels = channels();
   // The stem's channels, then the side-chain slot.
   float* in[9] = {};
@@ -324,11 +365,6 @@ void Instance::render(float* const* inputs, float* const* outputs, int32_t frame
   const AAX_CSampleRate rate = mSampleRate;
   const AAX_CTimestamp clock =
       static_cast<AAX_CTimestamp>(static_cast<double>(mSamplePosition) / static_cast<double>(mSampleRate) * 1e9);
-
-  mTransport.sampleLocation = mSamplePosition;
-  mTransport.ticks = static_cast<int64_t>(std::llround(static_cast<double>(mSamplePosition) /
-                                                       static_cast<double>(mSampleRate) * mTransport.tempo / 60.0 *
-                                                       static_cast<double>(AAX_TICKS_PER_QUARTER)));
   mMIDIIn.setPackets(packets);
 
   RenderContext context;
@@ -353,7 +389,6 @@ void Instance::render(float* const* inputs, float* const* outputs, int32_t frame
   RenderContext* instances[1] = {&context};
   mComponent->processProc(instances, instances + 1);
   mSamplePosition += frames;
-  mModule.pumpMessages();
 }
 
 // --------------------------------------------------------------------------------------- helpers

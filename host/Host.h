@@ -8,6 +8,7 @@
 //
 // Errors of loading and creating are HostError exceptions with a one-line message.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -45,7 +46,15 @@ class Module {
 
   // Runs the calling thread's due timers of the module; answers how many ticks were delivered.
   int32_t pumpMessages();
+  // Milliseconds until the module's next timer is due; -1 when none runs (or it has no loop).
   int64_t millisecondsUntilNextTimer();
+  // Whether the module gave a message loop (a module without timers need not).
+  bool hasMessageLoop() const { return static_cast<bool>(mLoop); }
+
+  // Lets go of the description and the message loop, then answers the module's ACFCanUnloadNow
+  // (AAX_SUCCESS: nothing of it is alive any more). Every Instance must be gone; the module
+  // makes none afterwards and its description must not be read.
+  AAX_Result releaseAndCanUnload();
 
   // A new effect-parameters object through the effect's create procedure (class factory of
   // proc 0); throws HostError when the module cannot make one.
@@ -67,7 +76,8 @@ class Module {
   AAX_Ref<AAX_IMessageLoop> mLoop;
 };
 
-// The controller the host gives one instance.
+// The controller the host gives one instance. Its counters may be read on any thread while the
+// instance reports on another (its timer, its audio thread).
 class HostController final : public AAX_IController {
  public:
   HostController(AAX_CSampleRate sampleRate, AAX_EStemFormat stem) : mSampleRate(sampleRate), mStem(stem) {}
@@ -84,23 +94,26 @@ class HostController final : public AAX_IController {
   AAX_Result PostPacket(AAX_CFieldIndex field, const void* data, uint32_t size) override;
 
   void attach(AAX_IEffectParameters* instance) { mInstance = instance; }
-  int32_t latency() const { return mLatency; }
-  int32_t latencyReports() const { return mLatencyReports; }
-  // Automation requests the instance made (echoed), and its open edit gestures.
-  int64_t automationCount() const { return mAutomation; }
+  int32_t latency() const { return mLatency.load(); }
+  int32_t latencyReports() const { return mLatencyReports.load(); }
+  // Automation requests the instance made (echoed), and its open edit gestures (the editor's,
+  // on the thread that runs it).
+  int64_t automationCount() const { return mAutomation.load(); }
   int32_t touchedCount() const { return static_cast<int32_t>(mTouched.size()); }
 
  private:
   AAX_CSampleRate mSampleRate;
   AAX_EStemFormat mStem;
-  int32_t mLatency = 0;
-  int32_t mLatencyReports = 0;
-  int64_t mAutomation = 0;
+  std::atomic<int32_t> mLatency{0};
+  std::atomic<int32_t> mLatencyReports{0};
+  std::atomic<int64_t> mAutomation{0};
   std::vector<std::string> mTouched;
   AAX_IEffectParameters* mInstance = nullptr;
 };
 
 // The host's transport for one render: tempo, meter, playing, and the position of the block.
+// The tick position is kept in fractions of a tick and reported whole; one that is not finite
+// reads as tick 0, one beyond the range of the report as its end.
 class HostTransport final : public AAX_ITransport {
  public:
   AAX_Result GetCurrentTempo(double* beatsPerMinute) const override;
@@ -110,11 +123,15 @@ class HostTransport final : public AAX_ITransport {
   AAX_Result GetCurrentLoopPosition(bool* looping, int64_t* loopStartTick, int64_t* loopEndTick) const override;
   AAX_Result GetCurrentNativeSampleLocation(int64_t* sampleLocation) const override;
 
+  // Moves the song position on by frames at the tempo while playing, as a host's own clock
+  // does between blocks (nothing moves while stopped or at a tempo that is not finite).
+  void advance(int32_t frames, double sampleRate);
+
   double tempo = 120.0;
   int32_t numerator = 4;
   int32_t denominator = 4;
   bool playing = true;
-  int64_t ticks = 0;
+  double ticks = 0.0;
   int64_t sampleLocation = 0;
 };
 
@@ -158,9 +175,14 @@ class Instance {
   AAX_Result setParameter(int32_t index, double normalized);
   double parameter(int32_t index) const;
 
-  // The effect's own state chunk (the unique ID, not 'elck'): saved and restored.
+  // The effect's own state chunk (the unique ID, not 'elck'): saved and restored. The load
+  // pumps the module's messages afterwards; an empty save means the chunk did not read.
   std::vector<unsigned char> saveState();
   AAX_Result loadState(const std::vector<unsigned char>& bytes);
+  // Any chunk the instance lists, by its ID (0: the effect's own), without pumping. readChunk
+  // answers false when the chunk does not read; writeChunk answers the instance's answer.
+  bool readChunk(AAX_CTypeID id, std::vector<unsigned char>& bytes);
+  AAX_Result writeChunk(AAX_CTypeID id, const std::vector<unsigned char>& bytes);
 
   // Renders one block. inputs and outputs hold channels() channels of frames samples each (they
   // may be the same buffers); sideChain is one channel or null; packets carry the block's MIDI
@@ -168,6 +190,12 @@ class Instance {
   // by frames after the block. Pumps the module's message loop afterwards.
   void render(float* const* inputs, float* const* outputs, int32_t frames, float* sideChain,
               std::vector<AAX_CMidiPacket>& packets);
+  // Only the component's process procedure on one block, as a real-time thread calls it: it
+  // allocates nothing, takes no lock, leaves the transport as the caller set it and pumps no
+  // messages. A block of no frames is handed on too. The block's clock is this instance's sample
+  // position, which moves on by frames.
+  void process(float* const* inputs, float* const* outputs, int32_t frames, float* sideChain,
+               std::vector<AAX_CMidiPacket>& packets);
 
   // Lets the module's timers run once (waiting for the next one, at most maxMilliseconds), as a
   // host's idle does before playback starts: the effect reports its latency from its timer.

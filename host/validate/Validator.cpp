@@ -14,7 +14,8 @@
 #include <thread>
 
 #include "platform/vst/AudioEffectX.h"
-#include "host/validate/ModuleHost.h"
+#include "host/Host.h"
+#include "host/validate/Instance.h"
 #include "host/validate/RealTime.h"
 #include "host/validate/Runner.h"
 
@@ -86,9 +87,9 @@ void fillInputs(Instance& instance, int frames, Signal signal, long long pos, bo
 }
 
 // Pumps the module's timers on this thread until done() or about a second has passed.
-bool pumpUntil(Module& module, const std::function<bool()>& done) {
+bool pumpUntil(host::Module& module, const std::function<bool()>& done) {
   for (int i = 0; i < 200; ++i) {
-    module.pump();
+    module.pumpMessages();
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -112,7 +113,7 @@ void randomizeAll(Instance& instance, std::mt19937_64& rng) {
 }
 
 struct Context {
-  Module module;
+  host::Module& module;
   Plan plan;
   uint64_t seed = 1;
 };
@@ -130,7 +131,11 @@ void description(Reporter& r, Context& x) {
   r.check("the effect-parameters create procedure is declared",
           e.createProc(AAX_eProcPtrID_Create_EffectParameters) != nullptr);
   for (AAX_EStemFormat stem : {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo}) {
-    const AAX_ComponentRecord* c = x.module.component(stem);
+    // Found by its input stem alone, so that a component the host would pass over is described.
+    const AAX_ComponentRecord* c = nullptr;
+    for (const AAX_ComponentRecord& candidate : e.components)
+      if (c == nullptr && candidate.properties && candidate.properties->find(AAX_eProperty_InputStemFormat) == stem)
+        c = &candidate;
     std::string problem;
     if (c == nullptr) problem = "missing";
     else {
@@ -242,7 +247,7 @@ void instances(Reporter& r, Context& x) {
           fillInputs(i, 512, Signal::Noise, pos, true, own);
           i.renderPrepared(512, true);
           problems[t] = scan(i, 512);
-          x.module.pump();
+          x.module.pumpMessages();
           if ((pos / 512) % 16 == 0) {
             std::vector<unsigned char> chunk;
             if (!i.getChunk(chunk)) problems[t] = "chunk not read";
@@ -258,7 +263,7 @@ void instances(Reporter& r, Context& x) {
     r.check("two instances on two threads at once", problem.empty(), problem);
   }
   r.check("the instance timer stopped with the last instance",
-          x.module.loop() && x.module.loop()->MillisecondsUntilNextTimer() == -1);
+          x.module.millisecondsUntilNextTimer() == -1);
   r.check("nothing of the module alive afterwards", x.module.releaseAndCanUnload() == AAX_SUCCESS);
 }
 
@@ -292,7 +297,7 @@ void processing(Reporter& r, Context& x, AAX_EStemFormat stem) {
               problem = std::string(signalName(signal)) + ", block " + num(static_cast<long long>(block)) + ", " +
                         "position " + num(pos) + ": " + found;
           }
-          x.module.pump();
+          x.module.pumpMessages();
         }
       }
       r.check(what + (sideChain ? " with" : " without") + " side-chain" + (random ? " at random settings" : "") +
@@ -380,7 +385,7 @@ void realTime(Reporter& r, Context& x) {
         program = fx->getProgram();
         ++programChanges;
       }
-      if (calls % 64 == 0) x.module.pump();
+      if (calls % 64 == 0) x.module.pumpMessages();
     }
     const std::string activity = num(calls) + " render calls, " + num(packets) + " MIDI packets, " +
                                  num(programChanges) + " program changes by the sequencer";
@@ -417,7 +422,7 @@ void automation(Reporter& r, Context& x) {
           if (problem.empty()) problem = scan(i, 32);
           for (int c = 0; c < i.channels(); ++c) std::memmove(i.inputBuffer(c), i.inputBuffer(c) + 32, sizeof(float) * 480);
         }
-        x.module.pump();
+        x.module.pumpMessages();
       }
       r.check("random values for random parameters every 32 samples, " + s, problem.empty(), problem);
 
@@ -433,7 +438,7 @@ void automation(Reporter& r, Context& x) {
         fillInputs(i, 512, Signal::Noise, pos, true, rng);
         i.renderPrepared(512, true);
         problem = scan(i, 512);
-        x.module.pump();
+        x.module.pumpMessages();
       }
       r.check("program changes between blocks, " + s, fx && problem.empty(),
               !fx ? "no program interface" : problem.empty() ? num(changes) + " changes" : problem);
@@ -458,18 +463,18 @@ void automation(Reporter& r, Context& x) {
           }
         }
         i.setParameter(k, original);
-        x.module.pump();
+        x.module.pumpMessages();
       }
       r.check("every parameter alone at both ends of its range, " + s, i.ok() && problem.empty(), problem);
     }
     {
       Instance i(x.module, stem, 48000.0f, 512);
       if (!i.ok()) continue;
-      Controller& c = i.controller();
-      const bool reported = pumpUntil(x.module, [&c] { return c.latencyReports.load() > 0 && c.latency.load() == 32; });
+      host::HostController& c = i.controller();
+      const bool reported = pumpUntil(x.module, [&c] { return c.latencyReports() > 0 && c.latency() == 32; });
       r.check("latency reported as 32 samples, " + s, reported,
-              "host holds " + num(static_cast<long long>(c.latency.load())) + " after " +
-                  num(static_cast<long long>(c.latencyReports.load())) + " reports");
+              "host holds " + num(static_cast<long long>(c.latency())) + " after " +
+                  num(static_cast<long long>(c.latencyReports())) + " reports");
       for (long long pos = 0; pos < 4096; pos += 512) {
         fillInputs(i, 512, Signal::Noise, pos, false, rng);
         i.renderPrepared(512, false);
@@ -485,8 +490,8 @@ void automation(Reporter& r, Context& x) {
               problem = std::string(signalName(signal)) + ": output differs from input in channel " + num(static_cast<long long>(ch));
         }
       r.check("master bypass on passes the input bit-exact, " + s, problem.empty(), problem);
-      const bool zero = pumpUntil(x.module, [&c] { return c.latency.load() == 0; });
-      r.check("latency reported as 0 while bypassed, " + s, zero, "host holds " + num(static_cast<long long>(c.latency.load())));
+      const bool zero = pumpUntil(x.module, [&c] { return c.latency() == 0; });
+      r.check("latency reported as 0 while bypassed, " + s, zero, "host holds " + num(static_cast<long long>(c.latency())));
       i.setParameter(i.numParameters() - 1, 0.0);
       problem.clear();
       bool differs = false;
@@ -496,9 +501,9 @@ void automation(Reporter& r, Context& x) {
         problem = scan(i, 512);
         differs = differs || std::memcmp(i.inputBuffer(0), i.outputBuffer(0), sizeof(float) * 512) != 0;
       }
-      const bool back = pumpUntil(x.module, [&c] { return c.latency.load() == 32; });
+      const bool back = pumpUntil(x.module, [&c] { return c.latency() == 32; });
       r.check("master bypass off processes again, " + s, problem.empty() && differs, problem);
-      r.check("latency reported as 32 after the bypass, " + s, back, "host holds " + num(static_cast<long long>(c.latency.load())));
+      r.check("latency reported as 32 after the bypass, " + s, back, "host holds " + num(static_cast<long long>(c.latency())));
     }
   }
 }
@@ -816,7 +821,7 @@ void state(Reporter& r, Context& x) {
       const std::vector<unsigned char>& next = rounds % 2 ? now : first;
       if (hostProblem.empty() && b.setChunk(next) != AAX_SUCCESS) hostProblem = "a chunk of its own was refused";
       ++rounds;
-      x.module.pump();
+      x.module.pumpMessages();
     }
     stop.store(true);
     audio.join();
@@ -841,7 +846,7 @@ void state(Reporter& r, Context& x) {
       if (!found.empty()) problem = "program " + num(static_cast<long long>(p)) + ": " + found;
     }
     c.transport().playing = false;
-    x.module.pump();
+    x.module.pumpMessages();
   }
   r.check("each factory program loads and renders", problem.empty(),
           problem.empty() ? num(static_cast<long long>(rendered)) + " programs" : problem);
@@ -908,7 +913,7 @@ void programs(Reporter& r, Context& x) {
   while (std::chrono::steady_clock::now() < end) {
     fx->setProgram(program(rng));
     ++changes;
-    x.module.pump();
+    x.module.pumpMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   stop.store(true);
@@ -1021,14 +1026,19 @@ int runValidation(const Options& options, std::ostream& out) {
     runGroup(
         name,
         [&](Reporter& r) {
-          Context x;
-          x.plan = plan;
-          x.seed = options.seed;
-          std::string error;
-          if (!x.module.load(options.module, error)) {
-            r.check("the module loads", false, error);
+          std::unique_ptr<host::Module> module;
+          try {
+            module = std::make_unique<host::Module>(options.module);
+          } catch (const host::HostError& e) {
+            r.check("the module loads", false, e.what());
             return;
           }
+          // The validator runs the module's timers: a module without a message loop fails here.
+          if (!module->hasMessageLoop()) {
+            r.check("the module loads", false, "no message loop");
+            return;
+          }
+          Context x{*module, plan, options.seed};
           body(r, x);
         },
         kGroupTimeoutSeconds, out, tally);

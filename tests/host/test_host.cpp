@@ -143,4 +143,93 @@ TEST_F(HostLibrary, MasterBypassRendersTheInputUnchangedInBothComponents) {
   }
 }
 
+// The transport between blocks: the song position moves on only while playing at a finite tempo,
+// in fractions of a tick, and is reported whole and in range whatever it was set to.
+TEST(HostTransport, AdvancesWhilePlayingAndReportsAWholeTickInRange) {
+  host::HostTransport transport;
+  transport.tempo = 120.0;
+  for (int k = 0; k < 48000; ++k) transport.advance(1, 48000.0);  // one second: two beats
+  int64_t ticks = 0, sample = 0;
+  ASSERT_EQ(transport.GetCurrentTickPosition(&ticks), AAX_SUCCESS);
+  EXPECT_EQ(ticks, 2 * AAX_TICKS_PER_QUARTER);
+  ASSERT_EQ(transport.GetCurrentNativeSampleLocation(&sample), AAX_SUCCESS);
+  EXPECT_EQ(sample, 48000);
+
+  struct Case {
+    bool playing;
+    double tempo;
+  };
+  for (const Case c : {Case{false, 120.0}, Case{true, std::nan("")}, Case{true, INFINITY}}) {
+    host::HostTransport still;
+    still.playing = c.playing;
+    still.tempo = c.tempo;
+    still.advance(512, 48000.0);
+    EXPECT_EQ(still.sampleLocation, 0) << c.tempo;
+    EXPECT_EQ(still.ticks, 0.0) << c.tempo;
+  }
+
+  struct Reported {
+    double set;
+    int64_t read;
+  };
+  for (const Reported c : {Reported{1e15, 1000000000000000LL}, Reported{-2.5, -2}, Reported{std::nan(""), 0},
+                           Reported{INFINITY, 0}, Reported{1e30, 9000000000000000000LL},
+                           Reported{-1e30, -9000000000000000000LL}}) {
+    transport.ticks = c.set;
+    ASSERT_EQ(transport.GetCurrentTickPosition(&ticks), AAX_SUCCESS);
+    EXPECT_EQ(ticks, c.read) << c.set;
+  }
+}
+
+// The bare process call leaves the transport as the caller set it, hands on a block of no
+// frames, and renders the same audio as render() does.
+TEST_F(HostLibrary, ProcessRendersLikeRenderButLeavesTheTransportAlone) {
+  host::Instance rendered(*module, AAX_eStemFormat_Mono, 48000.0f);
+  host::Instance processed(*module, AAX_eStemFormat_Mono, 48000.0f);
+  processed.transport().ticks = 12345.0;
+  processed.transport().sampleLocation = 77;
+  const host::AudioData in = sine(1, 440.0, 1024);
+  std::vector<float> a(1024), b(1024);
+  std::vector<AAX_CMidiPacket> none;
+  float* noFrames[1] = {b.data()};
+  processed.process(noFrames, noFrames, 0, nullptr, none);
+  for (int pos = 0; pos < 1024; pos += 256) {
+    float* source[1] = {const_cast<float*>(in.channels[0].data()) + pos};
+    float* intoA[1] = {a.data() + pos};
+    float* intoB[1] = {b.data() + pos};
+    rendered.render(source, intoA, 256, nullptr, none);
+    processed.process(source, intoB, 256, nullptr, none);
+  }
+  EXPECT_EQ(rendered.transport().sampleLocation, 768);  // the position of the last block
+  EXPECT_EQ(processed.transport().ticks, 12345.0);
+  EXPECT_EQ(processed.transport().sampleLocation, 77);
+  // Only the transport differs, and the effect reads it only for its synced modes.
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(HostLibrary, ChunksReadAndWriteByTheirID) {
+  host::Instance first(*module, AAX_eStemFormat_Stereo, 48000.0f);
+  host::Instance second(*module, AAX_eStemFormat_Stereo, 48000.0f);
+  ASSERT_EQ(first.setParameter(kFeedback, 0.7), AAX_SUCCESS);
+  std::vector<unsigned char> controls, own;
+  ASSERT_TRUE(first.readChunk(AAX_CONTROLS_CHUNK_ID, controls));
+  ASSERT_TRUE(first.readChunk(0, own));
+  EXPECT_EQ(own, first.saveState());
+  EXPECT_NE(controls, own);
+  ASSERT_EQ(second.writeChunk(AAX_CONTROLS_CHUNK_ID, controls), AAX_SUCCESS);
+  EXPECT_NEAR(second.parameter(kFeedback), 0.7, 1e-6);
+
+  std::vector<unsigned char> untouched{1, 2, 3};
+  EXPECT_FALSE(first.readChunk(AAX_FourCC("none"), untouched));
+  EXPECT_NE(second.writeChunk(AAX_FourCC("none"), controls), AAX_SUCCESS);
+}
+
+TEST_F(HostLibrary, ReleasedModuleCanUnloadAndMakesNoMoreInstances) {
+  { host::Instance instance(*module, AAX_eStemFormat_Stereo, 48000.0f); }
+  EXPECT_EQ(module->releaseAndCanUnload(), AAX_SUCCESS);
+  EXPECT_FALSE(module->hasMessageLoop());
+  EXPECT_EQ(module->component(AAX_eStemFormat_Stereo), nullptr);
+  EXPECT_THROW(host::Instance(*module, AAX_eStemFormat_Stereo, 48000.0f), host::HostError);
+}
+
 }  // namespace
