@@ -388,25 +388,23 @@ inline void ShiftCore::interpolate(double& left, double& right, double fraction,
     constexpr int kLanes = 8;
     constexpr int kVectors = kOutputFrames / kLanes;
     KernelSlot& slot = kernels_[start & (kKernelSlots - 1)];
-    Lanes kernel[kVectors];
     if (slot.start != start || slot.stride != stride) {
         slot.start = start;
         slot.stride = stride;
-        // Gathered straight into vector values, then kept: loading them back from the slot
-        // right after storing them one by one would stall on the scalar stores (with a
-        // moving ratio this path runs nearly every sample).
+        // Gathered into vector values and stored whole: the loads below then read back
+        // whole stores instead of waiting for eight scalar ones each (with a moving ratio
+        // this path runs nearly every sample).
         const auto weight = [&](int i) {
             return table[(start + (kOutputFrames - 1 - i) * stride) & (kSincSize - 1)];
         };
         for (int v = 0; v < kVectors; ++v) {
             const int i = v * kLanes;
-            kernel[v] = Lanes{weight(i),     weight(i + 1), weight(i + 2), weight(i + 3),
-                              weight(i + 4), weight(i + 5), weight(i + 6), weight(i + 7)};
+            const Lanes k{weight(i),     weight(i + 1), weight(i + 2), weight(i + 3),
+                          weight(i + 4), weight(i + 5), weight(i + 6), weight(i + 7)};
+            std::memcpy(slot.weights + i, &k, sizeof k);
         }
-        std::memcpy(slot.weights, kernel, sizeof kernel);
-    } else {
-        std::memcpy(kernel, slot.weights, sizeof kernel);
     }
+    const double* __restrict kernel = slot.weights;
     const double* __restrict tapsL = outLeft_ + outputPos_ + 1;
     const double* __restrict tapsR = outRight_ + outputPos_ + 1;
     const double rawL = outLeft_[outputPos_ + kLatency];  // the frame 32 back
@@ -415,9 +413,9 @@ inline void ShiftCore::interpolate(double& left, double& right, double fraction,
     // chain of 64 additions per channel).
     Lanes accL0{}, accL1{}, accR0{}, accR1{};
     for (int i = 0; i < kOutputFrames; i += 2 * kLanes) {
-        const Lanes k0 = kernel[i / kLanes];
-        const Lanes k1 = kernel[i / kLanes + 1];
-        Lanes t;
+        Lanes k0, k1, t;
+        std::memcpy(&k0, kernel + i, sizeof k0);
+        std::memcpy(&k1, kernel + i + kLanes, sizeof k1);
         std::memcpy(&t, tapsL + i, sizeof t);
         accL0 += t * k0;
         std::memcpy(&t, tapsL + i + kLanes, sizeof t);

@@ -217,6 +217,22 @@ void Shifter::process(ChannelPair channels, int count, const double* shift, cons
     });
 }
 
+namespace {
+
+// A fixed delay of kLatency samples through a ring: out[i] is the value that went in kLatency
+// samples before in[i]. The same as stepping the ring once per sample, in loops without a
+// carried dependency.
+inline void delayThroughRing(double* ring, int position, const double* in, double* out, int n) {
+    constexpr int kRing = Shifter::kLatency;
+    constexpr int kMask = kRing - 1;
+    const int head = std::min(n, kRing);
+    for (int i = 0; i < head; ++i) out[i] = ring[(position + i) & kMask];
+    for (int i = kRing; i < n; ++i) out[i] = in[i - kRing];
+    for (int i = n - head; i < n; ++i) ring[(position + i) & kMask] = in[i];
+}
+
+}  // namespace
+
 template <bool Old, bool Rev, bool Sync, bool Geo, bool Stereo>
 void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
                            const double* shift, const double* wetDry, const double* delay,
@@ -224,8 +240,6 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
                            const double* gain, const double* smoothing,
                            const double* outputMix) {
     constexpr int kMask = kLatency - 1;
-    double* const outL = channels.left;
-    double* const outR = channels.right;
     const double rate = rate_;
     const int delayMode = s.delayMode;
     const bool inLoop = s.filterInLoop;
@@ -237,168 +251,201 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
     EQ& filterR = filters_[1];
     DelayLine& lineL = delayLines_[0];
     DelayLine& lineR = delayLines_[1];
-    int lastSplice = -1;
-    double step = 0.0;
     float filterQ = -1.0f, filterFrequency = -1.0f;  // values given to the filters
+    Scratch& w = scratch_;
 
-    for (int i = 0; i < count; ++i) {
-        const double ratio = ratioFor(shift[i]);
-        const double D = limit(rate * delay[i], 1.0, rate);
-        lineL.setDelay(D);
-        lineR.setDelay(D);
-        const double wet = limit(wetDry[i], 0.0, 1.0);
-        const double fb = 2.0 * limit(feedback[i], 0.0, 1.0) - 1.0;
-        const double g = limit(2.0 * gain[i], 0.0, 2.0);
-        const double outMix = limit(outputMix[i], 0.0, 1.0);
-        const double smooth = limit(smoothing[i], 0.0, 1.0);
-        int splice;
-        if constexpr (Sync) {
-            splice = static_cast<int>(200.0 * smooth);
-        } else {
-            const double length = std::min(asyncSplice * smooth, 1048576.0);
-            splice = std::max(static_cast<int>(length), 32);
-        }
-        if (splice != lastSplice) {
-            lastSplice = splice;
-            step = 1.0 / splice;  // infinite for 0: each crossfade completes at once
-        }
+    for (int offset = 0; offset < count; offset += kChunk) {
+        const int n = std::min(count - offset, kChunk);
+        double* const outL = channels.left + offset;
+        double* const outR = Stereo ? channels.right + offset : nullptr;
 
-        // The filters take a new frequency and Q only when they design (every 128 samples);
-        // in between their settings are never read, so the mapping (two exponentials) is
-        // left out there.
-        const bool design = (core_.writePos() & 127) == 0;
-        if (design) {
-            const float frequency = frequencyFor(freq[i]);
-            const float quality = qFor(q[i]);
-            if (quality != filterQ || frequency != filterFrequency) {
-                filterQ = quality;
-                filterFrequency = frequency;
-                filterL.setQ(quality);
-                filterL.setFreq(frequency);
-                filterR.setQ(quality);
-                filterR.setFreq(frequency);
+        // The controls, limited and mapped ahead of the signal loop (each depends on its own
+        // sample only), the input cleaned, and the 32-sample delays of the dry signal, the
+        // wet amount and the output mix, which the signal loop does not feed.
+        for (int i = 0; i < n; ++i) w.ratio[i] = ratioFor(shift[offset + i]);
+        const auto map = [n](const double* __restrict in, double* __restrict out, auto f) {
+            for (int i = 0; i < n; ++i) out[i] = f(in[i]);
+        };
+        map(delay + offset, w.delay, [rate](double v) { return limit(rate * v, 1.0, rate); });
+        map(wetDry + offset, w.wet, [](double v) { return limit(v, 0.0, 1.0); });
+        map(feedback + offset, w.feedback,
+            [](double v) { return 2.0 * limit(v, 0.0, 1.0) - 1.0; });
+        map(gain + offset, w.gain, [](double v) { return limit(2.0 * v, 0.0, 2.0); });
+        map(outputMix + offset, w.outMix, [](double v) { return limit(v, 0.0, 1.0); });
+        map(outL, w.dryL, cleanInput);
+        if constexpr (Stereo) map(outR, w.dryR, cleanInput);
+        {
+            const double* __restrict in = smoothing + offset;
+            int* __restrict splices = w.splice;
+            double* __restrict steps = w.step;
+            for (int i = 0; i < n; ++i) {
+                const double v = in[i];
+                const double low = v >= 0.0 ? v : 0.0;  // a NaN as 0
+                const double smooth = low <= 1.0 ? low : 1.0;
+                if constexpr (Sync) {
+                    splices[i] = static_cast<int>(200.0 * smooth);
+                } else {
+                    // At least 32 (truncating after the lower limit is the same: 32 is whole).
+                    const double scaled = asyncSplice * smooth;
+                    const double length = scaled < 1048576.0 ? scaled : 1048576.0;
+                    splices[i] = static_cast<int>(length > 32.0 ? length : 32.0);
+                }
             }
+            // Infinite for 0: each crossfade completes at once.
+            for (int i = 0; i < n; ++i) steps[i] = 1.0 / splices[i];
         }
-        filterL.update(design);
-        filterR.update(design);
-
-        smoothedGain_ = flushDenormal(smoothedGain_ + (g - smoothedGain_) * 0.1);
-        const double G = smoothedGain_;
-
-        const double dryL = cleanInput(outL[i]);
-        const double dryR = Stereo ? cleanInput(outR[i]) : 0.0;
-        double xL = dryL, xR = dryR;
-        if (gainPoint == kGainInput) {
-            xL *= G;
-            xR *= G;
+        const bool prime = primeParameters_;
+        if (prime) {
+            std::fill(std::begin(wetRing_), std::end(wetRing_), w.wet[0]);
+            std::fill(std::begin(outMixRing_), std::end(outMixRing_), w.outMix[0]);
         }
+        delayThroughRing(wetRing_, paramPos_, w.wet, w.wetDelayed, n);
+        delayThroughRing(outMixRing_, paramPos_, w.outMix, w.outMixDelayed, n);
+        delayThroughRing(dryLeft_, dryPos_, w.dryL, w.dryDelayedL, n);
+        if constexpr (Stereo) delayThroughRing(dryRight_, dryPos_, w.dryR, w.dryDelayedR, n);
+        dryPos_ = (dryPos_ + n) & kMask;
 
-        double dL = lineL.read(delayMode);
-        double dR = Stereo ? lineR.read(delayMode) : 0.0;
-        if (gainPoint == kGainDelay) {
-            dL *= G;
-            dR *= G;
-        }
-        double fL = 0.0, fR = 0.0;
-        double srcL = dL, srcR = dR;
-        if (inLoop && onDelay) {
-            fL = dL;
-            filterL.processSample(fL);
-            if constexpr (Stereo) {
-                fR = dR;
-                filterR.processSample(fR);
+        for (int i = 0; i < n; ++i) {
+            const double ratio = w.ratio[i];
+            const double D = w.delay[i];
+            lineL.setDelay(D);
+            lineR.setDelay(D);
+            const double fb = w.feedback[i];
+            const int splice = w.splice[i];
+            const double step = w.step[i];
+
+            // The filters take a new frequency and Q only when they design (every 128
+            // samples); in between their settings are never read, so the mapping (two
+            // exponentials) is left out there.
+            const bool design = (core_.writePos() & 127) == 0;
+            if (design) {
+                const float frequency = frequencyFor(freq[offset + i]);
+                const float quality = qFor(q[offset + i]);
+                if (quality != filterQ || frequency != filterFrequency) {
+                    filterQ = quality;
+                    filterFrequency = frequency;
+                    filterL.setQ(quality);
+                    filterL.setFreq(frequency);
+                    filterR.setQ(quality);
+                    filterR.setFreq(frequency);
+                }
             }
-            if (gainPoint == kGainFilter) {
-                fL *= G;
-                fR *= G;
+            filterL.update(design);
+            filterR.update(design);
+
+            smoothedGain_ = flushDenormal(smoothedGain_ + (w.gain[i] - smoothedGain_) * 0.1);
+            const double G = smoothedGain_;
+
+            const double dryL = w.dryL[i];
+            const double dryR = Stereo ? w.dryR[i] : 0.0;
+            double xL = dryL, xR = dryR;
+            if (gainPoint == kGainInput) {
+                xL *= G;
+                xR *= G;
             }
-            srcL = fL;
-            srcR = fR;
-        }
 
-        if (s.distortion != 0.0) {
-            xL += fb * srcL / (1.0 + s.distortion * std::fabs(srcL));
-            xR += fb * srcR / (1.0 + s.distortion * std::fabs(srcR));
-        } else {
-            xL += fb * srcL;  // the same value: the divisor is exactly 1
-            xR += fb * srcR;
-        }
-        if (!(std::fabs(xL) < kLoopLimit && std::fabs(xR) < kLoopLimit)) {
-            // The loop diverged: start it again from silence, keep this sample's input.
-            resetLoop();
-            dL = dR = fL = fR = 0.0;
-            xL = gainPoint == kGainInput ? dryL * G : dryL;
-            xR = gainPoint == kGainInput ? dryR * G : dryR;
-        }
-        double yL = flushDenormal(xL), yR = flushDenormal(xR);
-        core_.shiftSampleT<Old, Rev, Sync, Geo, Stereo>(yL, yR, splice, step, ratio);
-
-        if (primeParameters_) {
-            std::fill(std::begin(gainRing_), std::end(gainRing_), G);
-            std::fill(std::begin(wetRing_), std::end(wetRing_), wet);
-            std::fill(std::begin(outMixRing_), std::end(outMixRing_), outMix);
-            primeParameters_ = false;
-        }
-        const int p = paramPos_;
-        const double G1 = gainRing_[p];
-        gainRing_[p] = G;
-        const double wet1 = wetRing_[p];
-        wetRing_[p] = wet;
-        const double outMix1 = outMixRing_[p];
-        outMixRing_[p] = outMix;
-        paramPos_ = (p + 1) & kMask;
-
-        if (gainPoint == kGainShifter) {
-            yL *= G1;
-            yR *= G1;
-        }
-        if (inLoop && !onDelay) {
-            fL = yL;
-            filterL.processSample(fL);
-            if constexpr (Stereo) {
-                fR = yR;
-                filterR.processSample(fR);
+            double dL = lineL.read(delayMode);
+            double dR = Stereo ? lineR.read(delayMode) : 0.0;
+            if (gainPoint == kGainDelay) {
+                dL *= G;
+                dR *= G;
             }
-            lineL.write(fL);
-            lineR.write(fR);
-        } else {
-            lineL.write(yL);
-            lineR.write(yR);
-        }
-        if (!inLoop) {
-            fL = onDelay ? dL : yL;
-            filterL.processSample(fL);
-            if constexpr (Stereo) {
-                fR = onDelay ? dR : yR;
-                filterR.processSample(fR);
+            double fL = 0.0, fR = 0.0;
+            double srcL = dL, srcR = dR;
+            if (inLoop && onDelay) {
+                fL = dL;
+                filterL.processSample(fL);
+                if constexpr (Stereo) {
+                    fR = dR;
+                    filterR.processSample(fR);
+                }
+                if (gainPoint == kGainFilter) {
+                    fL *= G;
+                    fR *= G;
+                }
+                srcL = fL;
+                srcR = fR;
             }
-        }
-        if (gainPoint == kGainFilter && !(inLoop && onDelay)) {
-            fL *= G1;
-            fR *= G1;
-        }
-        const double fxL = s.fxMixFilter ? fL : dL;
-        const double fxR = s.fxMixFilter ? fR : dR;
-        double oL = yL + outMix1 * (fxL - yL);
-        double oR = yR + outMix1 * (fxR - yR);
-        if (gainPoint == kGainMix) {
-            oL *= G1;
-            oR *= G1;
-        }
-        if (s.invert) {
-            oL = -oL;
-            oR = -oR;
-        }
 
-        const int d = dryPos_;
-        const double delayedL = dryLeft_[d];
-        dryLeft_[d] = dryL;
-        outL[i] = cleanOutput((1.0 - wet1) * delayedL + wet1 * oL);
+            if (s.distortion != 0.0) {
+                xL += fb * srcL / (1.0 + s.distortion * std::fabs(srcL));
+                xR += fb * srcR / (1.0 + s.distortion * std::fabs(srcR));
+            } else {
+                xL += fb * srcL;  // the same value: the divisor is exactly 1
+                xR += fb * srcR;
+            }
+            if (!(std::fabs(xL) < kLoopLimit && std::fabs(xR) < kLoopLimit)) {
+                // The loop diverged: start it again from silence, keep this sample's input.
+                resetLoop();
+                dL = dR = fL = fR = 0.0;
+                xL = gainPoint == kGainInput ? dryL * G : dryL;
+                xR = gainPoint == kGainInput ? dryR * G : dryR;
+            }
+            double yL = flushDenormal(xL), yR = flushDenormal(xR);
+            core_.shiftSampleT<Old, Rev, Sync, Geo, Stereo>(yL, yR, splice, step, ratio);
+
+            if (primeParameters_) {
+                std::fill(std::begin(gainRing_), std::end(gainRing_), G);
+                primeParameters_ = false;
+            }
+            const int p = (paramPos_ + i) & kMask;
+            const double G1 = gainRing_[p];
+            gainRing_[p] = G;
+            const double outMix1 = w.outMixDelayed[i];
+
+            if (gainPoint == kGainShifter) {
+                yL *= G1;
+                yR *= G1;
+            }
+            if (inLoop && !onDelay) {
+                fL = yL;
+                filterL.processSample(fL);
+                if constexpr (Stereo) {
+                    fR = yR;
+                    filterR.processSample(fR);
+                }
+                lineL.write(fL);
+                lineR.write(fR);
+            } else {
+                lineL.write(yL);
+                lineR.write(yR);
+            }
+            if (!inLoop) {
+                fL = onDelay ? dL : yL;
+                filterL.processSample(fL);
+                if constexpr (Stereo) {
+                    fR = onDelay ? dR : yR;
+                    filterR.processSample(fR);
+                }
+            }
+            if (gainPoint == kGainFilter && !(inLoop && onDelay)) {
+                fL *= G1;
+                fR *= G1;
+            }
+            const double fxL = s.fxMixFilter ? fL : dL;
+            const double fxR = s.fxMixFilter ? fR : dR;
+            double oL = yL + outMix1 * (fxL - yL);
+            double oR = yR + outMix1 * (fxR - yR);
+            if (gainPoint == kGainMix) {
+                oL *= G1;
+                oR *= G1;
+            }
+            outL[i] = oL;
+            if constexpr (Stereo) outR[i] = oR;
+        }
+        paramPos_ = (paramPos_ + n) & kMask;
+
+        // Dry/wet against the delayed input, after the signal loop.
+        const double sign = s.invert ? -1.0 : 1.0;
+        for (int i = 0; i < n; ++i) {
+            const double wet1 = w.wetDelayed[i];
+            outL[i] = cleanOutput((1.0 - wet1) * w.dryDelayedL[i] + wet1 * (sign * outL[i]));
+        }
         if constexpr (Stereo) {
-            const double delayedR = dryRight_[d];
-            dryRight_[d] = dryR;
-            outR[i] = cleanOutput((1.0 - wet1) * delayedR + wet1 * oR);
+            for (int i = 0; i < n; ++i) {
+                const double wet1 = w.wetDelayed[i];
+                outR[i] = cleanOutput((1.0 - wet1) * w.dryDelayedR[i] + wet1 * (sign * outR[i]));
+            }
         }
-        dryPos_ = (d + 1) & kMask;
     }
 }

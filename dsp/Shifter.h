@@ -144,6 +144,27 @@ private:
     alignas(64) double dryLeft_[kLatency];
     alignas(64) double dryRight_[kLatency];
 
+    // The controls and delayed values of up to kChunk samples, prepared ahead of the
+    // signal loop.
+    static constexpr int kChunk = 256;
+    struct Scratch {
+        alignas(64) double ratio[kChunk];
+        alignas(64) double delay[kChunk];
+        alignas(64) double wet[kChunk];
+        alignas(64) double feedback[kChunk];
+        alignas(64) double gain[kChunk];
+        alignas(64) double outMix[kChunk];
+        alignas(64) double step[kChunk];
+        alignas(64) int splice[kChunk];
+        alignas(64) double dryL[kChunk];
+        alignas(64) double dryR[kChunk];
+        alignas(64) double wetDelayed[kChunk];
+        alignas(64) double outMixDelayed[kChunk];
+        alignas(64) double dryDelayedL[kChunk];
+        alignas(64) double dryDelayedR[kChunk];
+    };
+    Scratch scratch_;
+
     // Last conversions of the per-sample controls (the buffers change slowly, if at all).
     double lastShift_ = 0.0, lastRatio_ = 1.0;
     double lastFreq_ = -1.0;
