@@ -57,7 +57,7 @@ public:
     void update(bool now);
 
     // Filters one sample in place. Memories that are zero, subnormal or below 2^-1021, or not
-    // finite, are cleared before use.
+    // finite, are kept as 0.
     void processSample(double& x);
     // Clears every filter memory.
     void clearState();
@@ -142,12 +142,11 @@ inline void EQ::processSample(double& x) {
     const bool ramping = rampCounter_ >= 0;
     const double r = rampCounter_;
     double v = x;
+    // The memories are cleaned as they are stored (each value once), so they are clean
+    // whenever they are read.
+    double cleanV = cleanFilterMemory(v);
     for (int k = 0; k < activeSections_; ++k) {
-        double x1 = x1_[k], x2 = x2_[k], y1 = y1_[k], y2 = y2_[k];
-        if (isDeadFilterMemory(x1)) x1 = 0.0;
-        if (isDeadFilterMemory(x2)) x2 = 0.0;
-        if (isDeadFilterMemory(y1)) y1 = 0.0;
-        if (isDeadFilterMemory(y2)) y2 = 0.0;
+        const double x1 = x1_[k], x2 = x2_[k], y1 = y1_[k], y2 = y2_[k];
         Section& c = coefficients_[k];
         if (ramping) {
             const Section& t = targets_[k];
@@ -158,11 +157,13 @@ inline void EQ::processSample(double& x) {
         // chains short.
         const double older = c.b1 * x1 + c.b2 * x2 - c.a2 * y2;
         const double y = (older - c.a1 * y1) + c.b0 * v;
-        x1_[k] = v;
+        const double cleanY = cleanFilterMemory(y);
+        x1_[k] = cleanV;
         x2_[k] = x1;
-        y1_[k] = y;
+        y1_[k] = cleanY;
         y2_[k] = y1;
         v = y;
+        cleanV = cleanY;
     }
     if (ramping) --rampCounter_;
     x = v;

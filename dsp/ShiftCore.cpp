@@ -98,6 +98,8 @@ void ShiftCore::configure(const ShiftModeFlags& flags) {
     jumpThreshold_ = 3 * ring / 4;
     windowSize_ = window;
     lagCount_ = window / 4;
+    fitsEveryRatio_ = (ring - 8) / 10;
+    limits_ = RestartLimits{};
     if (ringChanged)
         reset();
     else if (windowChanged || detectorChanged)

@@ -168,6 +168,18 @@ private:
     int windowSize_ = kMaxWindow;
     int lagCount_ = kMaxWindow / 4;
     double aliasing_ = 0.0;
+    int fitsEveryRatio_ = (kLongRing - 8) / 10;  // longest splice that never needs limiting
+
+    // The restart limits of the last splice length and ratio (spliceLength -1: none yet;
+    // cleared by configure(), since they also depend on the ring and the splice routine).
+    struct RestartLimits {
+        int spliceLength = -1;
+        double ratio = 0.0;
+        int far = 0;       // restart a head at rest at or beyond this distance
+        int near = -1;     // restart a head at rest at or below this distance (forward reads)
+        int fallBack = 0;  // how far the heads fall behind during one crossfade
+    };
+    RestartLimits limits_;
 
     // Heads and splice state.
     int writePos_ = 0;

@@ -153,8 +153,8 @@ inline int ShiftCore::jumpLength(int spliceLength) {
 // fits (only long asynchronous splices at low ratios are affected).
 inline void ShiftCore::limitSplice(int& spliceLength, double& step, double inverse,
                                    SpliceKind kind) const {
+    if (spliceLength <= fitsEveryRatio_) return;
     const int room = ringSize_ - 8;
-    if (spliceLength <= room / 10) return;  // fits at every ratio
     const double slower = inverse > 1.0 ? inverse : 1.0;
     double factor;
     if (kind == SpliceKind::forward)
@@ -188,16 +188,24 @@ inline void ShiftCore::restartForward(double step, double ratio, double inverse,
     // Besides the counters' own restart points, a head at rest restarts early when the
     // crossfade that follows would carry it past the oldest frame (ratio below 1) or past
     // the write position (ratio above 1).
-    int farLimit = ringSize_ - 4;
-    int nearLimit = -1;
-    int fallBack = 0;  // how far the heads fall behind during one crossfade
-    if (ratio < 1.0) {
-        fallBack = static_cast<int>(std::ceil(L * (inverse - 1.0)));
-        farLimit -= fallBack;
-    } else if (ratio > 1.0) {
-        nearLimit = static_cast<int>(std::ceil(L * (1.0 - inverse))) +
-                    2 * static_cast<int>(std::ceil(ratio)) + 1;
+    // (They change with the splice length and the ratio only.)
+    if (L != limits_.spliceLength || ratio != limits_.ratio) {
+        limits_.spliceLength = L;
+        limits_.ratio = ratio;
+        limits_.far = ringSize_ - 4;
+        limits_.near = -1;
+        limits_.fallBack = 0;
+        if (ratio < 1.0) {
+            limits_.fallBack = static_cast<int>(std::ceil(L * (inverse - 1.0)));
+            limits_.far -= limits_.fallBack;
+        } else if (ratio > 1.0) {
+            limits_.near = static_cast<int>(std::ceil(L * (1.0 - inverse))) +
+                           2 * static_cast<int>(std::ceil(ratio)) + 1;
+        }
     }
+    const int farLimit = limits_.far;
+    const int nearLimit = limits_.near;
+    const int fallBack = limits_.fallBack;  // how far the heads fall behind during one crossfade
     const int mask = ringMask_;
     const auto placed = [this](int position) {
         const int d = distanceOf(position);
@@ -266,12 +274,18 @@ inline void ShiftCore::restartGrain(double step, double ratio, double inverse, i
     const int mask = ringMask_;
 
     // Early restart of a running grain whose fade-out would leave the written history.
-    int growth = 0;
-    if constexpr (Rev)
-        growth = L + static_cast<int>(std::ceil(L * inverse));
-    else if (ratio < 1.0)
-        growth = static_cast<int>(std::ceil(L * (inverse - 1.0)));
-    const int farLimit = ringSize_ - 4 - growth;
+    // (It changes with the splice length and the ratio only.)
+    if (L != limits_.spliceLength || ratio != limits_.ratio) {
+        limits_.spliceLength = L;
+        limits_.ratio = ratio;
+        int growth = 0;
+        if constexpr (Rev)
+            growth = L + static_cast<int>(std::ceil(L * inverse));
+        else if (ratio < 1.0)
+            growth = static_cast<int>(std::ceil(L * (inverse - 1.0)));
+        limits_.far = ringSize_ - 4 - growth;
+    }
+    const int farLimit = limits_.far;
 
     // Where the grain of a head reads next, as a distance behind the write position.
     const auto placed = [this](int head, int grainStart, int counter) {
