@@ -86,7 +86,8 @@ void DelayLine::allocate(int capacity) {
     if (capacity_ == capacity) {
         std::fill(samples_.begin(), samples_.end(), 0.0);
     } else {
-        std::vector<double>(static_cast<std::size_t>(capacity) + kGuard, 0.0).swap(samples_);
+        std::vector<double>(static_cast<std::size_t>(capacity) + kGuard + kPrefetchAhead, 0.0)
+            .swap(samples_);
         capacity_ = capacity;
     }
     maxDelay_ = capacity_ - kHeadroom;

@@ -4,6 +4,7 @@
 #include "dsp/Denormal.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -73,6 +74,9 @@ public:
     // The strip's read in a DelayMode: "Bit", or the crossfading "Crunchy" or "Modern";
     // 0 for any other mode (nothing is read, no state changes).
     double read(int mode);
+    // The reads of a stereo pair, l = left.read(mode) and r = right.read(mode), with the
+    // work they share done once when both lines stand at the same place.
+    static void readPair(DelayLine& left, DelayLine& right, int mode, double& l, double& r);
 
     // Stores the sample of this period (denormals flushed, a value that is not finite stored
     // as 0) and advances the write position.
@@ -96,19 +100,21 @@ private:
     double limitDelay(double delay) const;
     // Reads glide forward about one slot per sample through a ring too long to stay in the
     // near caches: the slots kPrefetchAhead beyond a read's slot are fetched now, so that
-    // their loads do not hold up the signal a few samples later.
-    void prefetchAhead(int slot) const {
-        int ahead = slot + kPrefetchAhead;
-        if (ahead >= capacity_) ahead -= capacity_;
-        __builtin_prefetch(samples_.data() + ahead);
-    }
+    // their loads do not hold up the signal a few samples later. (The ring has kPrefetchAhead
+    // spare slots at its end, so the address is always inside it; near the end of the ring
+    // the spare slots are fetched instead of its start.)
+    void prefetchAhead(int slot) const { __builtin_prefetch(samples_.data() + slot + kPrefetchAhead); }
+    // The "Bit" read of one line at the limited delay d whose whole and fractional parts,
+    // first slot and all-pass coefficient are given.
+    double bitFrom(int i1, double a);
+    static double bitCoefficient(double t);
     // Plain reads; any delay value is safe.
     double plainCrunchy(double delay) const;
     double plainModern(double delay) const;
     template <class PlainRead>
     double crossfade(PlainRead plainRead);
 
-    std::vector<double> samples_;  // capacity_ + kGuard slots
+    std::vector<double> samples_;  // capacity_ + kGuard slots, then kPrefetchAhead spare ones
     const DelaySincTable* sinc_ = nullptr;
     double allpassState_ = 0.0;
     double smoothedDelay_ = 0.0;
@@ -136,25 +142,51 @@ inline double DelayLine::limitDelay(double delay) const {
     return delay > maxRead_ ? maxRead_ : delay;
 }
 
+inline double DelayLine::bitCoefficient(double t) {
+    // Taylor polynomial of (1 - t) / (1 + t) about t = 0.5 (its last coefficient is 64 / 243,
+    // taken as a constant so that no division is left in the per-sample read).
+    constexpr double kFourth = 64.0 / 243.0;
+    const double u = t - 0.5;
+    return 0.333333 + u * (-0.888889 + u * (0.592593 + u * (-0.395062 + u * kFourth)));
+}
+
+inline double DelayLine::bitFrom(int i1, double a) {
+    prefetchAhead(i1);
+    const double* s = samples_.data();
+    const double older = s[i1];
+    const double newer = s[i1 + 1];  // the sample n back (the guard copy when i1 is the last slot)
+    allpassState_ = flushDenormal(allpassState_);
+    const double y = older + a * (newer - allpassState_);
+    allpassState_ = y;
+    return y;
+}
+
 inline double DelayLine::readBit() {
     const double d = limitDelay(smoothedDelay_);
     const int n = static_cast<int>(d);
     const double t = d - n;
     int i1 = writeIndex_ - n - 1;  // the sample n + 1 back
     if (i1 < 0) i1 += capacity_;
-    prefetchAhead(i1);
-    const double* s = samples_.data();
-    const double older = s[i1];
-    const double newer = s[i1 + 1];  // the sample n back (the guard copy when i1 is the last slot)
-    allpassState_ = flushDenormal(allpassState_);
-    // Taylor polynomial of (1 - t) / (1 + t) about t = 0.5 (its last coefficient is 64 / 243,
-    // taken as a constant so that no division is left in the per-sample read).
-    constexpr double kFourth = 64.0 / 243.0;
-    const double u = t - 0.5;
-    const double a = 0.333333 + u * (-0.888889 + u * (0.592593 + u * (-0.395062 + u * kFourth)));
-    const double y = older + a * (newer - allpassState_);
-    allpassState_ = y;
-    return y;
+    return bitFrom(i1, bitCoefficient(t));
+}
+
+inline void DelayLine::readPair(DelayLine& left, DelayLine& right, int mode, double& l,
+                                double& r) {
+    if (mode == kDelayBit && left.smoothedDelay_ == right.smoothedDelay_ &&
+        left.writeIndex_ == right.writeIndex_ && left.capacity_ == right.capacity_) {
+        // The same read position in both rings: found once.
+        const double d = left.limitDelay(left.smoothedDelay_);
+        const int n = static_cast<int>(d);
+        const double t = d - n;
+        int i1 = left.writeIndex_ - n - 1;
+        if (i1 < 0) i1 += left.capacity_;
+        const double a = bitCoefficient(t);
+        l = left.bitFrom(i1, a);
+        r = right.bitFrom(i1, a);
+        return;
+    }
+    l = left.read(mode);
+    r = right.read(mode);
 }
 
 inline double DelayLine::plainCrunchy(double delay) const {
@@ -225,8 +257,7 @@ inline double DelayLine::read(int mode) {
 }
 
 inline void DelayLine::write(double value) {
-    if (!std::isfinite(value)) value = 0.0;
-    value = flushDenormal(value);
+    value = std::fabs(value) <= DBL_MAX ? flushDenormal(value) : 0.0;  // not finite: 0
     double* s = samples_.data();
     s[writeIndex_] = value;
     if (writeIndex_ < kGuard) s[capacity_ + writeIndex_] = value;

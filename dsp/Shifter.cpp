@@ -344,8 +344,11 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
                 xR *= G;
             }
 
-            double dL = lineL.read(delayMode);
-            double dR = Stereo ? lineR.read(delayMode) : 0.0;
+            double dL, dR = 0.0;
+            if constexpr (Stereo)
+                DelayLine::readPair(lineL, lineR, delayMode, dL, dR);
+            else
+                dL = lineL.read(delayMode);
             if (gainPoint == kGainDelay) {
                 dL *= G;
                 dR *= G;
