@@ -64,6 +64,11 @@ public:
     // gliding delay one step towards it. Limited to 0..maxDelay(); a value that is not
     // finite is refused and changes nothing.
     void setDelay(double samples);
+    // setDelay for a value known to be finite and within 0..maxDelay() (nothing is checked).
+    void glideTo(double samples) {
+        targetDelay_ = samples;
+        smoothedDelay_ += (samples - smoothedDelay_) * coefficient_;
+    }
 
     // "Bit" read at the gliding delay.
     double readBit();
@@ -81,6 +86,9 @@ public:
     // Stores the sample of this period (denormals flushed, a value that is not finite stored
     // as 0) and advances the write position.
     void write(double value);
+    // left.write(l) and right.write(r), with the position kept once when both lines stand
+    // at the same place.
+    static void writePair(DelayLine& left, DelayLine& right, double l, double r);
 
     // Zeroes the ring and the all-pass memory; delays and crossfade are kept.
     void clear();
@@ -262,4 +270,27 @@ inline void DelayLine::write(double value) {
     s[writeIndex_] = value;
     if (writeIndex_ < kGuard) s[capacity_ + writeIndex_] = value;
     if (++writeIndex_ == capacity_) writeIndex_ = 0;
+}
+
+inline void DelayLine::writePair(DelayLine& left, DelayLine& right, double l, double r) {
+    if (left.writeIndex_ != right.writeIndex_ || left.capacity_ != right.capacity_) {
+        left.write(l);
+        right.write(r);
+        return;
+    }
+    l = std::fabs(l) <= DBL_MAX ? flushDenormal(l) : 0.0;
+    r = std::fabs(r) <= DBL_MAX ? flushDenormal(r) : 0.0;
+    const int index = left.writeIndex_;
+    const int capacity = left.capacity_;
+    double* sl = left.samples_.data();
+    double* sr = right.samples_.data();
+    sl[index] = l;
+    sr[index] = r;
+    if (index < kGuard) {
+        sl[capacity + index] = l;
+        sr[capacity + index] = r;
+    }
+    const int next = index + 1 == capacity ? 0 : index + 1;
+    left.writeIndex_ = next;
+    right.writeIndex_ = next;
 }

@@ -156,7 +156,6 @@ private:
     void interpolate(double& left, double& right, double fraction, double ratio, double inverse);
     enum class SpliceKind { forward, grain, reverse };
     void limitSplice(int& spliceLength, double& step, double inverse, SpliceKind kind) const;
-    void pushFrame(double left, double right);
     double advancePhase(double ratio, int& frames);
     int distanceOf(int position) const { return (writePos_ - position) & ringMask_; }
 

@@ -25,15 +25,6 @@ inline double sumLanes(const Lanes& v) {
 }
 }  // namespace shift_core_detail
 
-inline void ShiftCore::pushFrame(double left, double right) {
-    const int p = (outputPos_ + 1) & (kOutputFrames - 1);
-    outputPos_ = p;
-    outLeft_[p] = left;
-    outLeft_[p + kOutputFrames] = left;
-    outRight_[p] = right;
-    outRight_[p + kOutputFrames] = right;
-}
-
 inline double ShiftCore::advancePhase(double ratio, int& frames) {
     const double phase = readPhase_ + ratio;
     const int whole = static_cast<int>(phase);  // phase >= 0: truncation is floor
@@ -183,6 +174,7 @@ inline double ShiftCore::spliceForward(double step, double ratio, double inverse
     return spliceFrames<false, false>(ratio);
 }
 
+// Called with a head at rest only (crossfade exactly 0 or 1).
 template <bool Sync, bool Old>
 inline void ShiftCore::restartForward(double step, double ratio, double inverse, int L) {
     // Besides the counters' own restart points, a head at rest restarts early when the
@@ -224,18 +216,6 @@ inline void ShiftCore::restartForward(double step, double ratio, double inverse,
         return jump;
     };
 
-    if ((counterA_ >= jumpThreshold_ || distA_ >= farLimit) && crossfade_ == 0.0) {
-        crossfadeStep_ = step;
-        headB_ = (headA_ + forwardJump(distA_)) & mask;
-        counterB_ = distanceOf(headB_);
-        distB_ = placed(headB_);
-    }
-    if ((counterB_ >= jumpThreshold_ || distB_ >= farLimit) && crossfade_ == 1.0) {
-        crossfadeStep_ = -step;
-        headA_ = (headB_ + forwardJump(distB_)) & mask;
-        counterA_ = distanceOf(headA_);
-        distA_ = placed(headA_);
-    }
     // A backward jump must leave the new head room to fall back during its own crossfade
     // and the next one.
     const auto backwardJump = [&](int distance) {
@@ -244,17 +224,34 @@ inline void ShiftCore::restartForward(double step, double ratio, double inverse,
         return J < room ? J : (room > 0 ? room : 0);
     };
 
-    if ((counterA_ <= L || distA_ <= nearLimit) && crossfade_ == 0.0) {
-        crossfadeStep_ = step;
-        headB_ = (headA_ - backwardJump(distA_)) & mask;
-        counterB_ = distanceOf(headB_);
-        distB_ = placed(headB_);
-    }
-    if ((counterB_ <= L || distB_ <= nearLimit) && crossfade_ == 1.0) {
-        crossfadeStep_ = -step;
-        headA_ = (headB_ - backwardJump(distB_)) & mask;
-        counterA_ = distanceOf(headA_);
-        distA_ = placed(headA_);
+    // The head at rest that sounds restarts the other one: a forward jump first, then a
+    // backward one (which may replace it).
+    if (crossfade_ == 0.0) {
+        if (counterA_ >= jumpThreshold_ || distA_ >= farLimit) {
+            crossfadeStep_ = step;
+            headB_ = (headA_ + forwardJump(distA_)) & mask;
+            counterB_ = distanceOf(headB_);
+            distB_ = placed(headB_);
+        }
+        if (counterA_ <= L || distA_ <= nearLimit) {
+            crossfadeStep_ = step;
+            headB_ = (headA_ - backwardJump(distA_)) & mask;
+            counterB_ = distanceOf(headB_);
+            distB_ = placed(headB_);
+        }
+    } else {
+        if (counterB_ >= jumpThreshold_ || distB_ >= farLimit) {
+            crossfadeStep_ = -step;
+            headA_ = (headB_ + forwardJump(distB_)) & mask;
+            counterA_ = distanceOf(headA_);
+            distA_ = placed(headA_);
+        }
+        if (counterB_ <= L || distB_ <= nearLimit) {
+            crossfadeStep_ = -step;
+            headA_ = (headB_ - backwardJump(distB_)) & mask;
+            counterA_ = distanceOf(headA_);
+            distA_ = placed(headA_);
+        }
     }
 }
 
@@ -342,10 +339,17 @@ inline double ShiftCore::spliceFrames(double ratio) {
     const double fraction = advancePhase(ratio, frames);
     constexpr double kQuarterTurn = 1.57079632679489661923;
     const unsigned ring = static_cast<unsigned>(ringSize_);
+    // The splice state in locals for the frames of this sample (stores to the output ring
+    // could otherwise alias the members and force them through memory frame by frame).
+    double c = crossfade_;
+    const double cStep = crossfadeStep_;
+    int headA = headA_, headB = headB_;
+    int counterA = counterA_, counterB = counterB_;
+    int distA = distA_, distB = distB_;
+    int position = outputPos_;
     for (int f = 0; f < frames; ++f) {
-        double c = crossfade_ + crossfadeStep_;
+        c += cStep;
         c = c < 0.0 ? 0.0 : (c > 1.0 ? 1.0 : c);
-        crossfade_ = c;
         double wA, wB;
         if constexpr (Geo) {
             // 1 - cos((1 - c) pi / 2) and 1 - cos(c pi / 2), from one sine-cosine pair.
@@ -360,31 +364,45 @@ inline double ShiftCore::spliceFrames(double ratio) {
         int readA, readB;
         bool validA, validB;
         if constexpr (Rev) {
-            readA = (grainStartA_ + counterA_) & mask;
-            readB = (grainStartB_ + counterB_) & mask;
-            validA = static_cast<unsigned>(distA_) <= ring;
-            validB = static_cast<unsigned>(distB_) <= ring;
+            readA = (grainStartA_ + counterA) & mask;
+            readB = (grainStartB_ + counterB) & mask;
+            validA = static_cast<unsigned>(distA) <= ring;
+            validB = static_cast<unsigned>(distB) <= ring;
         } else {
-            readA = headA_;
-            readB = headB_;
-            validA = static_cast<unsigned>(distA_ - 1) < ring;
-            validB = static_cast<unsigned>(distB_ - 1) < ring;
+            readA = headA;
+            readB = headB;
+            validA = static_cast<unsigned>(distA - 1) < ring;
+            validB = static_cast<unsigned>(distB - 1) < ring;
         }
         const Frame a = validA ? history_[readA] : Frame{0.0, 0.0};
         const Frame b = validB ? history_[readB] : Frame{0.0, 0.0};
-        pushFrame(wA * a.left + wB * b.left, wA * a.right + wB * b.right);
-        --counterA_;
-        --counterB_;
-        headA_ = (headA_ + 1) & mask;
-        headB_ = (headB_ + 1) & mask;
+        const double left = wA * a.left + wB * b.left;
+        const double right = wA * a.right + wB * b.right;
+        position = (position + 1) & (kOutputFrames - 1);
+        outLeft_[position] = left;
+        outLeft_[position + kOutputFrames] = left;
+        outRight_[position] = right;
+        outRight_[position + kOutputFrames] = right;
+        --counterA;
+        --counterB;
+        headA = (headA + 1) & mask;
+        headB = (headB + 1) & mask;
         if constexpr (Rev) {
-            ++distA_;
-            ++distB_;
+            ++distA;
+            ++distB;
         } else {
-            --distA_;
-            --distB_;
+            --distA;
+            --distB;
         }
     }
+    crossfade_ = c;
+    headA_ = headA;
+    headB_ = headB;
+    counterA_ = counterA;
+    counterB_ = counterB;
+    distA_ = distA;
+    distB_ = distB;
+    outputPos_ = position;
     return fraction;
 }
 

@@ -308,8 +308,8 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
         for (int i = 0; i < n; ++i) {
             const double ratio = w.ratio[i];
             const double D = w.delay[i];
-            lineL.setDelay(D);
-            lineR.setDelay(D);
+            lineL.glideTo(D);  // D is finite and within 1 .. rate, inside every ring
+            lineR.glideTo(D);
             const double fb = w.feedback[i];
             const int splice = w.splice[i];
             const double step = w.step[i];
@@ -407,11 +407,9 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
                     fR = yR;
                     filterR.processSample(fR);
                 }
-                lineL.write(fL);
-                lineR.write(fR);
+                DelayLine::writePair(lineL, lineR, fL, fR);
             } else {
-                lineL.write(yL);
-                lineR.write(yR);
+                DelayLine::writePair(lineL, lineR, yL, yR);
             }
             if (!inLoop) {
                 fL = onDelay ? dL : yL;
