@@ -80,10 +80,11 @@ void ShiftCore::clearAll() {
 void ShiftCore::clearAnalysis() {
     pendingCount_ = 0;
     std::fill(std::begin(analysis_), std::end(analysis_), 0.0);
-    for (auto& ring : parity_) std::fill(std::begin(ring), std::end(ring), 0.0);
+    for (auto& block : blockSums_) std::fill(std::begin(block), std::end(block), 0.0);
     std::fill(std::begin(correlation_), std::end(correlation_), 0.0);
     std::fill(std::begin(crossTerm_), std::end(crossTerm_), 0.0);
     analysisTime_ = 0;
+    periodValid_ = false;
 }
 
 void ShiftCore::configure(const ShiftModeFlags& flags) {
@@ -93,6 +94,7 @@ void ShiftCore::configure(const ShiftModeFlags& flags) {
     const bool windowChanged = flags.sync && window != windowSize_;
     const bool detectorChanged = flags.sync && (!flags_.sync || flags.old != flags_.old);
     flags_ = flags;
+    periodValid_ = false;
     ringSize_ = ring;
     ringMask_ = ring - 1;
     jumpThreshold_ = 3 * ring / 4;
@@ -124,12 +126,17 @@ void ShiftCore::reset() {
 }
 
 int ShiftCore::findPeriod() {
-    if (flags_.old) {
-        applyAnalysis<true>();
-        return findPeriodT<true>();
-    }
-    applyAnalysis<false>();
-    return findPeriodT<false>();
+    return flags_.old ? findPeriodT<true>() : findPeriodT<false>();
+}
+
+void ShiftCore::detectorSums(double* correlation, double* cross) {
+    applyAnalysis();
+    if (flags_.old)
+        computeSums<true>();
+    else
+        computeSums<false>();
+    std::copy_n(correlation_, lagCount_, correlation);
+    if (!flags_.old) std::copy_n(crossTerm_, lagCount_, cross);
 }
 
 void ShiftCore::shiftSample(double& left, double& right, int spliceLength, double step,

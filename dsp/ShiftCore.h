@@ -116,6 +116,12 @@ public:
     // lagCount .. W/2 - 1.
     int findPeriod();
 
+    // The detector's per-lag sums as findPeriod() weighs them, lag lagCount + j at index j
+    // (lagCount values each): "Old" the autocorrelation over the last W/4 samples (cross
+    // left untouched); "New" the energy of the last 2 x lag samples and the sum of
+    // x(t) x(t - lag) over the last lag samples.
+    void detectorSums(double* correlation, double* cross);
+
     void setAliasing(double aliasing) { aliasing_ = aliasing; }
 
     const ShiftModeFlags& flags() const { return flags_; }
@@ -134,12 +140,12 @@ private:
         double right;
     };
 
-    template <bool Old>
     void analyse(double sum);
-    template <bool Old>
     void applyAnalysis();
     template <bool Old>
-    int findPeriodT() const;
+    void computeSums();
+    template <bool Old>
+    int findPeriodT();
     template <bool Sync, bool Old>
     int jumpLength(int spliceLength);
     template <bool Sync, bool Old>
@@ -197,17 +203,26 @@ private:
     double readPhase_ = 0.0;
     int outputPos_ = 0;
 
-    // Detector: analysis samples by time, and the same split by the parity of their time,
-    // so that the samples two lags back lie side by side. Both are mirrored (each slot is
-    // also stored one ring length further on) so a run of lags never wraps, and long enough
-    // to hold the samples of a whole pending batch besides the window.
-    static constexpr int kMaxPending = 256;
-    static constexpr int kAnalysisRing = 4096;  // >= kMaxWindow + kMaxPending
-    std::uint32_t analysisTime_ = 0;
-    int pendingCount_ = 0;
-    alignas(64) double pending_[kMaxPending];  // flushed analysis values not yet summed
+    // Detector. Every sum it weighs is a sum over a window of the newest samples, and each is
+    // recomputed when a period is asked for, so nothing drifts however long the core runs:
+    // - the energy term straight from the analysis ring;
+    // - the lagged products x(t) x(t - lag) from their sums over blocks of kBlock samples
+    //   (kept per lag while the samples arrive, one multiply-add per lag and sample): the
+    //   blocks that the window touches, less the products of the oldest block that lie
+    //   before the window.
+    // The analysis ring holds the flushed analysis values by time, written backwards and
+    // mirrored (each slot is also stored one ring length further on) so that a run of lags
+    // never wraps.
+    static constexpr int kBlockBits = 6;
+    static constexpr int kBlock = 1 << kBlockBits;
+    static constexpr int kBlockSlots = 32;      // blocks kept: the longest window and one more
+    static constexpr int kAnalysisRing = 4096;  // >= 2 x the longest lag + 2 x kBlock
+    std::uint32_t analysisTime_ = 0;            // samples since the detector was cleared
+    int pendingCount_ = 0;                      // newest samples not yet in the block sums
+    bool periodValid_ = false;                  // period_ answers for the newest sample
+    int period_ = 0;
     alignas(64) double analysis_[2 * kAnalysisRing];
-    alignas(64) double parity_[2][kAnalysisRing];
+    alignas(64) double blockSums_[kBlockSlots][kMaxLags];
     alignas(64) double correlation_[kMaxLags];
     alignas(64) double crossTerm_[kMaxLags];
 

@@ -33,80 +33,173 @@ inline double ShiftCore::advancePhase(double ratio, int& frames) {
     return readPhase_;
 }
 
-// The detector sums take their updates in batches: each sample only files its analysis
-// value, and the pending updates are applied (in time order, lag by lag, so the sums are the
-// same) when the detector is asked for a period or the batch is full. Applying many samples
-// to a run of lags held in registers saves loading and storing the sums once per sample.
-template <bool Old>
+// Each sample files its flushed analysis value in the ring; the lagged products of the
+// samples not yet summed are added to the current block's sums when the block is full or a
+// period is asked for. Summing a run of samples into a run of lags held in registers saves
+// loading and storing the sums once per sample, and the sums come out the same however the
+// runs fall (each lag's products are added in time order).
 inline void ShiftCore::analyse(double sum) {
-    constexpr int kHalf = kAnalysisRing / 2;
     const std::uint32_t t = analysisTime_;
+    const double m = (sum + 1e-30) - 1e-30;
     const int slot = static_cast<int>((0u - t) & (kAnalysisRing - 1));
-    analysis_[slot] = sum;
-    analysis_[slot + kAnalysisRing] = sum;
-    const int paritySlot = static_cast<int>((0u - (t >> 1)) & (kHalf - 1));
-    double* ring = parity_[t & 1u];
-    ring[paritySlot] = sum;
-    ring[paritySlot + kHalf] = sum;
+    analysis_[slot] = m;
+    analysis_[slot + kAnalysisRing] = m;
     analysisTime_ = t + 1;
-    pending_[pendingCount_] = (sum + 1e-30) - 1e-30;
-    if (++pendingCount_ == kMaxPending) applyAnalysis<Old>();
+    periodValid_ = false;
+    ++pendingCount_;
+    if (((t + 1) & (kBlock - 1)) == 0) applyAnalysis();
 }
 
-template <bool Old>
 inline void ShiftCore::applyAnalysis() {
     using shift_core_detail::Lanes;
-    constexpr int kHalf = kAnalysisRing / 2;
     constexpr int kLanes = 8;
     constexpr int kRun = 4 * kLanes;  // lags held in registers at a time
     const int count = pendingCount_;
-    pendingCount_ = 0;
     if (count == 0) return;
-    const int window = windowSize_;
+    pendingCount_ = 0;
+    const int firstLag = windowSize_ / 4;
     const int lags = lagCount_;  // a multiple of kRun
+    // The pending samples all lie in one block (a full block is summed at once).
     const std::uint32_t first = analysisTime_ - static_cast<std::uint32_t>(count);
+    const bool fresh = (first & (kBlock - 1)) == 0;
+    double* sums = blockSums_[(first >> kBlockBits) & (kBlockSlots - 1)];
     for (int j0 = 0; j0 < lags; j0 += kRun) {
-        Lanes corr[4], cross[4];
-        std::memcpy(corr, correlation_ + j0, sizeof corr);
-        if constexpr (!Old) std::memcpy(cross, crossTerm_ + j0, sizeof cross);
+        Lanes acc[4] = {};
+        if (!fresh) std::memcpy(acc, sums + j0, sizeof acc);
         for (int k = 0; k < count; ++k) {
             const std::uint32_t t = first + static_cast<std::uint32_t>(k);
-            const double m = pending_[k];
             // back[c] is the analysis sample c samples before time t.
-            const double* back =
-                analysis_ + static_cast<int>((0u - t) & (kAnalysisRing - 1));
-            const double* lagged = back + window / 4 + j0;
-            if constexpr (Old) {
-                const double* older = back + window / 2 + j0;
-                const double q = back[window / 4];
-                for (int v = 0; v < 4; ++v) {
-                    Lanes a, b;
-                    std::memcpy(&a, lagged + v * kLanes, sizeof a);
-                    std::memcpy(&b, older + v * kLanes, sizeof b);
-                    corr[v] += m * a - q * b;
-                }
-            } else {
-                // twice[j] is the sample 2 x (W/4 + j) before time t: the same time parity.
-                const std::uint32_t newest = (t - static_cast<std::uint32_t>(window / 2)) >> 1;
-                const double* twice =
-                    parity_[t & 1u] + static_cast<int>((0u - newest) & (kHalf - 1)) + j0;
-                const double mm = m * m;
-                for (int v = 0; v < 4; ++v) {
-                    Lanes x, a;
-                    std::memcpy(&x, twice + v * kLanes, sizeof x);
-                    std::memcpy(&a, lagged + v * kLanes, sizeof a);
-                    corr[v] += mm - x * x;
-                    cross[v] += (m - x) * a;
-                }
+            const double* back = analysis_ + static_cast<int>((0u - t) & (kAnalysisRing - 1));
+            const double m = back[0];
+            const double* lagged = back + firstLag + j0;
+            for (int v = 0; v < 4; ++v) {
+                Lanes a;
+                std::memcpy(&a, lagged + v * kLanes, sizeof a);
+                acc[v] += m * a;
             }
         }
-        std::memcpy(correlation_ + j0, corr, sizeof corr);
-        if constexpr (!Old) std::memcpy(crossTerm_ + j0, cross, sizeof cross);
+        std::memcpy(sums + j0, acc, sizeof acc);
+    }
+}
+
+// The sums for the newest sample T (all samples summed into the blocks first):
+// "Old": correlation[j] = sum of x(t) x(t - lag) for t in T - W/4 + 1 .. T;
+// "New": correlation[j] = sum of x(t)^2 for t in T - 2 lag + 1 .. T, and
+//        crossTerm[j] = sum of x(t) x(t - lag) for t in T - lag + 1 .. T.
+template <bool Old>
+inline void ShiftCore::computeSums() {
+    using shift_core_detail::Lanes;
+    constexpr int kLanes = 8;
+    constexpr int kMask = kAnalysisRing - 1;
+    const int window = windowSize_;
+    const int firstLag = window / 4;
+    const int lags = lagCount_;
+    const std::uint32_t T = analysisTime_ - 1u;
+    const auto backAt = [this](std::uint32_t t) {
+        return analysis_ + static_cast<int>((0u - t) & kMask);
+    };
+    // Sum of the block sums of lags j0 .. j0 + 7 from the block that starts at time `from`
+    // to the newest block.
+    const auto blocksFrom = [&](std::uint32_t from, int j0) {
+        Lanes total = {};
+        const std::uint32_t first = from >> kBlockBits;
+        const std::uint32_t count = ((T - from) >> kBlockBits) + 1u;  // wraps with the time
+        for (std::uint32_t b = 0; b < count; ++b) {
+            Lanes x;
+            std::memcpy(&x, blockSums_[(first + b) & (kBlockSlots - 1)] + j0, sizeof x);
+            total += x;
+        }
+        return total;
+    };
+    // Products of lags j0 .. j0 + 7 over the times from .. from + count - 1.
+    const auto products = [&](std::uint32_t from, std::uint32_t count, int j0) {
+        Lanes sum0 = {}, sum1 = {};
+        std::uint32_t k = 0;
+        for (; k + 1 < count; k += 2) {
+            const double* b0 = backAt(from + k);
+            const double* b1 = backAt(from + k + 1);
+            Lanes a0, a1;
+            std::memcpy(&a0, b0 + firstLag + j0, sizeof a0);
+            std::memcpy(&a1, b1 + firstLag + j0, sizeof a1);
+            sum0 += b0[0] * a0;
+            sum1 += b1[0] * a1;
+        }
+        if (k < count) {
+            const double* b0 = backAt(from + k);
+            Lanes a0;
+            std::memcpy(&a0, b0 + firstLag + j0, sizeof a0);
+            sum0 += b0[0] * a0;
+        }
+        return sum0 + sum1;
+    };
+
+    if constexpr (Old) {
+        const std::uint32_t start = T - static_cast<std::uint32_t>(window / 4) + 1u;
+        const std::uint32_t blockStart = start & ~static_cast<std::uint32_t>(kBlock - 1);
+        for (int j0 = 0; j0 < lags; j0 += kLanes) {
+            const Lanes sum =
+                blocksFrom(blockStart, j0) - products(blockStart, start - blockStart, j0);
+            std::memcpy(correlation_ + j0, &sum, sizeof sum);
+        }
+    } else {
+        // Lane i of a run of eight lags starts its window one sample earlier than lane i - 1:
+        // the oldest block's products before the window are summed for all lanes up to the
+        // start of the last lane, then for the lanes still before their start, one by one.
+        static constexpr double kLeading[kLanes][kLanes] = {
+            {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0, 0, 0},
+            {1, 1, 1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 0, 0, 0},
+            {1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0}};
+        for (int j0 = 0; j0 < lags; j0 += kLanes) {
+            const std::uint32_t start0 = T - static_cast<std::uint32_t>(firstLag + j0) + 1u;
+            const std::uint32_t start7 = start0 - (kLanes - 1);
+            const std::uint32_t blockStart = start7 & ~static_cast<std::uint32_t>(kBlock - 1);
+            Lanes before = products(blockStart, start7 - blockStart, j0);
+            for (int d = kLanes - 1; d >= 1; --d) {
+                const double* back = backAt(start0 - static_cast<std::uint32_t>(d));
+                Lanes a, lead;
+                std::memcpy(&a, back + firstLag + j0, sizeof a);
+                std::memcpy(&lead, kLeading[d], sizeof lead);
+                before += (back[0] * lead) * a;
+            }
+            const Lanes sum = blocksFrom(blockStart, j0) - before;
+            std::memcpy(crossTerm_ + j0, &sum, sizeof sum);
+        }
+        // Energies: the sum of squares up to 2 x W/4 back, then two more samples per lag, in
+        // eight independent chains of consecutive lags.
+        constexpr int kChains = 8;
+        const double* back = backAt(T);
+        const int perChain = lags / kChains;  // a multiple of 4: the chain starts are whole lanes
+        double chain[kChains];
+        {
+            Lanes acc = {};
+            int c = 0;
+            for (int q = 0; q < kChains; ++q) {
+                const int end = 2 * (firstLag + q * perChain);
+                for (; c < end; c += kLanes) {
+                    Lanes x;
+                    std::memcpy(&x, back + c, sizeof x);
+                    acc += x * x;
+                }
+                chain[q] = shift_core_detail::sumLanes(acc);
+            }
+        }
+        for (int i = 0; i < perChain; ++i) {
+            for (int q = 0; q < kChains; ++q) {
+                const int j = q * perChain + i;
+                correlation_[j] = chain[q];
+                const double x0 = back[2 * (firstLag + j)];
+                const double x1 = back[2 * (firstLag + j) + 1];
+                chain[q] += x0 * x0 + x1 * x1;
+            }
+        }
     }
 }
 
 template <bool Old>
-inline int ShiftCore::findPeriodT() const {
+inline int ShiftCore::findPeriodT() {
+    applyAnalysis();
+    if (periodValid_) return period_;  // asked again within the same sample
+    computeSums<Old>();
     double best = -1.0;
     int index = 0;
     const int lags = lagCount_;
@@ -126,13 +219,14 @@ inline int ShiftCore::findPeriodT() const {
             }
         }
     }
-    return lagCount_ + index;
+    period_ = lagCount_ + index;
+    periodValid_ = true;
+    return period_;
 }
 
 template <bool Sync, bool Old>
 inline int ShiftCore::jumpLength(int spliceLength) {
     if constexpr (Sync) {
-        applyAnalysis<Old>();
         return findPeriodT<Old>();
     } else {
         return 2 * spliceLength;
@@ -477,7 +571,7 @@ inline void ShiftCore::shiftSampleT(double& left, double& right, int spliceLengt
     else if (ratio > 4.0)
         ratio = 4.0;
     if (spliceLength < 0) spliceLength = 0;
-    if constexpr (Sync) analyse<Old>(left + right);
+    if constexpr (Sync) analyse(left + right);
     history_[writePos_] = Frame{left, right};
     writePos_ = (writePos_ + 1) & ringMask_;
     ++distA_;
