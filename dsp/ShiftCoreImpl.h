@@ -100,8 +100,9 @@ inline void ShiftCore::computeSums() {
     };
     // Sum of the block sums of lags j0 .. j0 + 7 from the block that starts at time `from`
     // to the newest block.
-    const auto blocksFrom = [&](std::uint32_t from, int j0) {
-        Lanes total = {};
+    // (Results go out through references: no vector value is passed or returned.)
+    const auto blocksFrom = [&](std::uint32_t from, int j0, Lanes& total) {
+        total = Lanes{};
         const std::uint32_t first = from >> kBlockBits;
         const std::uint32_t count = ((T - from) >> kBlockBits) + 1u;  // wraps with the time
         for (std::uint32_t b = 0; b < count; ++b) {
@@ -109,10 +110,9 @@ inline void ShiftCore::computeSums() {
             std::memcpy(&x, blockSums_[(first + b) & (kBlockSlots - 1)] + j0, sizeof x);
             total += x;
         }
-        return total;
     };
     // Products of lags j0 .. j0 + 7 over the times from .. from + count - 1.
-    const auto products = [&](std::uint32_t from, std::uint32_t count, int j0) {
+    const auto products = [&](std::uint32_t from, std::uint32_t count, int j0, Lanes& sum) {
         Lanes sum0 = {}, sum1 = {};
         std::uint32_t k = 0;
         for (; k + 1 < count; k += 2) {
@@ -130,15 +130,17 @@ inline void ShiftCore::computeSums() {
             std::memcpy(&a0, b0 + firstLag + j0, sizeof a0);
             sum0 += b0[0] * a0;
         }
-        return sum0 + sum1;
+        sum = sum0 + sum1;
     };
 
     if constexpr (Old) {
         const std::uint32_t start = T - static_cast<std::uint32_t>(window / 4) + 1u;
         const std::uint32_t blockStart = start & ~static_cast<std::uint32_t>(kBlock - 1);
         for (int j0 = 0; j0 < lags; j0 += kLanes) {
-            const Lanes sum =
-                blocksFrom(blockStart, j0) - products(blockStart, start - blockStart, j0);
+            Lanes blocks, before;
+            blocksFrom(blockStart, j0, blocks);
+            products(blockStart, start - blockStart, j0, before);
+            const Lanes sum = blocks - before;
             std::memcpy(correlation_ + j0, &sum, sizeof sum);
         }
     } else {
@@ -153,7 +155,8 @@ inline void ShiftCore::computeSums() {
             const std::uint32_t start0 = T - static_cast<std::uint32_t>(firstLag + j0) + 1u;
             const std::uint32_t start7 = start0 - (kLanes - 1);
             const std::uint32_t blockStart = start7 & ~static_cast<std::uint32_t>(kBlock - 1);
-            Lanes before = products(blockStart, start7 - blockStart, j0);
+            Lanes before;
+            products(blockStart, start7 - blockStart, j0, before);
             for (int d = kLanes - 1; d >= 1; --d) {
                 const double* back = backAt(start0 - static_cast<std::uint32_t>(d));
                 Lanes a, lead;
@@ -161,7 +164,9 @@ inline void ShiftCore::computeSums() {
                 std::memcpy(&lead, kLeading[d], sizeof lead);
                 before += (back[0] * lead) * a;
             }
-            const Lanes sum = blocksFrom(blockStart, j0) - before;
+            Lanes blocks;
+            blocksFrom(blockStart, j0, blocks);
+            const Lanes sum = blocks - before;
             std::memcpy(crossTerm_ + j0, &sum, sizeof sum);
         }
         // Energies: the sum of squares up to 2 x W/4 back, then two more samples per lag, in
