@@ -23,6 +23,26 @@ inline double sumLanes(const Lanes& v) {
     const QuarterLanes q = __builtin_shufflevector(h, h, 0, 1) + __builtin_shufflevector(h, h, 2, 3);
     return q[0] + q[1];
 }
+
+// The detector's vector: as wide as the target's registers, so that its running sums stay in
+// registers (a vector wider than the registers is split through memory).
+#if defined(__AVX512F__)
+inline constexpr int kSumLanes = 8;
+#elif defined(__AVX__)
+inline constexpr int kSumLanes = 4;
+#else
+inline constexpr int kSumLanes = 2;
+#endif
+typedef double SumLanes __attribute__((vector_size(8 * kSumLanes)));
+
+// Sum of the lanes as a pairwise tree (lane k plus lane k + half, and so on).
+inline double sumOf(const SumLanes& v) {
+    double t[kSumLanes];
+    for (int i = 0; i < kSumLanes; ++i) t[i] = v[i];
+    for (int w = kSumLanes / 2; w >= 1; w /= 2)
+        for (int i = 0; i < w; ++i) t[i] += t[i + w];
+    return t[0];
+}
 }  // namespace shift_core_detail
 
 inline double ShiftCore::advancePhase(double ratio, int& frames) {
@@ -51,9 +71,10 @@ inline void ShiftCore::analyse(double sum) {
 }
 
 inline void ShiftCore::applyAnalysis() {
-    using shift_core_detail::Lanes;
-    constexpr int kLanes = 8;
-    constexpr int kRun = 4 * kLanes;  // lags held in registers at a time
+    using Lanes = shift_core_detail::SumLanes;
+    constexpr int kLanes = shift_core_detail::kSumLanes;
+    constexpr int kVectors = 8;
+    constexpr int kRun = kVectors * kLanes;  // lags held in registers at a time
     const int count = pendingCount_;
     if (count == 0) return;
     pendingCount_ = 0;
@@ -64,7 +85,7 @@ inline void ShiftCore::applyAnalysis() {
     const bool fresh = (first & (kBlock - 1)) == 0;
     double* sums = blockSums_[(first >> kBlockBits) & (kBlockSlots - 1)];
     for (int j0 = 0; j0 < lags; j0 += kRun) {
-        Lanes acc[4] = {};
+        Lanes acc[kVectors] = {};
         if (!fresh) std::memcpy(acc, sums + j0, sizeof acc);
         for (int k = 0; k < count; ++k) {
             const std::uint32_t t = first + static_cast<std::uint32_t>(k);
@@ -72,7 +93,7 @@ inline void ShiftCore::applyAnalysis() {
             const double* back = analysis_ + static_cast<int>((0u - t) & (kAnalysisRing - 1));
             const double m = back[0];
             const double* lagged = back + firstLag + j0;
-            for (int v = 0; v < 4; ++v) {
+            for (int v = 0; v < kVectors; ++v) {
                 Lanes a;
                 std::memcpy(&a, lagged + v * kLanes, sizeof a);
                 acc[v] += m * a;
@@ -88,8 +109,8 @@ inline void ShiftCore::applyAnalysis() {
 //        crossTerm[j] = sum of x(t) x(t - lag) for t in T - lag + 1 .. T.
 template <bool Old>
 inline void ShiftCore::computeSums() {
-    using shift_core_detail::Lanes;
-    constexpr int kLanes = 8;
+    using Lanes = shift_core_detail::SumLanes;
+    constexpr int kLanes = shift_core_detail::kSumLanes;
     constexpr int kMask = kAnalysisRing - 1;
     const int window = windowSize_;
     const int firstLag = window / 4;
@@ -144,19 +165,20 @@ inline void ShiftCore::computeSums() {
             std::memcpy(correlation_ + j0, &sum, sizeof sum);
         }
     } else {
-        // Lane i of a run of eight lags starts its window one sample earlier than lane i - 1:
+        // Lane i of a run of lags starts its window one sample earlier than lane i - 1:
         // the oldest block's products before the window are summed for all lanes up to the
         // start of the last lane, then for the lanes still before their start, one by one.
-        static constexpr double kLeading[kLanes][kLanes] = {
+        static constexpr double kLeading[8][8] = {
             {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0, 0, 0},
             {1, 1, 1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 0, 0, 0},
             {1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0}};
         for (int j0 = 0; j0 < lags; j0 += kLanes) {
             const std::uint32_t start0 = T - static_cast<std::uint32_t>(firstLag + j0) + 1u;
-            const std::uint32_t start7 = start0 - (kLanes - 1);
-            const std::uint32_t blockStart = start7 & ~static_cast<std::uint32_t>(kBlock - 1);
+            const std::uint32_t startLast = start0 - (kLanes - 1);
+            const std::uint32_t blockStart =
+                startLast & ~static_cast<std::uint32_t>(kBlock - 1);
             Lanes before;
-            products(blockStart, start7 - blockStart, j0, before);
+            products(blockStart, startLast - blockStart, j0, before);
             for (int d = kLanes - 1; d >= 1; --d) {
                 const double* back = backAt(start0 - static_cast<std::uint32_t>(d));
                 Lanes a, lead;
@@ -185,7 +207,7 @@ inline void ShiftCore::computeSums() {
                     std::memcpy(&x, back + c, sizeof x);
                     acc += x * x;
                 }
-                chain[q] = shift_core_detail::sumLanes(acc);
+                chain[q] = shift_core_detail::sumOf(acc);
             }
         }
         for (int i = 0; i < perChain; ++i) {
