@@ -154,41 +154,70 @@ inline void ShiftCore::computeSums() {
         sum = sum0 + sum1;
     };
 
+    // Each window starts inside some block: its sum is either the blocks from that one on
+    // less the products of the block before the window, or the blocks after it plus the
+    // products of the block from the window on, whichever takes fewer products.
+    constexpr std::uint32_t kOffsetMask = kBlock - 1;
     if constexpr (Old) {
         const std::uint32_t start = T - static_cast<std::uint32_t>(window / 4) + 1u;
-        const std::uint32_t blockStart = start & ~static_cast<std::uint32_t>(kBlock - 1);
+        const std::uint32_t blockStart = start & ~kOffsetMask;
+        const std::uint32_t before = start - blockStart;
+        const bool fromNext = before > kBlock / 2;
         for (int j0 = 0; j0 < lags; j0 += kLanes) {
-            Lanes blocks, before;
-            blocksFrom(blockStart, j0, blocks);
-            products(blockStart, start - blockStart, j0, before);
-            const Lanes sum = blocks - before;
+            Lanes blocks, part, sum;
+            if (fromNext) {
+                blocksFrom(blockStart + kBlock, j0, blocks);
+                products(start, kBlock - before, j0, part);
+                sum = blocks + part;
+            } else {
+                blocksFrom(blockStart, j0, blocks);
+                products(blockStart, before, j0, part);
+                sum = blocks - part;
+            }
             std::memcpy(correlation_ + j0, &sum, sizeof sum);
         }
     } else {
-        // Lane i of a run of lags starts its window one sample earlier than lane i - 1:
-        // the oldest block's products before the window are summed for all lanes up to the
-        // start of the last lane, then for the lanes still before their start, one by one.
-        static constexpr double kLeading[8][8] = {
+        // Lane i of a run of lags starts its window one sample earlier than lane i - 1, so
+        // the products next to the starts are taken for some of the lanes only.
+        static constexpr double kBelow[8][8] = {  // lanes i < d
             {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0, 0, 0},
             {1, 1, 1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 0, 0, 0},
             {1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0}};
+        static constexpr double kFrom[8][8] = {  // lanes i >= d
+            {1, 1, 1, 1, 1, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 1, 1, 1, 1, 1, 1},
+            {0, 0, 0, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 1, 1, 1},
+            {0, 0, 0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 1}};
+        // The products at start0 - d (d = kLanes - 1 .. 1) for the lanes a mask row selects.
+        const auto nearStarts = [&](std::uint32_t start0, int j0, const double (*mask)[8],
+                                    Lanes& sum) {
+            for (int d = kLanes - 1; d >= 1; --d) {
+                const double* back = backAt(start0 - static_cast<std::uint32_t>(d));
+                Lanes a, m;
+                std::memcpy(&a, back + firstLag + j0, sizeof a);
+                std::memcpy(&m, mask[d], sizeof m);
+                sum += (back[0] * m) * a;
+            }
+        };
         for (int j0 = 0; j0 < lags; j0 += kLanes) {
             const std::uint32_t start0 = T - static_cast<std::uint32_t>(firstLag + j0) + 1u;
             const std::uint32_t startLast = start0 - (kLanes - 1);
-            const std::uint32_t blockStart =
-                startLast & ~static_cast<std::uint32_t>(kBlock - 1);
-            Lanes before;
-            products(blockStart, startLast - blockStart, j0, before);
-            for (int d = kLanes - 1; d >= 1; --d) {
-                const double* back = backAt(start0 - static_cast<std::uint32_t>(d));
-                Lanes a, lead;
-                std::memcpy(&a, back + firstLag + j0, sizeof a);
-                std::memcpy(&lead, kLeading[d], sizeof lead);
-                before += (back[0] * lead) * a;
+            const std::uint32_t blockStart = startLast & ~kOffsetMask;
+            const std::uint32_t before = startLast - blockStart;
+            Lanes blocks, part, sum;
+            if (before + kLanes - 1 < kBlock && kBlock - before < before + kLanes - 1) {
+                // All starts in this block, nearer its end: the blocks after it, plus the
+                // products from each start to the end of the block.
+                products(start0, blockStart + kBlock - start0, j0, part);
+                nearStarts(start0, j0, kFrom, part);
+                blocksFrom(blockStart + kBlock, j0, blocks);
+                sum = blocks + part;
+            } else {
+                // The blocks from this one on, less the products before each start.
+                products(blockStart, before, j0, part);
+                nearStarts(start0, j0, kBelow, part);
+                blocksFrom(blockStart, j0, blocks);
+                sum = blocks - part;
             }
-            Lanes blocks;
-            blocksFrom(blockStart, j0, blocks);
-            const Lanes sum = blocks - before;
             std::memcpy(crossTerm_ + j0, &sum, sizeof sum);
         }
         // Energies: the sum of squares up to 2 x W/4 back, then two more samples per lag, in
