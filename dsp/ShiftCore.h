@@ -208,14 +208,14 @@ private:
     // - the energy term straight from the analysis ring;
     // - the lagged products x(t) x(t - lag) from their sums over blocks of kBlock samples
     //   (kept per lag while the samples arrive, one multiply-add per lag and sample): the
-    //   blocks that the window touches, less the products of the oldest block that lie
-    //   before the window.
+    //   blocks that the window touches, less the products of its first block that lie
+    //   before the window (or the blocks after that one plus its products in the window).
     // The analysis ring holds the flushed analysis values by time, written backwards and
     // mirrored (each slot is also stored one ring length further on) so that a run of lags
     // never wraps.
     static constexpr int kBlockBits = 6;
     static constexpr int kBlock = 1 << kBlockBits;
-    static constexpr int kBlockSlots = 32;      // blocks kept: the longest window and one more
+    static constexpr int kBlockSlots = 32;      // blocks kept (the longest window spans 18)
     static constexpr int kAnalysisRing = 4096;  // >= 2 x the longest lag + 2 x kBlock
     std::uint32_t analysisTime_ = 0;            // samples since the detector was cleared
     int pendingCount_ = 0;                      // newest samples not yet in the block sums
