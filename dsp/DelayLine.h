@@ -79,16 +79,24 @@ public:
     // The strip's read in a DelayMode: "Bit", or the crossfading "Crunchy" or "Modern";
     // 0 for any other mode (nothing is read, no state changes).
     double read(int mode);
+    // True when two lines stand at the same place: same ring size, write position, delays
+    // and coefficient. Lines in step stay so under the same glideTo, write and clear calls.
+    static bool inStep(const DelayLine& left, const DelayLine& right) {
+        return left.capacity_ == right.capacity_ && left.writeIndex_ == right.writeIndex_ &&
+               left.smoothedDelay_ == right.smoothedDelay_ &&
+               left.targetDelay_ == right.targetDelay_ && left.coefficient_ == right.coefficient_;
+    }
     // The reads of a stereo pair, l = left.read(mode) and r = right.read(mode), with the
-    // work they share done once when both lines stand at the same place.
-    static void readPair(DelayLine& left, DelayLine& right, int mode, double& l, double& r);
+    // work they share done once when the lines are in step (inStep as found by the caller).
+    static void readPair(DelayLine& left, DelayLine& right, int mode, double& l, double& r,
+                         bool inStep);
 
     // Stores the sample of this period (denormals flushed, a value that is not finite stored
     // as 0) and advances the write position.
     void write(double value);
-    // left.write(l) and right.write(r), with the position kept once when both lines stand
-    // at the same place.
-    static void writePair(DelayLine& left, DelayLine& right, double l, double r);
+    // left.write(l) and right.write(r), with the position kept once when the lines are in
+    // step (inStep as found by the caller).
+    static void writePair(DelayLine& left, DelayLine& right, double l, double r, bool inStep);
 
     // Zeroes the ring and the all-pass memory; delays and crossfade are kept.
     void clear();
@@ -179,9 +187,8 @@ inline double DelayLine::readBit() {
 }
 
 inline void DelayLine::readPair(DelayLine& left, DelayLine& right, int mode, double& l,
-                                double& r) {
-    if (mode == kDelayBit && left.smoothedDelay_ == right.smoothedDelay_ &&
-        left.writeIndex_ == right.writeIndex_ && left.capacity_ == right.capacity_) {
+                                double& r, bool inStep) {
+    if (inStep && mode == kDelayBit) {
         // The same read position in both rings: found once.
         const double d = left.limitDelay(left.smoothedDelay_);
         const int n = static_cast<int>(d);
@@ -272,8 +279,9 @@ inline void DelayLine::write(double value) {
     if (++writeIndex_ == capacity_) writeIndex_ = 0;
 }
 
-inline void DelayLine::writePair(DelayLine& left, DelayLine& right, double l, double r) {
-    if (left.writeIndex_ != right.writeIndex_ || left.capacity_ != right.capacity_) {
+inline void DelayLine::writePair(DelayLine& left, DelayLine& right, double l, double r,
+                                 bool inStep) {
+    if (!inStep) {
         left.write(l);
         right.write(r);
         return;

@@ -253,6 +253,9 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
     DelayLine& lineR = delayLines_[1];
     float filterQ = -1.0f, filterFrequency = -1.0f;  // values given to the filters
     Scratch& w = scratch_;
+    // Both delay lines get the same delays, writes and clears: in step at the block start,
+    // they stay in step through it.
+    const bool linesInStep = DelayLine::inStep(lineL, lineR);
 
     for (int offset = 0; offset < count; offset += kChunk) {
         const int n = std::min(count - offset, kChunk);
@@ -305,6 +308,14 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
         if constexpr (Stereo) delayThroughRing(dryRight_, dryPos_, w.dryR, w.dryDelayedR, n);
         dryPos_ = (dryPos_ + n) & kMask;
 
+        if (prime) {
+            // The gain delay starts from the first sample's smoothed gain (the same value
+            // the loop works out for it).
+            const double first = flushDenormal(smoothedGain_ + (w.gain[0] - smoothedGain_) * 0.1);
+            std::fill(std::begin(gainRing_), std::end(gainRing_), first);
+            primeParameters_ = false;
+        }
+
         for (int i = 0; i < n; ++i) {
             const double ratio = w.ratio[i];
             const double D = w.delay[i];
@@ -346,7 +357,7 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
 
             double dL, dR = 0.0;
             if constexpr (Stereo)
-                DelayLine::readPair(lineL, lineR, delayMode, dL, dR);
+                DelayLine::readPair(lineL, lineR, delayMode, dL, dR, linesInStep);
             else
                 dL = lineL.read(delayMode);
             if (gainPoint == kGainDelay) {
@@ -387,10 +398,6 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
             double yL = flushDenormal(xL), yR = flushDenormal(xR);
             core_.shiftSampleT<Old, Rev, Sync, Geo, Stereo>(yL, yR, splice, step, ratio);
 
-            if (primeParameters_) {
-                std::fill(std::begin(gainRing_), std::end(gainRing_), G);
-                primeParameters_ = false;
-            }
             const int p = (paramPos_ + i) & kMask;
             const double G1 = gainRing_[p];
             gainRing_[p] = G;
@@ -407,9 +414,9 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
                     fR = yR;
                     filterR.processSample(fR);
                 }
-                DelayLine::writePair(lineL, lineR, fL, fR);
+                DelayLine::writePair(lineL, lineR, fL, fR, linesInStep);
             } else {
-                DelayLine::writePair(lineL, lineR, yL, yR);
+                DelayLine::writePair(lineL, lineR, yL, yR, linesInStep);
             }
             if (!inLoop) {
                 fL = onDelay ? dL : yL;
