@@ -43,6 +43,28 @@ inline double sumOf(const SumLanes& v) {
         for (int i = 0; i < w; ++i) t[i] += t[i + w];
     return t[0];
 }
+
+// sin(c pi / 2) and cos(c pi / 2) for c in 0 .. 1, inline (a library call in the splice loop
+// would make every value the loop holds in registers go through memory). The angle is
+// folded to at most pi / 4 (the complement swaps the two), where Taylor series to the
+// 15th and 16th power are within 5e-17; both ends are exact (0 and 1).
+inline void quarterSinCos(double c, double& sine, double& cosine) {
+    constexpr double kQuarterTurn = 1.57079632679489661923;
+    constexpr double kEighthTurn = 0.785398163397448309616;
+    const double angle = c * kQuarterTurn;
+    const bool upper = angle > kEighthTurn;
+    const double x = upper ? kQuarterTurn - angle : angle;
+    const double x2 = x * x;
+    const double s =
+        x * (1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 +
+             x2 * (-1.0 / 39916800 + x2 * (1.0 / 6227020800 + x2 * (-1.0 / 1307674368000))))))));
+    const double k =
+        1.0 + x2 * (-1.0 / 2 + x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 +
+              x2 * (-1.0 / 3628800 + x2 * (1.0 / 479001600 + x2 * (-1.0 / 87178291200 +
+              x2 * (1.0 / 20922789888000))))))));
+    sine = upper ? k : s;
+    cosine = upper ? s : k;
+}
 }  // namespace shift_core_detail
 
 inline double ShiftCore::advancePhase(double ratio, int& frames) {
@@ -487,7 +509,6 @@ inline double ShiftCore::spliceFrames(double ratio) {
     const int mask = ringMask_;
     int frames;
     const double fraction = advancePhase(ratio, frames);
-    constexpr double kQuarterTurn = 1.57079632679489661923;
     const unsigned ring = static_cast<unsigned>(ringSize_);
     // The splice state in locals for the frames of this sample (stores to the output ring
     // could otherwise alias the members and force them through memory frame by frame).
@@ -504,7 +525,7 @@ inline double ShiftCore::spliceFrames(double ratio) {
         if constexpr (Geo) {
             // 1 - cos((1 - c) pi / 2) and 1 - cos(c pi / 2), from one sine-cosine pair.
             double sine, cosine;
-            ::sincos(c * kQuarterTurn, &sine, &cosine);
+            shift_core_detail::quarterSinCos(c, sine, cosine);
             wA = 1.0 - sine;
             wB = 1.0 - cosine;
         } else {

@@ -237,6 +237,42 @@ TEST_F(DelayLineTest, ClearSilencesTheRingAndKeepsTheDelays) {
     for (double v : run(std::vector<double>(200, 0.0), 100.0, kDelayBit)) ASSERT_EQ(v, 0.0);
 }
 
+// A stereo pair read and written through readPair / writePair gives bit for bit what two
+// lines read and written one by one give, in every mode, in step or not.
+TEST(DelayLinePair, MatchesTwoSeparateLines) {
+    const auto xl = noise(6000, 3), xr = noise(6000, 4);
+    for (int mode : {int{kDelayBit}, int{kDelayCrunchy}, int{kDelayModern}, int{kDelayNone}}) {
+        for (bool sameDelay : {true, false}) {
+            DelayLine pair[2], single[2];
+            for (DelayLine* line : {&pair[0], &pair[1], &single[0], &single[1]}) {
+                ASSERT_TRUE(line->setSampleRate(44100));
+                ASSERT_TRUE(line->setCoefficient(0.01));
+            }
+            for (std::size_t k = 0; k < xl.size(); ++k) {
+                // A delay gliding over whole and fractional values, the right one apart or not.
+                const double d = 300.0 + 200.0 * std::sin(0.001 * k);
+                const double dr = sameDelay ? d : d * 0.7;
+                pair[0].glideTo(d);
+                pair[1].glideTo(dr);
+                single[0].setDelay(d);
+                single[1].setDelay(dr);
+                const bool inStep = DelayLine::inStep(pair[0], pair[1]);
+                ASSERT_EQ(inStep, sameDelay) << k;
+                double l, r;
+                DelayLine::readPair(pair[0], pair[1], mode, l, r, inStep);
+                ASSERT_EQ(l, single[0].read(mode)) << "mode " << mode << " at " << k;
+                ASSERT_EQ(r, single[1].read(mode)) << "mode " << mode << " at " << k;
+                const double wl = k % 997 == 0 ? kNaN : xl[k];
+                DelayLine::writePair(pair[0], pair[1], wl, xr[k], inStep);
+                single[0].write(wl);
+                single[1].write(xr[k]);
+            }
+            EXPECT_EQ(pair[0].writeIndex(), single[0].writeIndex());
+            EXPECT_EQ(pair[1].smoothedDelay(), single[1].smoothedDelay());
+        }
+    }
+}
+
 TEST(DelaySincTable, IsBuiltOncePerProcessFromAnyThread) {
     std::vector<const DelaySincTable*> seen(8);
     std::vector<std::thread> threads;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -280,4 +281,25 @@ TEST(ShiftCoreDetector, FindsTheExactPeriod) {
         }
         EXPECT_EQ(core->findPeriod(), c.period);
     }
+}
+
+// The cosine-shaped crossfade's sine and cosine: within rounding of the library's over the
+// whole crossfade, exact at both ends.
+TEST(ShiftCoreCrossfade, QuarterSineAndCosineMatchTheLibrary) {
+    double worst = 0.0;
+    for (int i = 0; i <= 100000; ++i) {
+        const double c = i / 100000.0;
+        double sine, cosine;
+        shift_core_detail::quarterSinCos(c, sine, cosine);
+        const double angle = c * (std::numbers::pi / 2);
+        worst = std::max({worst, std::fabs(sine - std::sin(angle)), std::fabs(cosine - std::cos(angle))});
+    }
+    EXPECT_LE(worst, 3e-16);
+    double sine, cosine;
+    shift_core_detail::quarterSinCos(0.0, sine, cosine);
+    EXPECT_EQ(sine, 0.0);
+    EXPECT_EQ(cosine, 1.0);
+    shift_core_detail::quarterSinCos(1.0, sine, cosine);
+    EXPECT_EQ(sine, 1.0);
+    EXPECT_EQ(cosine, 0.0);
 }

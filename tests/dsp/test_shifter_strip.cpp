@@ -391,6 +391,52 @@ TEST(ShifterRobustness, DivergingLoopRestartsInsteadOfPoisoningTheStrip) {
 // delay mode and filter, both extreme ratios and beyond, modulation pushed out of range
 // (NaN and Inf included), and input with NaN, Inf and subnormal samples. Every output
 // sample is finite and not subnormal. QUAVORINE_ROBUSTNESS_BLOCKS sets the length.
+// The strip prepares its controls in runs of samples ahead of the signal loop: how a signal
+// is cut into blocks changes nothing in the result (modulated controls, both channel counts,
+// every topology).
+TEST(ShifterBlocks, OutputDoesNotDependOnTheBlockSizes) {
+    constexpr int kLength = 6000;
+    std::vector<double> controls[9];
+    const double base[9] = {0.2, 0.6, 0.01, 0.7, 0.6, 0.4, 0.5, 0.3, 0.4};
+    for (int d = 0; d < 9; ++d) {
+        controls[d].resize(kLength);
+        for (int i = 0; i < kLength; ++i)
+            controls[d][i] = base[d] + 0.2 * std::sin(0.003 * (d + 1) * i);
+    }
+    const auto render = [&](int mode, int topology, bool stereo, const std::vector<int>& sizes) {
+        auto strip = std::make_unique<Shifter>();
+        strip->setSampleRate(kRate);
+        const ShiftModeFlags f = shiftModeFlags(mode);
+        strip->setModeFlags(f.old, f.rev, f.sync, f.geo, f.semiSynch);
+        strip->setDelayMode(kDelayBit);
+        strip->setFilterType(kEqBandPass, 4);
+        strip->setTopology(topology, topology % 2, topology + 1);
+        strip->setGlobalParams(0.2, 0.3, 0.01);
+        std::vector<double> left = noise(kLength, 5), right = noise(kLength, 6);
+        std::size_t size = 0;
+        for (int start = 0; start < kLength;) {
+            const int n = std::min(sizes[size++ % sizes.size()], kLength - start);
+            std::vector<const double*> c;
+            for (auto& v : controls) c.push_back(v.data() + start);
+            strip->process({left.data() + start, stereo ? right.data() + start : nullptr}, n,
+                           c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
+            start += n;
+        }
+        left.insert(left.end(), right.begin(), right.end());
+        return left;
+    };
+    for (int mode : {0, 5, 6}) {
+        for (int topology = 0; topology < 4; ++topology) {
+            for (bool stereo : {true, false}) {
+                const auto whole = render(mode, topology, stereo, {kLength});
+                const auto cut = render(mode, topology, stereo, {1, 700, 31, 256, 257, 0, 513});
+                ASSERT_EQ(whole, cut) << "mode " << mode << " topology " << topology
+                                      << (stereo ? " stereo" : " mono");
+            }
+        }
+    }
+}
+
 TEST(ShifterRobustness, RandomSettingsEveryBlock) {
     int blocks = 1500;
     if (const char* env = std::getenv("QUAVORINE_ROBUSTNESS_BLOCKS")) blocks = std::atoi(env);
