@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
+
 namespace shift_core_detail {
 // Eight doubles as one vector value (GCC/Clang vector extension: one register with AVX-512,
 // split into narrower registers elsewhere).
@@ -600,12 +604,26 @@ inline void ShiftCore::interpolate(double& left, double& right, double fraction,
         const auto weight = [&](int i) {
             return table[(start + (kOutputFrames - 1 - i) * stride) & (kSincSize - 1)];
         };
+#if defined(__AVX512F__)
+        // One gather instruction per vector of weights.
+        typedef int Indices __attribute__((vector_size(32)));
+        const Indices lane{0, 1, 2, 3, 4, 5, 6, 7};
+        for (int v = 0; v < kVectors; ++v) {
+            const int first = start + (kOutputFrames - 1 - v * kLanes) * stride;
+            const Indices index = (first - lane * stride) & (kSincSize - 1);
+            const __m512d k = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF,
+                                                       reinterpret_cast<__m256i>(index), table, 8);
+            std::memcpy(slot.weights + v * kLanes, &k, sizeof k);
+        }
+        (void)weight;
+#else
         for (int v = 0; v < kVectors; ++v) {
             const int i = v * kLanes;
             const Lanes k{weight(i),     weight(i + 1), weight(i + 2), weight(i + 3),
                           weight(i + 4), weight(i + 5), weight(i + 6), weight(i + 7)};
             std::memcpy(slot.weights + i, &k, sizeof k);
         }
+#endif
     }
     const double* __restrict kernel = slot.weights;
     const double* __restrict tapsL = outLeft_ + outputPos_ + 1;
