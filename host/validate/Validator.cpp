@@ -86,6 +86,39 @@ void fillInputs(Instance& instance, int frames, Signal signal, long long pos, bo
   if (sideChain) fill(instance.sideChainBuffer(), frames, Signal::Noise, pos, instance.sampleRate(), rng);
 }
 
+// The audio thread of a race check: renders noise in blocks of 256 frames and scans each
+// output until stopped, while the check's host side works on the same instance.
+class RenderThread {
+ public:
+  RenderThread(Instance& instance, uint64_t seed)
+      : thread_([this, &instance, seed] {
+          std::mt19937_64 own(seed);
+          for (long long pos = 0; !stop_.load(); pos += 256) {
+            fillInputs(instance, 256, Signal::Noise, pos, true, own);
+            instance.renderPrepared(256, true);
+            if (problem_.empty()) problem_ = scan(instance, 256);
+            blocks_.fetch_add(1);
+          }
+        }) {}
+  ~RenderThread() { stop(); }
+  RenderThread(const RenderThread&) = delete;
+  RenderThread& operator=(const RenderThread&) = delete;
+
+  // Stops and joins the thread; afterwards problem() may be read.
+  void stop() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+  const std::string& problem() const { return problem_; }
+  long long blocks() const { return blocks_.load(); }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::string problem_;
+  std::atomic<long long> blocks_{0};
+  std::thread thread_;  // last: it starts once the members it uses are made
+};
+
 // Pumps the module's timers on this thread until done() or about a second has passed.
 bool pumpUntil(host::Module& module, const std::function<bool()>& done) {
   for (int i = 0; i < 200; ++i) {
@@ -800,18 +833,7 @@ void state(Reporter& r, Context& x) {
   // The host saves and restores the state while the audio thread renders (a project saved or
   // reverted during playback).
   {
-    std::atomic<bool> stop{false};
-    std::string audioProblem;
-    std::atomic<long long> blocks{0};
-    std::thread audio([&] {
-      std::mt19937_64 own(x.seed + 11);
-      for (long long pos = 0; !stop.load(); pos += 256) {
-        fillInputs(b, 256, Signal::Noise, pos, true, own);
-        b.renderPrepared(256, true);
-        if (audioProblem.empty()) audioProblem = scan(b, 256);
-        blocks.fetch_add(1);
-      }
-    });
+    RenderThread audio(b, x.seed + 11);
     std::string hostProblem;
     long long rounds = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(x.plan.programRaceSeconds);
@@ -823,11 +845,10 @@ void state(Reporter& r, Context& x) {
       ++rounds;
       x.module.pumpMessages();
     }
-    stop.store(true);
-    audio.join();
-    const std::string problem = !hostProblem.empty() ? hostProblem : audioProblem;
-    r.check("chunks saved and restored while rendering", problem.empty() && blocks.load() > 0,
-            problem.empty() ? num(rounds) + " saves and restores during " + num(blocks.load()) + " blocks" : problem);
+    audio.stop();
+    const std::string problem = !hostProblem.empty() ? hostProblem : audio.problem();
+    r.check("chunks saved and restored while rendering", problem.empty() && audio.blocks() > 0,
+            problem.empty() ? num(rounds) + " saves and restores during " + num(audio.blocks()) + " blocks" : problem);
   }
 
   // Each factory program loads and renders.
@@ -895,18 +916,7 @@ void programs(Reporter& r, Context& x) {
   i.setParameter(kSequenceRate, 1.0);
   i.transport().playing = true;
   i.transport().tempo = 600.0;
-  std::atomic<bool> stop{false};
-  std::string audioProblem;
-  std::atomic<long long> blocks{0};
-  std::thread audio([&] {
-    std::mt19937_64 own(x.seed + 7);
-    for (long long pos = 0; !stop.load(); pos += 256) {
-      fillInputs(i, 256, Signal::Noise, pos, true, own);
-      i.renderPrepared(256, true);
-      if (audioProblem.empty()) audioProblem = scan(i, 256);
-      blocks.fetch_add(1);
-    }
-  });
+  RenderThread audio(i, x.seed + 7);
   std::uniform_int_distribution<int> program(0, count - 1);
   long long changes = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(x.plan.programRaceSeconds);
@@ -916,10 +926,10 @@ void programs(Reporter& r, Context& x) {
     x.module.pumpMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  stop.store(true);
-  audio.join();
-  r.check("program changes while rendering, with the sequencer's", audioProblem.empty() && blocks.load() > 0,
-          audioProblem.empty() ? num(changes) + " changes during " + num(blocks.load()) + " blocks" : audioProblem);
+  audio.stop();
+  r.check("program changes while rendering, with the sequencer's", audio.problem().empty() && audio.blocks() > 0,
+          audio.problem().empty() ? num(changes) + " changes during " + num(audio.blocks()) + " blocks"
+                                  : audio.problem());
 }
 
 }  // namespace
