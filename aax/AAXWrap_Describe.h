@@ -21,14 +21,17 @@ constexpr AAX_CTypeID kAAXWrap_StereoAudioSuiteID = AAX_FourCC("ASST");
 inline constexpr char kAAXWrap_PageTable[] = "PageTable.xml";
 
 struct AAXWrap_Meter {
-  AAX_CTypeID id;
-  const char* name;
-  AAX_EMeterType type;
+    AAX_CTypeID id;
+    const char* name;
+    AAX_EMeterType type;
 };
 inline constexpr AAXWrap_Meter kAAXWrap_Meters[] = {
-    {AAX_FourCC("inml"), "LeftIn", AAX_eMeterType_Input},   {AAX_FourCC("inmr"), "RightIn", AAX_eMeterType_Input},
-    {AAX_FourCC("ouml"), "LeftOut", AAX_eMeterType_Output}, {AAX_FourCC("oumr"), "RightOut", AAX_eMeterType_Output},
-    {AAX_FourCC("grm1"), "GR1", AAX_eMeterType_CLGain},     {AAX_FourCC("grm2"), "GR2", AAX_eMeterType_EGGain},
+        {AAX_FourCC("inml"), "LeftIn", AAX_eMeterType_Input},
+        {AAX_FourCC("inmr"), "RightIn", AAX_eMeterType_Input},
+        {AAX_FourCC("ouml"), "LeftOut", AAX_eMeterType_Output},
+        {AAX_FourCC("oumr"), "RightOut", AAX_eMeterType_Output},
+        {AAX_FourCC("grm1"), "GR1", AAX_eMeterType_CLGain},
+        {AAX_FourCC("grm2"), "GR2", AAX_eMeterType_EGGain},
 };
 constexpr int kAAXWrap_NumMeters = sizeof(kAAXWrap_Meters) / sizeof(kAAXWrap_Meters[0]);
 

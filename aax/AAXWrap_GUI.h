@@ -4,7 +4,7 @@
 #include "platform/aax/AAXGUI.h"
 
 class AAXWrap_GUI {
- public:
-  // Create procedure 1: a new object, or null when it cannot be made.
-  static AAX_IUnknown* Create();
+public:
+    // Create procedure 1: a new object, or null when it cannot be made.
+    static AAX_IUnknown* Create();
 };

@@ -3,6 +3,6 @@
 #include "platform/win/ModuleFolder.h"
 
 const std::string& AAXWrap_ModulePath() {
-  static const std::string path = win::moduleFileName();
-  return path;
+    static const std::string path = win::moduleFileName();
+    return path;
 }

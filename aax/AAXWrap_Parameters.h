@@ -19,82 +19,83 @@ class Plug;
 
 // The host's display of an effect parameter: the effect's own text of the value.
 class AAXWrap_DisplayDelegate final : public AAX_IDisplayDelegate<float> {
- public:
-  AAXWrap_DisplayDelegate(Plug* effect, int index) : mEffect(effect), mIndex(index) {}
-  AAXWrap_DisplayDelegate* Clone() const override;
-  // The text cut to maxChars bytes.
-  bool ValueToString(float value, int32_t maxChars, AAX_CString* text) const override;
-  bool ValueToString(float value, AAX_CString* text) const override;
-  // Typing values in the host is not supported: false.
-  bool StringToValue(const AAX_CString& text, float* value) const override;
+public:
+    AAXWrap_DisplayDelegate(Plug* effect, int index) : mEffect(effect), mIndex(index) {}
+    AAXWrap_DisplayDelegate* Clone() const override;
+    // The text cut to maxChars bytes.
+    bool ValueToString(float value, int32_t maxChars, AAX_CString* text) const override;
+    bool ValueToString(float value, AAX_CString* text) const override;
+    // Typing values in the host is not supported: false.
+    bool StringToValue(const AAX_CString& text, float* value) const override;
 
- private:
-  Plug* mEffect;
-  int mIndex;
+private:
+    Plug* mEffect;
+    int mIndex;
 };
 
 // The effect's host callback.
-VstIntPtr AAXWrap_AudioMaster(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                              float opt);
+VstIntPtr AAXWrap_AudioMaster(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                              void* ptr, float opt);
 
 class AAXWrap_Parameters : public AAX_CEffectParameters {
- public:
-  // Create procedure 0: a new object, or null when it or its effect cannot be made.
-  static AAX_IUnknown* Create();
+public:
+    // Create procedure 0: a new object, or null when it or its effect cannot be made.
+    static AAX_IUnknown* Create();
 
-  // Creates the effect and becomes the target of its host callback.
-  AAXWrap_Parameters();
-  // Closes the effect, then deletes it.
-  ~AAXWrap_Parameters() override;
+    // Creates the effect and becomes the target of its host callback.
+    AAXWrap_Parameters();
+    // Closes the effect, then deletes it.
+    ~AAXWrap_Parameters() override;
 
-  // *value := 0, -20009, for every parameter and selector.
-  AAX_Result GetParameterValueInfo(AAX_CParamID identifier, int32_t selector, int32_t* value) const override;
-  // The host sets a parameter: unknown identifier -20001; a value that is not finite is refused.
-  // The master bypass reaches the effect as setBypass, the others as setParameter.
-  AAX_Result UpdateParameterNormalizedValue(AAX_CParamID identifier, double normalized,
-                                            AAX_EUpdateSource source) override;
-  // Field 7, the private data: the cell receives this object's address (a cell smaller than a
-  // pointer is refused). Other fields: the base.
-  AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) override;
-  // The base's chunks, then the effect's ("Plugin Chunk" under the effect's unique ID).
-  AAX_Result GetNumberOfChunks(int32_t* count) const override;
-  AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkID) const override;
-  // Builds the effect's chunk (the whole bank) and keeps it for the next GetChunk.
-  AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) override;
-  // Hands out the chunk kept by GetChunkSize (built anew when there is none); never writes more
-  // than the host's buffer holds (-20008 when it is too small).
-  AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) override;
-  // Loads a private copy of the bytes; -20008 when the effect refuses them (state unchanged).
-  AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
+    // *value := 0, -20009, for every parameter and selector.
+    AAX_Result GetParameterValueInfo(AAX_CParamID identifier, int32_t selector,
+                                     int32_t* value) const override;
+    // The host sets a parameter: unknown identifier -20001; a value that is not finite is refused.
+    // The master bypass reaches the effect as setBypass, the others as setParameter.
+    AAX_Result UpdateParameterNormalizedValue(AAX_CParamID identifier, double normalized,
+                                              AAX_EUpdateSource source) override;
+    // Field 7, the private data: the cell receives this object's address (a cell smaller than a
+    // pointer is refused). Other fields: the base.
+    AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) override;
+    // The base's chunks, then the effect's ("Plugin Chunk" under the effect's unique ID).
+    AAX_Result GetNumberOfChunks(int32_t* count) const override;
+    AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkID) const override;
+    // Builds the effect's chunk (the whole bank) and keeps it for the next GetChunk.
+    AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) override;
+    // Hands out the chunk kept by GetChunkSize (built anew when there is none); never writes more
+    // than the host's buffer holds (-20008 when it is too small).
+    AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) override;
+    // Loads a private copy of the bytes; -20008 when the effect refuses them (state unchanged).
+    AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
 
-  // --- for the render callback and the GUI object
-  Plug* getEffect() const { return mEffect; }
-  VstTimeInfo& getTimeInfo() { return mTimeInfo; }
-  bool effectWantsEvents() const { return mEffectWantsEvents; }
-  bool effectCanBypass() const { return mEffectCanBypass; }
-  bool getBypass() const { return mBypass.load(std::memory_order_relaxed); }
-  // Main channels of the host's stem (from the controller at initialisation; 2 before).
-  int32_t getStemChannels() const { return mStemChannels.load(std::memory_order_relaxed); }
-  // The master bypass parameter once initialised.
-  const AAX_IParameter* getBypassParameter() const { return mBypassParameter; }
-  // The effect's chunk ID (its unique ID).
-  AAX_CTypeID getEffectChunkID() const;
+    // --- for the render callback and the GUI object
+    Plug* getEffect() const { return mEffect; }
+    VstTimeInfo& getTimeInfo() { return mTimeInfo; }
+    bool effectWantsEvents() const { return mEffectWantsEvents; }
+    bool effectCanBypass() const { return mEffectCanBypass; }
+    bool getBypass() const { return mBypass.load(std::memory_order_relaxed); }
+    // Main channels of the host's stem (from the controller at initialisation; 2 before).
+    int32_t getStemChannels() const { return mStemChannels.load(std::memory_order_relaxed); }
+    // The master bypass parameter once initialised.
+    const AAX_IParameter* getBypassParameter() const { return mBypassParameter; }
+    // The effect's chunk ID (its unique ID).
+    AAX_CTypeID getEffectChunkID() const;
 
- protected:
-  // Sample rate and stem from the controller, setSampleRate and resume, then the 154 parameters
-  // and the master bypass. -20004 when a parameter cannot be made.
-  AAX_Result EffectInit() override;
+protected:
+    // Sample rate and stem from the controller, setSampleRate and resume, then the 154 parameters
+    // and the master bypass. -20004 when a parameter cannot be made.
+    AAX_Result EffectInit() override;
 
- private:
-  Plug* mEffect = nullptr;
-  VstTimeInfo mTimeInfo{};
-  bool mEffectCanBypass = false;
-  std::atomic<bool> mBypass{false};
-  bool mEffectWantsEvents = false;
-  AAX_IParameter* mBypassParameter = nullptr;  // owned by the parameter manager
-  std::atomic<int32_t> mStemChannels{2};
-  std::vector<unsigned char> mKeptChunk;  // built by GetChunkSize, handed out by GetChunk
-  bool mHasKeptChunk = false;
+private:
+    Plug* mEffect = nullptr;
+    VstTimeInfo mTimeInfo{};
+    bool mEffectCanBypass = false;
+    std::atomic<bool> mBypass{false};
+    bool mEffectWantsEvents = false;
+    AAX_IParameter* mBypassParameter = nullptr;  // owned by the parameter manager
+    std::atomic<int32_t> mStemChannels{2};
+    std::vector<unsigned char> mKeptChunk;  // built by GetChunkSize, handed out by GetChunk
+    bool mHasKeptChunk = false;
 };
 
 // The host identifier of effect parameter index (0..153) with its step kind, zero-terminated.

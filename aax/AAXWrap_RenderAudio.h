@@ -14,5 +14,5 @@ void AAXWrap_RenderAudio(RenderContext* const instancesBegin[], const void* inst
 // outputs: the stem's main channels, the side-chain channel in every input past the outputs, and
 // null wherever the host provides no channel (a side-chain index outside the host's inputs counts
 // as none).
-void AAXWrap_RenderInstance(const RenderContext& context, VstTimeInfo& timeInfo, AudioEffect& effect, bool sendEvents,
-                            int32_t stemChannels);
+void AAXWrap_RenderInstance(const RenderContext& context, VstTimeInfo& timeInfo,
+                            AudioEffect& effect, bool sendEvents, int32_t stemChannels);

@@ -26,7 +26,8 @@ void BM_DelayLine(benchmark::State& state) {
     line.setCoefficient(1.0 - std::exp(-100.0 / 48000.0));
     const auto x = noise(4096);
     std::vector<double> delays(65536);
-    for (std::size_t i = 0; i < delays.size(); ++i) delays[i] = 48000.0 * (0.3 + 0.2 * std::sin(i * 1e-4));
+    for (std::size_t i = 0; i < delays.size(); ++i)
+        delays[i] = 48000.0 * (0.3 + 0.2 * std::sin(i * 1e-4));
     std::size_t k = 0;
     for (auto _ : state) {
         for (int i = 0; i < 512; ++i, ++k) {
@@ -52,7 +53,8 @@ void BM_EQ(benchmark::State& state) {
     const auto x = noise(4096);
     std::vector<float> freqs(65536);
     for (std::size_t i = 0; i < freqs.size(); ++i) {
-        freqs[i] = static_cast<float>(20.0 * std::exp((0.5 + 0.5 * std::sin(i * 1e-4)) * std::log(1100.0)));
+        freqs[i] = static_cast<float>(
+                20.0 * std::exp((0.5 + 0.5 * std::sin(i * 1e-4)) * std::log(1100.0)));
     }
     std::size_t k = 0;
     double sink = 0.0;

@@ -13,7 +13,8 @@
 namespace {
 
 struct Buffer {
-    Buffer(int w, int h) : memory(static_cast<size_t>(w) * h * 4, 0), view{memory.data(), w, h, w * 4} {}
+    Buffer(int w, int h)
+        : memory(static_cast<size_t>(w) * h * 4, 0), view{memory.data(), w, h, w * 4} {}
     std::vector<uint8_t> memory;
     PixelBuffer view;
 };
@@ -54,7 +55,8 @@ BENCHMARK(KnobFrame);
 
 void TextLine(benchmark::State& state) {
     Buffer strip(630, 11), field(60, 11);
-    for (size_t i = 0; i < strip.memory.size(); i += 12) strip.memory[i] = strip.memory[i + 1] = 254;
+    for (size_t i = 0; i < strip.memory.size(); i += 12)
+        strip.memory[i] = strip.memory[i + 1] = 254;
     const BitmapFont font(strip.view);
     for (auto _ : state) {
         font.drawString(0xFFFFFF, "-12.5 dB", field.view, 2, 0, 1.0f);

@@ -16,8 +16,8 @@ constexpr int kRate = 48000;
 constexpr int kBlock = 512;
 
 const char* const kModeNames[kShiftModeCount] = {
-    "Sync Fwd New", "Sync Rev New", "Sync Fwd Old",  "Sync Rev Old",  "Async Fwd",
-    "Async Rev",    "Async Fwd Geo", "Async Rev Geo", "SemiSynch Fwd", "SemiSynch Rev"};
+        "Sync Fwd New", "Sync Rev New",  "Sync Fwd Old",  "Sync Rev Old",  "Async Fwd",
+        "Async Rev",    "Async Fwd Geo", "Async Rev Geo", "SemiSynch Fwd", "SemiSynch Rev"};
 
 // mode: the shift mode; modulated: the shift and filter frequency change every sample (an LFO
 // on both), otherwise they hold still as with no modulation.
@@ -60,10 +60,10 @@ void runStrip(benchmark::State& state, int mode, bool modulated) {
         std::copy_n(sourceR.data() + position, kBlock, right.data());
         position = (position + kBlock) % kSource;
         ++block;
-        strip->process({left.data(), right.data()}, kBlock, controls[0].data(),
-                       controls[1].data(), controls[2].data(), controls[3].data(),
-                       controls[4].data(), controls[5].data(), controls[6].data(),
-                       controls[7].data(), controls[8].data());
+        strip->process({left.data(), right.data()}, kBlock, controls[0].data(), controls[1].data(),
+                       controls[2].data(), controls[3].data(), controls[4].data(),
+                       controls[5].data(), controls[6].data(), controls[7].data(),
+                       controls[8].data());
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
         benchmark::ClobberMemory();
@@ -71,8 +71,7 @@ void runStrip(benchmark::State& state, int mode, bool modulated) {
     const double samples = static_cast<double>(state.iterations()) * kBlock;
     state.SetItemsProcessed(static_cast<long>(samples));
     state.counters["samples/s"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
-    state.counters["x realtime"] =
-        benchmark::Counter(samples / kRate, benchmark::Counter::kIsRate);
+    state.counters["x realtime"] = benchmark::Counter(samples / kRate, benchmark::Counter::kIsRate);
 }
 
 void BM_Strip(benchmark::State& state) {

@@ -6,18 +6,18 @@
 struct cJSON;
 
 class EffectEditorInterface {
- public:
-  virtual ~EffectEditorInterface() = default;
+public:
+    virtual ~EffectEditorInterface() = default;
 
-  // Adds the member "settings" to a state document: empty for a preset; "editBoth",
-  // "currentPreset" and "currentPage" for a bank.
-  virtual void writeSettings(cJSON* root, bool preset) = 0;
-  // Reads "settings" of a loaded bank (a preset's are not applied); root is a document that was
-  // validated whole (its "settings", when present, is an object whose three members, when
-  // present, are finite numbers).
-  virtual void readSettings(const cJSON* root, bool preset) = 0;
-  // Takes up the process-wide preferences.
-  virtual void applyPreferences() = 0;
-  // Shows the program's saved editor values and the preset menu again.
-  virtual void refreshFromEffect(int program) = 0;
+    // Adds the member "settings" to a state document: empty for a preset; "editBoth",
+    // "currentPreset" and "currentPage" for a bank.
+    virtual void writeSettings(cJSON* root, bool preset) = 0;
+    // Reads "settings" of a loaded bank (a preset's are not applied); root is a document that was
+    // validated whole (its "settings", when present, is an object whose three members, when
+    // present, are finite numbers).
+    virtual void readSettings(const cJSON* root, bool preset) = 0;
+    // Takes up the process-wide preferences.
+    virtual void applyPreferences() = 0;
+    // Shows the program's saved editor values and the preset menu again.
+    virtual void refreshFromEffect(int program) = 0;
 };

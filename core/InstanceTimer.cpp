@@ -24,42 +24,36 @@ struct Instances {
     win::UINT_PTR timerId = 0;
 };
 
-Instances& instances()
-{
+Instances& instances() {
     static Instances list;
     return list;
 }
 
-void stopTimer(Instances& list)
-{
+void stopTimer(Instances& list) {
     if (list.timerId != 0) {
         win::KillTimer(nullptr, list.timerId);
         list.timerId = 0;
     }
 }
 
-void startTimerWhileEffectsRemain(Instances& list)
-{
+void startTimerWhileEffectsRemain(Instances& list) {
     if (list.timerId == 0 && !list.effects.empty())
         list.timerId = win::SetTimer(nullptr, 0, kInstanceTimerPeriodMs, instanceTimerProc);
 }
 
-std::vector<Entry>::iterator find(Instances& list, const PlugBase* effect)
-{
+std::vector<Entry>::iterator find(Instances& list, const PlugBase* effect) {
     return std::find_if(list.effects.begin(), list.effects.end(),
                         [effect](const Entry& e) { return e.effect == effect; });
 }
 
-bool contains(const Instances& list, const Entry& entry)
-{
+bool contains(const Instances& list, const Entry& entry) {
     return std::any_of(list.effects.begin(), list.effects.end(),
                        [&entry](const Entry& e) { return e.serial == entry.serial; });
 }
 
 }  // namespace
 
-void joinInstanceList(PlugBase* effect)
-{
+void joinInstanceList(PlugBase* effect) {
     Instances& list = instances();
     std::lock_guard lock(list.mutex);
     stopTimer(list);
@@ -68,8 +62,7 @@ void joinInstanceList(PlugBase* effect)
     startTimerWhileEffectsRemain(list);
 }
 
-void removeTimerInstance(PlugBase* effect)
-{
+void removeTimerInstance(PlugBase* effect) {
     Instances& list = instances();
     std::lock_guard lock(list.mutex);
     stopTimer(list);
@@ -78,8 +71,7 @@ void removeTimerInstance(PlugBase* effect)
     startTimerWhileEffectsRemain(list);
 }
 
-void instanceTimerProc(win::HWND, win::UINT, win::UINT_PTR, win::DWORD)
-{
+void instanceTimerProc(win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
     Instances& list = instances();
     std::lock_guard lock(list.mutex);
     // The walk follows the list as it was when the tick began, skipping effects that an earlier
@@ -89,8 +81,7 @@ void instanceTimerProc(win::HWND, win::UINT, win::UINT_PTR, win::DWORD)
         if (contains(list, entry)) entry.effect->onTimer();
 }
 
-std::vector<PlugBase*> instanceList()
-{
+std::vector<PlugBase*> instanceList() {
     Instances& list = instances();
     std::lock_guard lock(list.mutex);
     std::vector<PlugBase*> effects;
@@ -99,8 +90,7 @@ std::vector<PlugBase*> instanceList()
     return effects;
 }
 
-win::UINT_PTR instanceTimerId()
-{
+win::UINT_PTR instanceTimerId() {
     Instances& list = instances();
     std::lock_guard lock(list.mutex);
     return list.timerId;

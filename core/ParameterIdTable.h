@@ -15,10 +15,10 @@ extern const char* const ParameterEnumText;
 // Two arrays of equal length in text order. A number may stand under two identifiers
 // (1000 is kGUISavedParams and kGUIModShow); lookups take the first match.
 struct ParameterIdTable {
-  std::vector<std::string> identifiers;
-  std::vector<int> numbers;
+    std::vector<std::string> identifiers;
+    std::vector<int> numbers;
 
-  std::size_t size() const { return identifiers.size(); }
+    std::size_t size() const { return identifiers.size(); }
 };
 
 // Parses ParameterEnumText (or the given text) and appends every entry to the table.

@@ -10,16 +10,16 @@
 #include "core/ParameterIds.h"
 
 enum ParameterTaper : int32_t {
-  kTaperLinear = 0,
-  kTaperExponential = 1,
-  kTaperSquare = 2,
-  kTaperCube = 3,
-  kTaperStepped = 4,         // max - min + 1 equal steps
-  kTaperSteppedSixes = 5,    // rounded, then down to a multiple of 6
-  kTaperSwitch = 6,          // max only at x = 1
-  kTaperSteppedTwelves = 7,  // down to a multiple of 12
-  kTaperBipolarCube = 8,     // cube around the middle
-  kTaperPowersOfTwo = 9,     // min times a power of two
+    kTaperLinear = 0,
+    kTaperExponential = 1,
+    kTaperSquare = 2,
+    kTaperCube = 3,
+    kTaperStepped = 4,         // max - min + 1 equal steps
+    kTaperSteppedSixes = 5,    // rounded, then down to a multiple of 6
+    kTaperSwitch = 6,          // max only at x = 1
+    kTaperSteppedTwelves = 7,  // down to a multiple of 12
+    kTaperBipolarCube = 8,     // cube around the middle
+    kTaperPowersOfTwo = 9,     // min times a power of two
 };
 
 constexpr int kParameterTextSize = 32;  // name and label fields, zero included
@@ -28,25 +28,26 @@ constexpr int kDisplayTextSize = 64;    // display text buffers the callers pass
 // One parameter. plain and normalized are the current values (in the constant table the
 // defaults); they are written by one thread while others read them, hence relaxed atomics.
 struct ParameterRecord {
-  char name[kParameterTextSize] = {};
-  char label[kParameterTextSize] = {};
-  std::atomic<float> plain{0.0f};
-  float min = 0.0f;
-  float max = 1.0f;
-  int32_t taper = kTaperLinear;
-  std::atomic<float> normalized{0.0f};
+    char name[kParameterTextSize] = {};
+    char label[kParameterTextSize] = {};
+    std::atomic<float> plain{0.0f};
+    float min = 0.0f;
+    float max = 1.0f;
+    int32_t taper = kTaperLinear;
+    std::atomic<float> normalized{0.0f};
 
-  ParameterRecord() = default;
-  ParameterRecord(const ParameterRecord& other) { *this = other; }
-  ParameterRecord& operator=(const ParameterRecord& other);
+    ParameterRecord() = default;
+    ParameterRecord(const ParameterRecord& other) { *this = other; }
+    ParameterRecord& operator=(const ParameterRecord& other);
 
-  float getPlain() const { return plain.load(std::memory_order_relaxed); }
-  float getNormalized() const { return normalized.load(std::memory_order_relaxed); }
-  void setPlain(float v) { plain.store(v, std::memory_order_relaxed); }
-  void setNormalized(float x) { normalized.store(x, std::memory_order_relaxed); }
+    float getPlain() const { return plain.load(std::memory_order_relaxed); }
+    float getNormalized() const { return normalized.load(std::memory_order_relaxed); }
+    void setPlain(float v) { plain.store(v, std::memory_order_relaxed); }
+    void setNormalized(float x) { normalized.store(x, std::memory_order_relaxed); }
 };
 
-static_assert(std::atomic<float>::is_always_lock_free && sizeof(std::atomic<float>) == sizeof(float));
+static_assert(std::atomic<float>::is_always_lock_free &&
+              sizeof(std::atomic<float>) == sizeof(float));
 
 using ParameterTable = std::array<ParameterRecord, kNumParams>;
 

@@ -12,8 +12,9 @@
 // ProgramRecord
 
 ProgramRecord::ProgramRecord() {
-  const ParameterTable& defaults = getConstantParameterTable();
-  for (int i = 0; i < kNumParams; ++i) setValue(i, defaults[static_cast<std::size_t>(i)].getNormalized());
+    const ParameterTable& defaults = getConstantParameterTable();
+    for (int i = 0; i < kNumParams; ++i)
+        setValue(i, defaults[static_cast<std::size_t>(i)].getNormalized());
 }
 
 namespace {
@@ -21,41 +22,44 @@ namespace {
 // A program's name is read by the audio thread (the preset sequencer looks for the empty
 // programs) while a load may replace it, so its characters are stored and read as atomics.
 void storeNameField(char* field, const char* from) {
-  for (int i = 0; i < kProgramNameSize; ++i) std::atomic_ref<char>(field[i]).store(from[i], std::memory_order_relaxed);
+    for (int i = 0; i < kProgramNameSize; ++i)
+        std::atomic_ref<char>(field[i]).store(from[i], std::memory_order_relaxed);
 }
 
 char nameCharacter(const char* field, int i) {
-  return std::atomic_ref<char>(const_cast<char&>(field[i])).load(std::memory_order_relaxed);
+    return std::atomic_ref<char>(const_cast<char&>(field[i])).load(std::memory_order_relaxed);
 }
 
 }  // namespace
 
 ProgramRecord& ProgramRecord::operator=(const ProgramRecord& other) {
-  if (this == &other) return *this;
-  char copy[kProgramNameSize];
-  for (int i = 0; i < kProgramNameSize; ++i) copy[i] = nameCharacter(other.name, i);
-  storeNameField(name, copy);
-  for (int i = 0; i < kNumParams; ++i) setValue(i, other.getValue(i));
-  return *this;
+    if (this == &other) return *this;
+    char copy[kProgramNameSize];
+    for (int i = 0; i < kProgramNameSize; ++i) copy[i] = nameCharacter(other.name, i);
+    storeNameField(name, copy);
+    for (int i = 0; i < kNumParams; ++i) setValue(i, other.getValue(i));
+    return *this;
 }
 
 void ProgramRecord::setName(const char* text) {
-  if (!text) return;
-  char field[kProgramNameSize] = {};
-  copyTextField(field, sizeof field, text);
-  storeNameField(name, field);
+    if (!text) return;
+    char field[kProgramNameSize] = {};
+    copyTextField(field, sizeof field, text);
+    storeNameField(name, field);
 }
 
-bool ProgramRecord::isEmpty() const { return nameCharacter(name, 0) == '-' && nameCharacter(name, 1) == '\0'; }
+bool ProgramRecord::isEmpty() const {
+    return nameCharacter(name, 0) == '-' && nameCharacter(name, 1) == '\0';
+}
 
 float ProgramRecord::getValue(int index) const {
-  if (index < 0 || index >= kNumParams) return 0.0f;
-  return values[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
+    if (index < 0 || index >= kNumParams) return 0.0f;
+    return values[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
 }
 
 void ProgramRecord::setValue(int index, float value) {
-  if (index < 0 || index >= kNumParams) return;
-  values[static_cast<std::size_t>(index)].store(value, std::memory_order_relaxed);
+    if (index < 0 || index >= kNumParams) return;
+    values[static_cast<std::size_t>(index)].store(value, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -63,152 +67,163 @@ void ProgramRecord::setValue(int index, float value) {
 
 PlugBase::PlugBase(audioMasterCallback master)
     : AudioEffectX(master, kNumPrograms, kNumParams), constantTable(&getConstantParameterTable()) {
-  setNumInputs(2);
-  setNumOutputs(2);
-  setUniqueID(fourCharCode("QVBX"));
-  canProcessReplacing();
-  canDoubleReplacing();
-  // The constant table carries its normalised defaults from its construction; programs and
-  // A/B slots start from them.
-  workingTable = std::make_unique<ParameterTable>(*constantTable);
-  programs = std::make_unique<ProgramRecord[]>(kNumPrograms);
-  abSlots = std::make_unique<ABSlot[]>(kNumABSlots);
-  curProgram.store(0, std::memory_order_relaxed);
-  // The layout and the documents name numbers through the process-wide identifier table.
-  getParameterIdTable();
-  getHostVendorString(hostVendor);
+    setNumInputs(2);
+    setNumOutputs(2);
+    setUniqueID(fourCharCode("QVBX"));
+    canProcessReplacing();
+    canDoubleReplacing();
+    // The constant table carries its normalised defaults from its construction; programs and
+    // A/B slots start from them.
+    workingTable = std::make_unique<ParameterTable>(*constantTable);
+    programs = std::make_unique<ProgramRecord[]>(kNumPrograms);
+    abSlots = std::make_unique<ABSlot[]>(kNumABSlots);
+    curProgram.store(0, std::memory_order_relaxed);
+    // The layout and the documents name numbers through the process-wide identifier table.
+    getParameterIdTable();
+    getHostVendorString(hostVendor);
 }
 
 PlugBase::~PlugBase() = default;
 
 void PlugBase::setSampleRate(float rate) {
-  if (!std::isfinite(rate) || rate <= 0.0f) return;
-  AudioEffectX::setSampleRate(rate);
-  parametersChanged(0);
+    if (!std::isfinite(rate) || rate <= 0.0f) return;
+    AudioEffectX::setSampleRate(rate);
+    parametersChanged(0);
 }
 
 void PlugBase::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
-  processFloat(inputs, outputs, sampleFrames, 0.0f);
+    processFloat(inputs, outputs, sampleFrames, 0.0f);
 }
 
 void PlugBase::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) {
-  processDouble(inputs, outputs, sampleFrames, 0.0);
+    processDouble(inputs, outputs, sampleFrames, 0.0);
 }
 
 ProgramRecord& PlugBase::currentProgram() {
-  const int n = getProgram();
-  return programs[static_cast<std::size_t>(n >= 0 && n < kNumPrograms ? n : 0)];
+    const int n = getProgram();
+    return programs[static_cast<std::size_t>(n >= 0 && n < kNumPrograms ? n : 0)];
 }
 
 void PlugBase::setParameter(VstInt32 index, float value) {
-  if (!std::isfinite(value)) return;
-  if (isParameter(index)) {
-    value = std::clamp(value, 0.0f, 1.0f);
-    ParameterRecord& record = (*workingTable)[static_cast<std::size_t>(index)];
-    record.setNormalized(value);
-    currentProgram().setValue(index, value);
-    if (ABSlot* slot = getABSlot(currentABSlot)) slot->setValue(index, value);
-    record.setPlain(normalizedToPlain(index, value));
-    parametersChanged(0);
-  }
-  if (editor) editor->setParameter(index, value);
+    if (!std::isfinite(value)) return;
+    if (isParameter(index)) {
+        value = std::clamp(value, 0.0f, 1.0f);
+        ParameterRecord& record = (*workingTable)[static_cast<std::size_t>(index)];
+        record.setNormalized(value);
+        currentProgram().setValue(index, value);
+        if (ABSlot* slot = getABSlot(currentABSlot)) slot->setValue(index, value);
+        record.setPlain(normalizedToPlain(index, value));
+        parametersChanged(0);
+    }
+    if (editor) editor->setParameter(index, value);
 }
 
 float PlugBase::getParameter(VstInt32 index) {
-  return isParameter(index) ? (*workingTable)[static_cast<std::size_t>(index)].getNormalized() : 0.0f;
+    return isParameter(index) ? (*workingTable)[static_cast<std::size_t>(index)].getNormalized()
+                              : 0.0f;
 }
 
 void PlugBase::setProgramName(const char* name) { currentProgram().setName(name); }
 
 void PlugBase::getProgramName(char* name) {
-  if (name) copyTextField(name, kProgramNameSize, currentProgram().name);
+    if (name) copyTextField(name, kProgramNameSize, currentProgram().name);
 }
 
 void PlugBase::getParameterLabel(VstInt32 index, char* label) {
-  if (label && isParameter(index))
-    copyTextField(label, kParameterTextSize, (*workingTable)[static_cast<std::size_t>(index)].label);
+    if (label && isParameter(index))
+        copyTextField(label, kParameterTextSize,
+                      (*workingTable)[static_cast<std::size_t>(index)].label);
 }
 
-void PlugBase::getParameterDisplay(VstInt32 index, char* text) { getParameterText(index, text, false); }
+void PlugBase::getParameterDisplay(VstInt32 index, char* text) {
+    getParameterText(index, text, false);
+}
 
 void PlugBase::getParameterName(VstInt32 index, char* text) {
-  if (text && isParameter(index))
-    copyTextField(text, kParameterTextSize, (*workingTable)[static_cast<std::size_t>(index)].name);
+    if (text && isParameter(index))
+        copyTextField(text, kParameterTextSize,
+                      (*workingTable)[static_cast<std::size_t>(index)].name);
 }
 
 bool PlugBase::beginEdit(VstInt32 index) {
-  if (isParameter(index)) undoStack.push_back({index, getParameter(index)});
-  return callHost(audioMasterBeginEdit, index) != 0;
+    if (isParameter(index)) undoStack.push_back({index, getParameter(index)});
+    return callHost(audioMasterBeginEdit, index) != 0;
 }
 
 bool PlugBase::endEdit(VstInt32 index) {
-  if (isParameter(index)) {
-    const auto newest = std::find_if(undoStack.rbegin(), undoStack.rend(),
-                                     [index](const UndoEntry& e) { return e.index == index; });
-    if (newest != undoStack.rend() && newest->value == getParameter(index))
-      undoStack.erase(std::next(newest).base());
-  }
-  parametersChanged(1);
-  return callHost(audioMasterEndEdit, index) != 0;
+    if (isParameter(index)) {
+        const auto newest = std::find_if(undoStack.rbegin(), undoStack.rend(),
+                                         [index](const UndoEntry& e) { return e.index == index; });
+        if (newest != undoStack.rend() && newest->value == getParameter(index))
+            undoStack.erase(std::next(newest).base());
+    }
+    parametersChanged(1);
+    return callHost(audioMasterEndEdit, index) != 0;
 }
 
 bool PlugBase::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
-  const ProgramRecord* program = getProgramRecord(index);
-  if (!program || !text) return false;
-  copyTextField(text, kProgramNameSize, program->name);
-  return true;
+    const ProgramRecord* program = getProgramRecord(index);
+    if (!program || !text) return false;
+    copyTextField(text, kProgramNameSize, program->name);
+    return true;
 }
 
 bool PlugBase::getVendorString(char* text) {
-  if (!text) return false;
-  copyTextField(text, 64, "Brindlex");
-  return true;
+    if (!text) return false;
+    copyTextField(text, 64, "Brindlex");
+    return true;
 }
 
 void PlugBase::setProgramNameIndexed(const char* name, int index) {
-  if (ProgramRecord* program = getProgramRecord(index)) program->setName(name);
+    if (ProgramRecord* program = getProgramRecord(index)) program->setName(name);
 }
 
 float PlugBase::plainToNormalized(int index, float plain) {
-  return isParameter(index) ? ::plainToNormalized((*workingTable)[static_cast<std::size_t>(index)], plain) : 0.0f;
+    return isParameter(index)
+                   ? ::plainToNormalized((*workingTable)[static_cast<std::size_t>(index)], plain)
+                   : 0.0f;
 }
 
 float PlugBase::normalizedToPlain(int index, float normalized) {
-  return isParameter(index) ? ::normalizedToPlain((*workingTable)[static_cast<std::size_t>(index)], normalized)
-                            : 0.0f;
+    return isParameter(index)
+                   ? ::normalizedToPlain((*workingTable)[static_cast<std::size_t>(index)],
+                                         normalized)
+                   : 0.0f;
 }
 
 float PlugBase::getParameterPlain(int index) {
-  return isParameter(index) ? (*workingTable)[static_cast<std::size_t>(index)].getPlain() : 0.0f;
+    return isParameter(index) ? (*workingTable)[static_cast<std::size_t>(index)].getPlain() : 0.0f;
 }
 
 void PlugBase::getParameterText(int index, char* text, bool alternate) {
-  if (isParameter(index)) getParameterDisplayAt(index, getParameter(index), text, alternate);
+    if (isParameter(index)) getParameterDisplayAt(index, getParameter(index), text, alternate);
 }
 
 void PlugBase::getParameterDisplayAt(int index, float value, char* text, bool) {
-  if (isParameter(index)) formatParameterDisplay((*workingTable)[static_cast<std::size_t>(index)], value, text);
+    if (isParameter(index))
+        formatParameterDisplay((*workingTable)[static_cast<std::size_t>(index)], value, text);
 }
 
 int PlugBase::getParameterStepCount(int index) {
-  return isParameter(index) ? parameterStepCount((*workingTable)[static_cast<std::size_t>(index)]) : 0;
+    return isParameter(index) ? parameterStepCount((*workingTable)[static_cast<std::size_t>(index)])
+                              : 0;
 }
 
 void PlugBase::setCurrentProgram(int n) {
-  if (n >= 0 && n < kNumPrograms) curProgram.store(n, std::memory_order_relaxed);
+    if (n >= 0 && n < kNumPrograms) curProgram.store(n, std::memory_order_relaxed);
 }
 
 void PlugBase::onTimer() {}
 
 void PlugBase::replay(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to) {
-  if (from.empty()) return;
-  const UndoEntry entry = from.back();
-  from.pop_back();
-  to.push_back({entry.index, getParameter(entry.index)});
-  // The host callback directly: these messages push and drop no entries.
-  callHost(audioMasterBeginEdit, entry.index);
-  setParameterAutomated(entry.index, entry.value);
-  callHost(audioMasterEndEdit, entry.index);
+    if (from.empty()) return;
+    const UndoEntry entry = from.back();
+    from.pop_back();
+    to.push_back({entry.index, getParameter(entry.index)});
+    // The host callback directly: these messages push and drop no entries.
+    callHost(audioMasterBeginEdit, entry.index);
+    setParameterAutomated(entry.index, entry.value);
+    callHost(audioMasterEndEdit, entry.index);
 }
 
 void PlugBase::undo() { replay(undoStack, redoStack); }
@@ -218,25 +233,26 @@ void PlugBase::redo() { replay(redoStack, undoStack); }
 void PlugBase::parametersChanged(int) {}
 
 float PlugBase::getParameterDefault(int index) {
-  return isParameter(index) ? (*constantTable)[static_cast<std::size_t>(index)].getNormalized() : 0.0f;
+    return isParameter(index) ? (*constantTable)[static_cast<std::size_t>(index)].getNormalized()
+                              : 0.0f;
 }
 
 ProgramRecord* PlugBase::getProgramRecord(int n) {
-  return n >= 0 && n < kNumPrograms ? &programs[static_cast<std::size_t>(n)] : nullptr;
+    return n >= 0 && n < kNumPrograms ? &programs[static_cast<std::size_t>(n)] : nullptr;
 }
 
 const ProgramRecord* PlugBase::getProgramRecord(int n) const {
-  return n >= 0 && n < kNumPrograms ? &programs[static_cast<std::size_t>(n)] : nullptr;
+    return n >= 0 && n < kNumPrograms ? &programs[static_cast<std::size_t>(n)] : nullptr;
 }
 
 ABSlot* PlugBase::getABSlot(int n) {
-  return n >= 0 && n < abSlotCount ? &abSlots[static_cast<std::size_t>(n)] : nullptr;
+    return n >= 0 && n < abSlotCount ? &abSlots[static_cast<std::size_t>(n)] : nullptr;
 }
 
 const ABSlot* PlugBase::getABSlot(int n) const {
-  return n >= 0 && n < abSlotCount ? &abSlots[static_cast<std::size_t>(n)] : nullptr;
+    return n >= 0 && n < abSlotCount ? &abSlots[static_cast<std::size_t>(n)] : nullptr;
 }
 
 const ParameterRecord* PlugBase::getWorkingRecord(int index) const {
-  return isParameter(index) ? &(*workingTable)[static_cast<std::size_t>(index)] : nullptr;
+    return isParameter(index) ? &(*workingTable)[static_cast<std::size_t>(index)] : nullptr;
 }

@@ -23,22 +23,22 @@ constexpr int kNumABSlots = 8;
 
 // A program: a name ("-" marks an empty program) and one normalised value per parameter.
 struct ProgramRecord {
-  // Named "-", holding the default normalised values of the constant table.
-  ProgramRecord();
-  ProgramRecord(const ProgramRecord& other) { *this = other; }
-  ProgramRecord& operator=(const ProgramRecord& other);
+    // Named "-", holding the default normalised values of the constant table.
+    ProgramRecord();
+    ProgramRecord(const ProgramRecord& other) { *this = other; }
+    ProgramRecord& operator=(const ProgramRecord& other);
 
-  // Copies at most 23 characters of the name (none for a null name). The name's characters are
-  // stored one by one as atomics, so isEmpty may run on another thread meanwhile.
-  void setName(const char* text);
-  // Whether the name is "-"; any thread.
-  bool isEmpty() const;
-  // Values of indexes out of range read as 0 and are not stored.
-  float getValue(int index) const;
-  void setValue(int index, float value);
+    // Copies at most 23 characters of the name (none for a null name). The name's characters are
+    // stored one by one as atomics, so isEmpty may run on another thread meanwhile.
+    void setName(const char* text);
+    // Whether the name is "-"; any thread.
+    bool isEmpty() const;
+    // Values of indexes out of range read as 0 and are not stored.
+    float getValue(int index) const;
+    void setValue(int index, float value);
 
-  char name[kProgramNameSize] = "-";
-  std::array<std::atomic<float>, kNumParams> values;
+    char name[kProgramNameSize] = "-";
+    std::array<std::atomic<float>, kNumParams> values;
 };
 
 // An A/B snapshot of all parameter values; slot 0 follows every parameter change.
@@ -46,107 +46,108 @@ using ABSlot = ProgramRecord;
 
 // One step of the edit history: the parameter and its normalised value before the edit.
 struct UndoEntry {
-  int index;
-  float value;
+    int index;
+    float value;
 
-  bool operator==(const UndoEntry&) const = default;
+    bool operator==(const UndoEntry&) const = default;
 };
 
 class PlugBase : public AudioEffectX, public AuWrappableInterface {
- public:
-  // The effect record: 64 programs, 154 parameters, 2 inputs and 2 outputs, replacing in float
-  // and double, unique ID "QVBX"; working table, programs and A/B slots from the defaults; program 0.
-  explicit PlugBase(audioMasterCallback audioMaster);
-  ~PlugBase() override;
+public:
+    // The effect record: 64 programs, 154 parameters, 2 inputs and 2 outputs, replacing in float
+    // and double, unique ID "QVBX"; working table, programs and A/B slots from the defaults; program 0.
+    explicit PlugBase(audioMasterCallback audioMaster);
+    ~PlugBase() override;
 
-  // --- effect base operations
-  // Refuses rates that are not finite and above 0; then parametersChanged(0).
-  void setSampleRate(float rate) override;
-  // processFloat / processDouble with accumulate 0.
-  void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
-  void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) override;
-  // For a parameter index the value, clamped to 0..1, is stored in the working table, the current
-  // program and the current A/B slot, then parametersChanged(0). Any index (the editor's tags too)
-  // is then echoed to the attached editor. A value that is not finite is refused: nothing stored,
-  // nothing echoed.
-  void setParameter(VstInt32 index, float value) override;
-  // The working normalised value; 0 out of range.
-  float getParameter(VstInt32 index) override;
-  void setProgramName(const char* name) override;
-  void getProgramName(char* name) override;
-  // Copy the record's label / name with its zero; out of range the text is left untouched.
-  void getParameterLabel(VstInt32 index, char* label) override;
-  void getParameterDisplay(VstInt32 index, char* text) override;
-  void getParameterName(VstInt32 index, char* text) override;
-  // Pushes (index, current value) for a parameter index; sends begin-edit for any index.
-  bool beginEdit(VstInt32 index) override;
-  // Drops the newest entry of the index when the value did not change; parametersChanged(1);
-  // sends end-edit.
-  bool endEdit(VstInt32 index) override;
-  bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
-  bool getVendorString(char* text) override;
+    // --- effect base operations
+    // Refuses rates that are not finite and above 0; then parametersChanged(0).
+    void setSampleRate(float rate) override;
+    // processFloat / processDouble with accumulate 0.
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) override;
+    // For a parameter index the value, clamped to 0..1, is stored in the working table, the current
+    // program and the current A/B slot, then parametersChanged(0). Any index (the editor's tags too)
+    // is then echoed to the attached editor. A value that is not finite is refused: nothing stored,
+    // nothing echoed.
+    void setParameter(VstInt32 index, float value) override;
+    // The working normalised value; 0 out of range.
+    float getParameter(VstInt32 index) override;
+    void setProgramName(const char* name) override;
+    void getProgramName(char* name) override;
+    // Copy the record's label / name with its zero; out of range the text is left untouched.
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    // Pushes (index, current value) for a parameter index; sends begin-edit for any index.
+    bool beginEdit(VstInt32 index) override;
+    // Drops the newest entry of the index when the value did not change; parametersChanged(1);
+    // sends end-edit.
+    bool endEdit(VstInt32 index) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    bool getVendorString(char* text) override;
 
-  // --- the framework's own operations
-  virtual void setProgramNameIndexed(const char* name, int index);
-  // The taper conversions of the working record of a parameter index (0 for others).
-  virtual float plainToNormalized(int index, float plain);
-  virtual float normalizedToPlain(int index, float normalized);
-  // The working plain value; 0 out of range.
-  virtual float getParameterPlain(int index);
-  // getParameterDisplayAt with the working normalised value; out of range nothing.
-  virtual void getParameterText(int index, char* text, bool alternate);
-  // The display text of a normalised value into a buffer of kDisplayTextSize bytes; out of range
-  // the text is left untouched. The base ignores alternate; the product overrides this with
-  // formatProductParameterDisplay.
-  virtual void getParameterDisplayAt(int index, float value, char* text, bool alternate);
-  virtual int getParameterStepCount(int index);
-  // Sets the current program number (0..63) without sending any parameter.
-  virtual void setCurrentProgram(int n);
-  // Called every 10 ms by the instance timer; empty here.
-  virtual void onTimer();
-  // Replays the newest undo (redo) entry as begin-edit, automated set and end-edit, keeping the
-  // value it replaces on the redo (undo) stack. A new edit empties neither stack.
-  virtual void undo();
-  virtual void redo();
-  // Empty here: the product recomputes derived values. full is 0 after a single parameter change
-  // and 1 after whole-state changes (program change, state load, end of an edit gesture, resume).
-  virtual void parametersChanged(int full);
-  virtual void processDouble(double** inputs, double** outputs, int frames, double accumulate) = 0;
-  virtual void processFloat(float** inputs, float** outputs, int frames, float accumulate) = 0;
+    // --- the framework's own operations
+    virtual void setProgramNameIndexed(const char* name, int index);
+    // The taper conversions of the working record of a parameter index (0 for others).
+    virtual float plainToNormalized(int index, float plain);
+    virtual float normalizedToPlain(int index, float normalized);
+    // The working plain value; 0 out of range.
+    virtual float getParameterPlain(int index);
+    // getParameterDisplayAt with the working normalised value; out of range nothing.
+    virtual void getParameterText(int index, char* text, bool alternate);
+    // The display text of a normalised value into a buffer of kDisplayTextSize bytes; out of range
+    // the text is left untouched. The base ignores alternate; the product overrides this with
+    // formatProductParameterDisplay.
+    virtual void getParameterDisplayAt(int index, float value, char* text, bool alternate);
+    virtual int getParameterStepCount(int index);
+    // Sets the current program number (0..63) without sending any parameter.
+    virtual void setCurrentProgram(int n);
+    // Called every 10 ms by the instance timer; empty here.
+    virtual void onTimer();
+    // Replays the newest undo (redo) entry as begin-edit, automated set and end-edit, keeping the
+    // value it replaces on the redo (undo) stack. A new edit empties neither stack.
+    virtual void undo();
+    virtual void redo();
+    // Empty here: the product recomputes derived values. full is 0 after a single parameter change
+    // and 1 after whole-state changes (program change, state load, end of an edit gesture, resume).
+    virtual void parametersChanged(int full);
+    virtual void processDouble(double** inputs, double** outputs, int frames,
+                               double accumulate) = 0;
+    virtual void processFloat(float** inputs, float** outputs, int frames, float accumulate) = 0;
 
-  // --- AuWrappableInterface
-  float getParameterDefault(int index) override;
+    // --- AuWrappableInterface
+    float getParameterDefault(int index) override;
 
-  // --- state access for the later layers (documents, product, editor)
-  // Null for numbers out of range.
-  ProgramRecord* getProgramRecord(int n);
-  const ProgramRecord* getProgramRecord(int n) const;
-  ABSlot* getABSlot(int n);
-  const ABSlot* getABSlot(int n) const;
-  int getCurrentABSlot() const { return currentABSlot; }
-  int getABSlotCount() const { return abSlotCount; }
-  const ParameterRecord* getWorkingRecord(int index) const;
-  const std::vector<UndoEntry>& getUndoStack() const { return undoStack; }
-  const std::vector<UndoEntry>& getRedoStack() const { return redoStack; }
-  // What the host answered to the vendor request made during construction (empty when nothing).
-  const char* getHostVendor() const { return hostVendor; }
+    // --- state access for the later layers (documents, product, editor)
+    // Null for numbers out of range.
+    ProgramRecord* getProgramRecord(int n);
+    const ProgramRecord* getProgramRecord(int n) const;
+    ABSlot* getABSlot(int n);
+    const ABSlot* getABSlot(int n) const;
+    int getCurrentABSlot() const { return currentABSlot; }
+    int getABSlotCount() const { return abSlotCount; }
+    const ParameterRecord* getWorkingRecord(int index) const;
+    const std::vector<UndoEntry>& getUndoStack() const { return undoStack; }
+    const std::vector<UndoEntry>& getRedoStack() const { return redoStack; }
+    // What the host answered to the vendor request made during construction (empty when nothing).
+    const char* getHostVendor() const { return hostVendor; }
 
- protected:
-  static bool isParameter(int index) { return index >= 0 && index < kNumParams; }
-  // The current program's record (the number is always kept in range).
-  ProgramRecord& currentProgram();
+protected:
+    static bool isParameter(int index) { return index >= 0 && index < kNumParams; }
+    // The current program's record (the number is always kept in range).
+    ProgramRecord& currentProgram();
 
-  std::unique_ptr<ProgramRecord[]> programs;
-  std::unique_ptr<ParameterTable> workingTable;
-  std::unique_ptr<ABSlot[]> abSlots;
-  int currentABSlot = 0;
-  int abSlotCount = kNumABSlots;
-  const ParameterTable* constantTable;
-  std::vector<UndoEntry> undoStack;  // newest last
-  std::vector<UndoEntry> redoStack;  // newest last
+    std::unique_ptr<ProgramRecord[]> programs;
+    std::unique_ptr<ParameterTable> workingTable;
+    std::unique_ptr<ABSlot[]> abSlots;
+    int currentABSlot = 0;
+    int abSlotCount = kNumABSlots;
+    const ParameterTable* constantTable;
+    std::vector<UndoEntry> undoStack;  // newest last
+    std::vector<UndoEntry> redoStack;  // newest last
 
- private:
-  void replay(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to);
+private:
+    void replay(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to);
 
-  char hostVendor[64] = {};
+    char hostVendor[64] = {};
 };

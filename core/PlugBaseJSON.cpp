@@ -18,26 +18,26 @@ namespace {
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (asciiLower(*a) != asciiLower(*b)) return false;
-  return *a == *b;
+    for (; *a && *b; ++a, ++b)
+        if (asciiLower(*a) != asciiLower(*b)) return false;
+    return *a == *b;
 }
 
 // Parameter identifiers (0..153) by their lower-case text, for matching keys without regard to
 // case in one pass over an object's members.
 const std::unordered_map<std::string, int>& lowerCaseParameterIds() {
-  static const std::unordered_map<std::string, int> map = [] {
-    std::unordered_map<std::string, int> m;
-    for (int i = 0; i < kNumParams; ++i) {
-      const char* id = documentKeyOf(i);
-      if (!id) continue;
-      std::string lower(id);
-      for (char& c : lower) c = asciiLower(c);
-      m.emplace(std::move(lower), i);
-    }
-    return m;
-  }();
-  return map;
+    static const std::unordered_map<std::string, int> map = [] {
+        std::unordered_map<std::string, int> m;
+        for (int i = 0; i < kNumParams; ++i) {
+            const char* id = documentKeyOf(i);
+            if (!id) continue;
+            std::string lower(id);
+            for (char& c : lower) c = asciiLower(c);
+            m.emplace(std::move(lower), i);
+        }
+        return m;
+    }();
+    return map;
 }
 
 using ParameterMembers = std::array<const cJSON*, kNumParams>;
@@ -45,21 +45,21 @@ using ParameterMembers = std::array<const cJSON*, kNumParams>;
 // For each parameter the first member of "parameters" whose key is its identifier without regard
 // to case (null when there is none).
 ParameterMembers collectParameterMembers(const cJSON* parameters) {
-  ParameterMembers found{};
-  const auto& ids = lowerCaseParameterIds();
-  constexpr std::size_t kLongestKey = 64;  // longer keys are no identifiers
-  std::string lower;
-  for (const cJSON* m = parameters ? parameters->child : nullptr; m; m = m->next) {
-    if (!m->string) continue;
-    const std::size_t length = std::strlen(m->string);
-    if (length > kLongestKey) continue;
-    lower.assign(m->string, length);
-    for (char& c : lower) c = asciiLower(c);
-    const auto hit = ids.find(lower);
-    if (hit != ids.end() && !found[static_cast<std::size_t>(hit->second)])
-      found[static_cast<std::size_t>(hit->second)] = m;
-  }
-  return found;
+    ParameterMembers found{};
+    const auto& ids = lowerCaseParameterIds();
+    constexpr std::size_t kLongestKey = 64;  // longer keys are no identifiers
+    std::string lower;
+    for (const cJSON* m = parameters ? parameters->child : nullptr; m; m = m->next) {
+        if (!m->string) continue;
+        const std::size_t length = std::strlen(m->string);
+        if (length > kLongestKey) continue;
+        lower.assign(m->string, length);
+        for (char& c : lower) c = asciiLower(c);
+        const auto hit = ids.find(lower);
+        if (hit != ids.end() && !found[static_cast<std::size_t>(hit->second)])
+            found[static_cast<std::size_t>(hit->second)] = m;
+    }
+    return found;
 }
 
 float clampNormalized(float value) { return std::clamp(value, 0.0f, 1.0f); }
@@ -68,20 +68,20 @@ float clampNormalized(float value) { return std::clamp(value, 0.0f, 1.0f); }
 // The identifier expected next is tried first, so a document in identifier order needs no search.
 template <typename Visit>
 void forEachSlotParameter(const cJSON* parameters, Visit visit) {
-  const ParameterIdTable& table = getParameterIdTable();
-  int expected = 0;
-  for (const cJSON* m = parameters ? parameters->child : nullptr; m; m = m->next) {
-    if (!m->string) continue;
-    int index = -1;
-    const char* guess = expected < kNumParams ? documentKeyOf(expected) : nullptr;
-    if (guess && std::strcmp(guess, m->string) == 0)
-      index = expected;
-    else
-      index = lookupParameterId(table, m->string);
-    if (index < 0 || index >= kNumParams) continue;
-    expected = index + 1;
-    visit(index, m);
-  }
+    const ParameterIdTable& table = getParameterIdTable();
+    int expected = 0;
+    for (const cJSON* m = parameters ? parameters->child : nullptr; m; m = m->next) {
+        if (!m->string) continue;
+        int index = -1;
+        const char* guess = expected < kNumParams ? documentKeyOf(expected) : nullptr;
+        if (guess && std::strcmp(guess, m->string) == 0)
+            index = expected;
+        else
+            index = lookupParameterId(table, m->string);
+        if (index < 0 || index >= kNumParams) continue;
+        expected = index + 1;
+        visit(index, m);
+    }
 }
 
 bool isAbsentOrStorableNumber(const cJSON* node) { return !node || isStorableNumber(node); }
@@ -89,22 +89,23 @@ bool isAbsentOrStorableNumber(const cJSON* node) { return !node || isStorableNum
 }  // namespace
 
 std::optional<std::string> decodeChunk(const void* data, std::size_t size) {
-  return decodeZipChunk(data, size);
+    return decodeZipChunk(data, size);
 }
 
 const char* documentKeyOf(int number) { return lookupParameterName(number, getParameterIdTable()); }
 
 const cJSON* findMember(const cJSON* object, const char* key) {
-  if (!cJSON_IsObject(object) || !key) return nullptr;
-  for (const cJSON* m = object->child; m; m = m->next)
-    if (m->string && equalsIgnoringCase(m->string, key)) return m;
-  return nullptr;
+    if (!cJSON_IsObject(object) || !key) return nullptr;
+    for (const cJSON* m = object->child; m; m = m->next)
+        if (m->string && equalsIgnoringCase(m->string, key)) return m;
+    return nullptr;
 }
 
 bool isStorableNumber(const cJSON* node) {
-  if (!cJSON_IsNumber(node)) return false;
-  const double v = node->valuedouble;
-  return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+    if (!cJSON_IsNumber(node)) return false;
+    const double v = node->valuedouble;
+    return std::isfinite(v) &&
+           std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,188 +115,194 @@ PlugBaseJSON::PlugBaseJSON(audioMasterCallback master) : PlugBase(master) { prog
 PlugBaseJSON::~PlugBaseJSON() = default;
 
 void PlugBaseJSON::releaseLastChunk() {
-  lastChunk.clear();
-  lastChunk.shrink_to_fit();
+    lastChunk.clear();
+    lastChunk.shrink_to_fit();
 }
 
 VstInt32 PlugBaseJSON::getChunk(void** data, bool isPreset) {
-  if (!data) return 0;
-  *data = nullptr;
-  cJSON* root = saveStateJSON(isPreset);
-  releaseLastChunk();
-  if (!root) return 0;
-  char* text = cJSON_Print(root);
-  cJSON_Delete(root);
-  if (!text) return 0;
-  lastChunk = encodeZipChunk(text);
-  cJSON_free(text);
-  if (lastChunk.size() > static_cast<std::size_t>(std::numeric_limits<VstInt32>::max())) {
+    if (!data) return 0;
+    *data = nullptr;
+    cJSON* root = saveStateJSON(isPreset);
     releaseLastChunk();
-    return 0;
-  }
-  *data = lastChunk.data();
-  return static_cast<VstInt32>(lastChunk.size());
+    if (!root) return 0;
+    char* text = cJSON_Print(root);
+    cJSON_Delete(root);
+    if (!text) return 0;
+    lastChunk = encodeZipChunk(text);
+    cJSON_free(text);
+    if (lastChunk.size() > static_cast<std::size_t>(std::numeric_limits<VstInt32>::max())) {
+        releaseLastChunk();
+        return 0;
+    }
+    *data = lastChunk.data();
+    return static_cast<VstInt32>(lastChunk.size());
 }
 
 VstInt32 PlugBaseJSON::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
-  if (!data || byteSize <= 0) return 0;
-  const auto size = static_cast<std::size_t>(byteSize);
-  const std::optional<std::string> text = decodeChunk(data, size);
-  if (!text) return 0;
-  cJSON* root = loadStateJSON(text->c_str(), isPreset);
-  if (!root) return 0;
-  parametersChanged(1);
-  cJSON_Delete(root);
-  return isCompressedZipChunk(data, size) ? byteSize : static_cast<VstInt32>(text->size());
+    if (!data || byteSize <= 0) return 0;
+    const auto size = static_cast<std::size_t>(byteSize);
+    const std::optional<std::string> text = decodeChunk(data, size);
+    if (!text) return 0;
+    cJSON* root = loadStateJSON(text->c_str(), isPreset);
+    if (!root) return 0;
+    parametersChanged(1);
+    cJSON_Delete(root);
+    return isCompressedZipChunk(data, size) ? byteSize : static_cast<VstInt32>(text->size());
 }
 
 cJSON* PlugBaseJSON::saveStateJSON(bool isPreset) {
-  cJSON* root = cJSON_CreateObject();
-  if (!root) return nullptr;
-  if (isPreset) {
-    saveProgramJSON(root, getProgram());
-    cJSON_AddItemToObject(root, "name", cJSON_CreateString(currentProgram().name));
+    cJSON* root = cJSON_CreateObject();
+    if (!root) return nullptr;
+    if (isPreset) {
+        saveProgramJSON(root, getProgram());
+        cJSON_AddItemToObject(root, "name", cJSON_CreateString(currentProgram().name));
+        return root;
+    }
+    cJSON* presets = cJSON_CreateArray();
+    cJSON_AddItemToObject(root, "presets", presets);
+    for (int i = 0; i < kNumPrograms; ++i) {
+        cJSON* program = cJSON_CreateObject();
+        cJSON_AddItemToArray(presets, program);
+        saveProgramJSON(program, i);
+        cJSON_AddItemToObject(program, "name",
+                              cJSON_CreateString(programs[static_cast<std::size_t>(i)].name));
+    }
+    cJSON* slots = cJSON_CreateArray();
+    cJSON_AddItemToObject(root, "ab", slots);
+    for (int j = 0; j < abSlotCount; ++j) {
+        cJSON* slot = cJSON_CreateObject();
+        cJSON_AddItemToArray(slots, slot);
+        saveABSlotJSON(slot, j);
+    }
     return root;
-  }
-  cJSON* presets = cJSON_CreateArray();
-  cJSON_AddItemToObject(root, "presets", presets);
-  for (int i = 0; i < kNumPrograms; ++i) {
-    cJSON* program = cJSON_CreateObject();
-    cJSON_AddItemToArray(presets, program);
-    saveProgramJSON(program, i);
-    cJSON_AddItemToObject(program, "name", cJSON_CreateString(programs[static_cast<std::size_t>(i)].name));
-  }
-  cJSON* slots = cJSON_CreateArray();
-  cJSON_AddItemToObject(root, "ab", slots);
-  for (int j = 0; j < abSlotCount; ++j) {
-    cJSON* slot = cJSON_CreateObject();
-    cJSON_AddItemToArray(slots, slot);
-    saveABSlotJSON(slot, j);
-  }
-  return root;
 }
 
 namespace {
 
 cJSON* valuesObject(const ProgramRecord& record) {
-  cJSON* parameters = cJSON_CreateObject();
-  for (int i = 0; i < kNumParams; ++i)
-    cJSON_AddItemToObject(parameters, documentKeyOf(i), cJSON_CreateNumber(static_cast<double>(record.getValue(i))));
-  return parameters;
+    cJSON* parameters = cJSON_CreateObject();
+    for (int i = 0; i < kNumParams; ++i)
+        cJSON_AddItemToObject(parameters, documentKeyOf(i),
+                              cJSON_CreateNumber(static_cast<double>(record.getValue(i))));
+    return parameters;
 }
 
 }  // namespace
 
 void PlugBaseJSON::saveProgramJSON(cJSON* object, int program) {
-  const ProgramRecord* record = getProgramRecord(program);
-  if (!object || !record) return;
-  cJSON_AddItemToObject(object, "parameters", valuesObject(*record));
+    const ProgramRecord* record = getProgramRecord(program);
+    if (!object || !record) return;
+    cJSON_AddItemToObject(object, "parameters", valuesObject(*record));
 }
 
 void PlugBaseJSON::saveABSlotJSON(cJSON* object, int slot) {
-  const ABSlot* record = getABSlot(slot);
-  if (!object || !record) return;
-  cJSON_AddItemToObject(object, "parameters", valuesObject(*record));
+    const ABSlot* record = getABSlot(slot);
+    if (!object || !record) return;
+    cJSON_AddItemToObject(object, "parameters", valuesObject(*record));
 }
 
 bool PlugBaseJSON::validateProgramJSON(const cJSON* object) {
-  if (!cJSON_IsObject(object)) return false;
-  if (const cJSON* parameters = findMember(object, "parameters")) {
-    if (!cJSON_IsObject(parameters)) return false;
-    for (const cJSON* m : collectParameterMembers(parameters))
-      if (!isAbsentOrStorableNumber(m)) return false;
-  }
-  const cJSON* name = findMember(object, "name");
-  return !name || cJSON_IsString(name);
+    if (!cJSON_IsObject(object)) return false;
+    if (const cJSON* parameters = findMember(object, "parameters")) {
+        if (!cJSON_IsObject(parameters)) return false;
+        for (const cJSON* m : collectParameterMembers(parameters))
+            if (!isAbsentOrStorableNumber(m)) return false;
+    }
+    const cJSON* name = findMember(object, "name");
+    return !name || cJSON_IsString(name);
 }
 
 bool PlugBaseJSON::validateABSlotJSON(const cJSON* object) {
-  if (!cJSON_IsObject(object)) return false;
-  const cJSON* parameters = findMember(object, "parameters");
-  if (!parameters) return true;
-  if (!cJSON_IsObject(parameters)) return false;
-  bool valid = true;
-  forEachSlotParameter(parameters, [&](int, const cJSON* m) { valid = valid && isStorableNumber(m); });
-  return valid;
+    if (!cJSON_IsObject(object)) return false;
+    const cJSON* parameters = findMember(object, "parameters");
+    if (!parameters) return true;
+    if (!cJSON_IsObject(parameters)) return false;
+    bool valid = true;
+    forEachSlotParameter(parameters,
+                         [&](int, const cJSON* m) { valid = valid && isStorableNumber(m); });
+    return valid;
 }
 
 bool PlugBaseJSON::validateStateJSON(const cJSON* root, bool isPreset) {
-  if (!cJSON_IsObject(root)) return false;
-  if (isPreset) return validateProgramJSON(root);
-  if (const cJSON* presets = findMember(root, "presets")) {
-    if (!cJSON_IsArray(presets)) return false;
-    int j = 0;
-    for (const cJSON* e = presets->child; e && j < kNumPrograms; e = e->next, ++j)
-      if (!validateProgramJSON(e)) return false;
-  }
-  if (const cJSON* slots = findMember(root, "AB")) {
-    if (!cJSON_IsArray(slots)) return false;
-    int j = 0;
-    for (const cJSON* e = slots->child; e && j < abSlotCount; e = e->next, ++j)
-      if (!validateABSlotJSON(e)) return false;
-  }
-  if (const cJSON* settings = findMember(root, "settings")) {
-    if (!cJSON_IsObject(settings)) return false;
-    for (const char* key : {"editBoth", "currentPreset", "currentPage"})
-      if (!isAbsentOrStorableNumber(findMember(settings, key))) return false;
-  }
-  return true;
+    if (!cJSON_IsObject(root)) return false;
+    if (isPreset) return validateProgramJSON(root);
+    if (const cJSON* presets = findMember(root, "presets")) {
+        if (!cJSON_IsArray(presets)) return false;
+        int j = 0;
+        for (const cJSON* e = presets->child; e && j < kNumPrograms; e = e->next, ++j)
+            if (!validateProgramJSON(e)) return false;
+    }
+    if (const cJSON* slots = findMember(root, "AB")) {
+        if (!cJSON_IsArray(slots)) return false;
+        int j = 0;
+        for (const cJSON* e = slots->child; e && j < abSlotCount; e = e->next, ++j)
+            if (!validateABSlotJSON(e)) return false;
+    }
+    if (const cJSON* settings = findMember(root, "settings")) {
+        if (!cJSON_IsObject(settings)) return false;
+        for (const char* key : {"editBoth", "currentPreset", "currentPage"})
+            if (!isAbsentOrStorableNumber(findMember(settings, key))) return false;
+    }
+    return true;
 }
 
 cJSON* PlugBaseJSON::loadStateJSON(const char* text, bool isPreset) {
-  if (!text) return nullptr;
-  const char* end = nullptr;
-  cJSON* root = cJSON_ParseWithOpts(text, &end, 1);
-  if (!root) return nullptr;
-  if (!validateStateJSON(root, isPreset)) {
-    cJSON_Delete(root);
-    return nullptr;
-  }
-  readStateVersion(root);
-  if (isPreset) {
-    if (const cJSON* name = findMember(root, "name"); cJSON_IsString(name)) setProgramName(name->valuestring);
-    loadProgramJSON(root, getProgram());
-    setProgram(getProgram());
-    return root;
-  }
-  if (const cJSON* presets = findMember(root, "presets")) {
-    int j = 0;
-    for (const cJSON* e = presets->child; e && j < kNumPrograms; e = e->next, ++j) {
-      if (const cJSON* name = findMember(e, "name"); cJSON_IsString(name))
-        setProgramNameIndexed(name->valuestring, j);
-      loadProgramJSON(e, j);
+    if (!text) return nullptr;
+    const char* end = nullptr;
+    cJSON* root = cJSON_ParseWithOpts(text, &end, 1);
+    if (!root) return nullptr;
+    if (!validateStateJSON(root, isPreset)) {
+        cJSON_Delete(root);
+        return nullptr;
     }
-    setProgram(getProgram());
-  }
-  if (const cJSON* slots = findMember(root, "AB")) {
-    int j = 0;
-    for (const cJSON* e = slots->child; e && j < abSlotCount; e = e->next, ++j) loadABSlotJSON(e, j);
-  } else {
-    for (int j = 0; j < abSlotCount; ++j)
-      for (int i = 0; i < kNumParams; ++i) abSlots[static_cast<std::size_t>(j)].setValue(i, getParameter(i));
-  }
-  return root;
+    readStateVersion(root);
+    if (isPreset) {
+        if (const cJSON* name = findMember(root, "name"); cJSON_IsString(name))
+            setProgramName(name->valuestring);
+        loadProgramJSON(root, getProgram());
+        setProgram(getProgram());
+        return root;
+    }
+    if (const cJSON* presets = findMember(root, "presets")) {
+        int j = 0;
+        for (const cJSON* e = presets->child; e && j < kNumPrograms; e = e->next, ++j) {
+            if (const cJSON* name = findMember(e, "name"); cJSON_IsString(name))
+                setProgramNameIndexed(name->valuestring, j);
+            loadProgramJSON(e, j);
+        }
+        setProgram(getProgram());
+    }
+    if (const cJSON* slots = findMember(root, "AB")) {
+        int j = 0;
+        for (const cJSON* e = slots->child; e && j < abSlotCount; e = e->next, ++j)
+            loadABSlotJSON(e, j);
+    } else {
+        for (int j = 0; j < abSlotCount; ++j)
+            for (int i = 0; i < kNumParams; ++i)
+                abSlots[static_cast<std::size_t>(j)].setValue(i, getParameter(i));
+    }
+    return root;
 }
 
 bool PlugBaseJSON::loadProgramJSON(const cJSON* object, int program) {
-  ProgramRecord* record = getProgramRecord(program);
-  if (!record || !validateProgramJSON(object)) return false;
-  if (const cJSON* parameters = findMember(object, "parameters")) {
-    const ParameterMembers members = collectParameterMembers(parameters);
-    for (int i = 0; i < kNumProgramParams; ++i)
-      if (const cJSON* m = members[static_cast<std::size_t>(i)])
-        record->setValue(i, clampNormalized(convertLegacyValue(i, m->valuedouble)));
-  }
-  return true;
+    ProgramRecord* record = getProgramRecord(program);
+    if (!record || !validateProgramJSON(object)) return false;
+    if (const cJSON* parameters = findMember(object, "parameters")) {
+        const ParameterMembers members = collectParameterMembers(parameters);
+        for (int i = 0; i < kNumProgramParams; ++i)
+            if (const cJSON* m = members[static_cast<std::size_t>(i)])
+                record->setValue(i, clampNormalized(convertLegacyValue(i, m->valuedouble)));
+    }
+    return true;
 }
 
 bool PlugBaseJSON::loadABSlotJSON(const cJSON* object, int slot) {
-  ABSlot* record = getABSlot(slot);
-  if (!record || !validateABSlotJSON(object)) return false;
-  forEachSlotParameter(findMember(object, "parameters"), [&](int index, const cJSON* m) {
-    record->setValue(index, clampNormalized(convertLegacyValue(index, m->valuedouble)));
-  });
-  return true;
+    ABSlot* record = getABSlot(slot);
+    if (!record || !validateABSlotJSON(object)) return false;
+    forEachSlotParameter(findMember(object, "parameters"), [&](int index, const cJSON* m) {
+        record->setValue(index, clampNormalized(convertLegacyValue(index, m->valuedouble)));
+    });
+    return true;
 }
 
 void PlugBaseJSON::readStateVersion(const cJSON*) {}

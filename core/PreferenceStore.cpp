@@ -24,8 +24,7 @@ namespace {
 
 using Json = std::unique_ptr<cJSON, void (*)(cJSON*)>;
 
-Json parseObject(std::string_view text)
-{
+Json parseObject(std::string_view text) {
     Json root(cJSON_ParseWithLength(text.data(), text.size()), cJSON_Delete);
     if (root && !cJSON_IsObject(root.get())) root.reset();
     return root;
@@ -33,8 +32,7 @@ Json parseObject(std::string_view text)
 
 // The first member of an object whose key equals the name without regard to case. The name is
 // copied so that it is zero-terminated wherever it came from.
-cJSON* member(cJSON* object, std::string_view name)
-{
+cJSON* member(cJSON* object, std::string_view name) {
     if (object == nullptr || !cJSON_IsObject(object)) return nullptr;
     const std::string key(name);
     if (key.find('\0') != std::string::npos) return nullptr;
@@ -42,8 +40,7 @@ cJSON* member(cJSON* object, std::string_view name)
 }
 
 // A JSON number as a 32-bit integer, saturated at the type's ends.
-std::int32_t toInt32(const cJSON* number)
-{
+std::int32_t toInt32(const cJSON* number) {
     const double v = number->valuedouble;
     if (std::isnan(v)) return 0;
     if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
@@ -53,36 +50,32 @@ std::int32_t toInt32(const cJSON* number)
     return static_cast<std::int32_t>(v);
 }
 
-cJSON* child(cJSON* object, int i)
-{
+cJSON* child(cJSON* object, int i) {
     if (object == nullptr || i < 0) return nullptr;
     return cJSON_GetArrayItem(object, i);
 }
 
-std::optional<std::string> printCompact(const cJSON* values)
-{
+std::optional<std::string> printCompact(const cJSON* values) {
     std::unique_ptr<char, void (*)(void*)> text(cJSON_PrintUnformatted(values), std::free);
     if (!text) return std::nullopt;
     return std::string(text.get());
 }
 
-void writeValues(const std::string& keyPath, const cJSON* values)
-{
-    if (const std::optional<std::string> text = printCompact(values)) writeGlobalsValue(keyPath, text->c_str());
+void writeValues(const std::string& keyPath, const cJSON* values) {
+    if (const std::optional<std::string> text = printCompact(values))
+        writeGlobalsValue(keyPath, text->c_str());
 }
 
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::string keyPath) : keyPath_(std::move(keyPath)) {}
 
-PreferenceStore::~PreferenceStore()
-{
+PreferenceStore::~PreferenceStore() {
     cJSON_Delete(values_);
     cJSON_Delete(definitions_);
 }
 
-PreferenceStore& getPreferences()
-{
+PreferenceStore& getPreferences() {
     // Built once, on whichever thread asks first (others wait for it), and destroyed when the
     // module is unloaded.
     struct ProcessStore {
@@ -93,8 +86,7 @@ PreferenceStore& getPreferences()
     return instance.store;
 }
 
-bool loadPreferenceValues(PreferenceStore& store)
-{
+bool loadPreferenceValues(PreferenceStore& store) {
     std::vector<char> buffer(kMaxGlobalsBytes);
     const bool read = readRegistryString(buffer.size(), store.keyPath_, "globals", buffer.data());
     Json parsed = read ? parseObject(std::string_view(buffer.data(), std::strlen(buffer.data())))
@@ -105,8 +97,7 @@ bool loadPreferenceValues(PreferenceStore& store)
     return store.values_ != nullptr;
 }
 
-bool loadPreferenceDefinitions(PreferenceStore& store, std::string_view text)
-{
+bool loadPreferenceDefinitions(PreferenceStore& store, std::string_view text) {
     std::lock_guard lock(store.mutex_);
     if (store.definitions_ == nullptr) store.definitions_ = parseObject(text).release();
     if (store.definitions_ == nullptr) return false;
@@ -114,7 +105,8 @@ bool loadPreferenceDefinitions(PreferenceStore& store, std::string_view text)
 
     Json values(cJSON_CreateObject(), cJSON_Delete);
     if (!values) return true;
-    for (cJSON* definition = store.definitions_->child; definition != nullptr; definition = definition->next) {
+    for (cJSON* definition = store.definitions_->child; definition != nullptr;
+         definition = definition->next) {
         const cJSON* value = member(definition, "value");
         const double number = value != nullptr && cJSON_IsNumber(value) ? toInt32(value) : 0;
         cJSON* item = cJSON_CreateNumber(number);
@@ -128,19 +120,18 @@ bool loadPreferenceDefinitions(PreferenceStore& store, std::string_view text)
     return true;
 }
 
-bool loadPreferenceDefinitionsFromResources(PreferenceStore& store)
-{
+bool loadPreferenceDefinitionsFromResources(PreferenceStore& store) {
     const std::optional<win::ResourceBytes> bytes = win::findResource("json", "defaults");
     if (!bytes) return false;
     return loadPreferenceDefinitions(
-        store, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+            store, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
-std::int32_t getPreference(std::string_view name, PreferenceStore& store)
-{
+std::int32_t getPreference(std::string_view name, PreferenceStore& store) {
     std::lock_guard lock(store.mutex_);
     if (store.values_ == nullptr) return kPreferenceNoValues;
-    if (const cJSON* stored = member(store.values_, name); stored != nullptr && cJSON_IsNumber(stored))
+    if (const cJSON* stored = member(store.values_, name);
+        stored != nullptr && cJSON_IsNumber(stored))
         return toInt32(stored);
     if (store.definitions_ == nullptr) return 0;
     cJSON* definition = member(store.definitions_, name);
@@ -150,19 +141,18 @@ std::int32_t getPreference(std::string_view name, PreferenceStore& store)
     return toInt32(value);
 }
 
-std::int32_t preferenceValue(std::string_view name, PreferenceStore& store)
-{
+std::int32_t preferenceValue(std::string_view name, PreferenceStore& store) {
     const std::int32_t value = getPreference(name, store);
     if (value <= 0) return 0;
     std::lock_guard lock(store.mutex_);
     const cJSON* choices = member(member(store.definitions_, name), "values");
-    const int count = choices != nullptr && cJSON_IsArray(choices) ? cJSON_GetArraySize(choices) : 0;
+    const int count =
+            choices != nullptr && cJSON_IsArray(choices) ? cJSON_GetArraySize(choices) : 0;
     if (count <= 0) return 0;
     return std::min(value, static_cast<std::int32_t>(count - 1));
 }
 
-void setPreference(std::string_view name, PreferenceStore& store, std::int32_t value)
-{
+void setPreference(std::string_view name, PreferenceStore& store, std::int32_t value) {
     std::lock_guard lock(store.mutex_);
     if (store.values_ == nullptr) return;
     const std::string key(name);
@@ -190,45 +180,42 @@ void setPreference(std::string_view name, PreferenceStore& store, std::int32_t v
     writeValues(store.keyPath_, store.values_);
 }
 
-int getPreferenceCount(PreferenceStore& store)
-{
+int getPreferenceCount(PreferenceStore& store) {
     std::lock_guard lock(store.mutex_);
     return store.definitions_ == nullptr ? 0 : cJSON_GetArraySize(store.definitions_);
 }
 
-std::optional<std::string> getPreferenceName(PreferenceStore& store, int i)
-{
+std::optional<std::string> getPreferenceName(PreferenceStore& store, int i) {
     std::lock_guard lock(store.mutex_);
     const cJSON* definition = child(store.definitions_, i);
     if (definition == nullptr || definition->string == nullptr) return std::nullopt;
     return std::string(definition->string);
 }
 
-int getPreferenceValueCount(PreferenceStore& store, int i)
-{
+int getPreferenceValueCount(PreferenceStore& store, int i) {
     std::lock_guard lock(store.mutex_);
     const cJSON* choices = member(child(store.definitions_, i), "values");
     return choices != nullptr && cJSON_IsArray(choices) ? cJSON_GetArraySize(choices) : 0;
 }
 
-std::optional<std::string> storedPreferencesText(PreferenceStore& store)
-{
+std::optional<std::string> storedPreferencesText(PreferenceStore& store) {
     std::lock_guard lock(store.mutex_);
     if (store.values_ == nullptr) return std::nullopt;
     return printCompact(store.values_);
 }
 
-bool readRegistryString(std::size_t size, const std::string& keyPath, const char* valueName, char* buffer)
-{
+bool readRegistryString(std::size_t size, const std::string& keyPath, const char* valueName,
+                        char* buffer) {
     if (buffer == nullptr || size == 0) return false;
     buffer[0] = '\0';
     win::HKEY key = nullptr;
     if (win::RegOpenKeyEx(win::HKEY_CURRENT_USER, keyPath.c_str(), 0, win::KEY_QUERY_VALUE, &key) !=
         win::ERROR_SUCCESS)
         return false;
-    win::DWORD got = static_cast<win::DWORD>(std::min<std::size_t>(size, std::numeric_limits<win::DWORD>::max()));
-    const win::LONG result =
-        win::RegQueryValueEx(key, valueName, nullptr, reinterpret_cast<win::BYTE*>(buffer), &got);
+    win::DWORD got = static_cast<win::DWORD>(
+            std::min<std::size_t>(size, std::numeric_limits<win::DWORD>::max()));
+    const win::LONG result = win::RegQueryValueEx(key, valueName, nullptr,
+                                                  reinterpret_cast<win::BYTE*>(buffer), &got);
     win::RegCloseKey(key);
     if (result != win::ERROR_SUCCESS || got > size) {
         buffer[0] = '\0';
@@ -238,38 +225,38 @@ bool readRegistryString(std::size_t size, const std::string& keyPath, const char
     return got >= 2;
 }
 
-bool writeGlobalsValue(const std::string& keyPath, const char* text)
-{
+bool writeGlobalsValue(const std::string& keyPath, const char* text) {
     if (text == nullptr) return false;
     win::HKEY key = nullptr;
     if (win::RegOpenKeyEx(win::HKEY_CURRENT_USER, keyPath.c_str(), 0, win::KEY_ALL_ACCESS, &key) !=
-            win::ERROR_SUCCESS &&
+                win::ERROR_SUCCESS &&
         win::RegCreateKeyEx(win::HKEY_CURRENT_USER, keyPath.c_str(), win::KEY_ALL_ACCESS, &key) !=
-            win::ERROR_SUCCESS)
+                win::ERROR_SUCCESS)
         return false;
     const std::size_t length = std::strlen(text) + 1;
     const bool ok = length <= std::numeric_limits<win::DWORD>::max() &&
-                    win::RegSetValueEx(key, "globals", win::REG_SZ, reinterpret_cast<const win::BYTE*>(text),
+                    win::RegSetValueEx(key, "globals", win::REG_SZ,
+                                       reinterpret_cast<const win::BYTE*>(text),
                                        static_cast<win::DWORD>(length)) == win::ERROR_SUCCESS;
     win::RegCloseKey(key);
     return ok;
 }
 
-std::string getDataFolder(const PreferenceStore& store)
-{
+std::string getDataFolder(const PreferenceStore& store) {
     char path[kMaxDataPathBytes];
     if (readRegistryString(sizeof path, store.keyPath(), "Path", path)) return std::string(path);
     return win::moduleFolder();
 }
 
-std::string loadDefaultBank(const PreferenceStore& store, AudioEffect& effect)
-{
+std::string loadDefaultBank(const PreferenceStore& store, AudioEffect& effect) {
     const std::string folder = getDataFolder(store);
     const std::string defaultPath = win::joinPath(folder, kDefaultBankFileName);
     if (folder.empty()) return defaultPath;
     std::optional<std::string> bytes = win::readFileCapped(defaultPath, kMaxDefaultBankBytes);
     if (!bytes || bytes->empty())
-        bytes = win::readFileCapped(win::joinPath(folder, kFactoryBankFileName), kMaxDefaultBankBytes);
-    if (bytes && !bytes->empty()) effect.setChunk(bytes->data(), static_cast<VstInt32>(bytes->size()), false);
+        bytes = win::readFileCapped(win::joinPath(folder, kFactoryBankFileName),
+                                    kMaxDefaultBankBytes);
+    if (bytes && !bytes->empty())
+        effect.setChunk(bytes->data(), static_cast<VstInt32>(bytes->size()), false);
     return defaultPath;
 }

@@ -37,16 +37,17 @@ inline constexpr char kDefaultBankFileName[] = "Default Bank.qvb";
 inline constexpr char kFactoryBankFileName[] = "Factory Bank.qvb";
 
 // The preferences that the "defaults" resource defines, in its order.
-inline constexpr char kPrefMouseWheelSensitivity[] = "MouseWheel Sensitivity";  // 0 Broad, 1 Med, 2 Fine
-inline constexpr char kPrefHideMouse[] = "Hide Mouse";                          // 0 Off, 1 On
-inline constexpr char kPrefStickyHover[] = "Sticky Hover";                      // 0 Off, 1 On
-inline constexpr char kPrefSyncNewExtraRange[] = "Sync New Extra Range";        // 0 Off, 1 On
-inline constexpr char kPrefPitchValuesIn[] = "Pitch values in";                 // 0 Cents, 1 %
+inline constexpr char kPrefMouseWheelSensitivity[] =
+        "MouseWheel Sensitivity";                                         // 0 Broad, 1 Med, 2 Fine
+inline constexpr char kPrefHideMouse[] = "Hide Mouse";                    // 0 Off, 1 On
+inline constexpr char kPrefStickyHover[] = "Sticky Hover";                // 0 Off, 1 On
+inline constexpr char kPrefSyncNewExtraRange[] = "Sync New Extra Range";  // 0 Off, 1 On
+inline constexpr char kPrefPitchValuesIn[] = "Pitch values in";           // 0 Cents, 1 %
 
 // getPreference's failure codes.
-inline constexpr std::int32_t kPreferenceNoValues = -1;        // no stored values at all
-inline constexpr std::int32_t kPreferenceUnknown = -2;         // neither stored nor defined
-inline constexpr std::int32_t kPreferenceNoDefault = -3;       // defined without a "value"
+inline constexpr std::int32_t kPreferenceNoValues = -1;   // no stored values at all
+inline constexpr std::int32_t kPreferenceUnknown = -2;    // neither stored nor defined
+inline constexpr std::int32_t kPreferenceNoDefault = -3;  // defined without a "value"
 
 class PreferenceStore {
 public:
@@ -132,7 +133,8 @@ std::optional<std::string> storedPreferencesText(PreferenceStore& store);
 // Reads a string value of HKEY_CURRENT_USER\<keyPath> into buffer[0 .. size). True when it was
 // read and holds at least 2 bytes (its terminating zero included); a value that does not fit is
 // not read. The buffer is zero-terminated whenever size > 0.
-bool readRegistryString(std::size_t size, const std::string& keyPath, const char* valueName, char* buffer);
+bool readRegistryString(std::size_t size, const std::string& keyPath, const char* valueName,
+                        char* buffer);
 
 // Writes the text as the string value "globals" of HKEY_CURRENT_USER\<keyPath>, creating the
 // key when it cannot be opened. False when nothing could be written.

@@ -5,22 +5,22 @@
 #include <cstddef>
 
 class TextBuilder {
- public:
-  static constexpr std::size_t kCapacity = 64;
+public:
+    static constexpr std::size_t kCapacity = 64;
 
-  TextBuilder& text(const char* s);
-  TextBuilder& integer(long long value, bool withPlus = false);  // "%d", "%+d"
-  TextBuilder& fixed(double value, int decimals);                 // "%.<decimals>f"
+    TextBuilder& text(const char* s);
+    TextBuilder& integer(long long value, bool withPlus = false);  // "%d", "%+d"
+    TextBuilder& fixed(double value, int decimals);                // "%.<decimals>f"
 
-  const char* c_str() const { return buffer; }
-  std::size_t size() const { return length; }
-  // Copies the text with its terminating zero to a caller's buffer of `size` bytes (at most
-  // size - 1 characters).
-  void copyTo(char* out, std::size_t size) const;
+    const char* c_str() const { return buffer; }
+    std::size_t size() const { return length; }
+    // Copies the text with its terminating zero to a caller's buffer of `size` bytes (at most
+    // size - 1 characters).
+    void copyTo(char* out, std::size_t size) const;
 
- private:
-  char buffer[kCapacity] = {};
-  std::size_t length = 0;
+private:
+    char buffer[kCapacity] = {};
+    std::size_t length = 0;
 };
 
 // Copies at most size - 1 characters of source and a terminating zero into a field of `size`

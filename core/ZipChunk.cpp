@@ -14,11 +14,14 @@ constexpr size_t kWorkSize = 8192;
 class Deflater {
 public:
     Deflater() { ok_ = deflateInit(&z_, 9) == Z_OK; }
-    ~Deflater() { if (ok_) deflateEnd(&z_); }
+    ~Deflater() {
+        if (ok_) deflateEnd(&z_);
+    }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
     bool ok() const { return ok_; }
     z_stream* get() { return &z_; }
+
 private:
     z_stream z_{};
     bool ok_ = false;
@@ -27,40 +30,39 @@ private:
 class Inflater {
 public:
     Inflater() { ok_ = inflateInit(&z_) == Z_OK; }
-    ~Inflater() { if (ok_) inflateEnd(&z_); }
+    ~Inflater() {
+        if (ok_) inflateEnd(&z_);
+    }
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
     bool ok() const { return ok_; }
     z_stream* get() { return &z_; }
+
 private:
     z_stream z_{};
     bool ok_ = false;
 };
 
-std::vector<uint8_t> plainChunk(std::string_view text)
-{
+std::vector<uint8_t> plainChunk(std::string_view text) {
     std::vector<uint8_t> out(text.begin(), text.end());
     out.push_back(0);
     return out;
 }
 
-} // namespace
+}  // namespace
 
-bool isCompressedZipChunk(const void* data, size_t size)
-{
+bool isCompressedZipChunk(const void* data, size_t size) {
     return data != nullptr && size >= sizeof kZipChunkMarker &&
            std::memcmp(data, kZipChunkMarker, sizeof kZipChunkMarker) == 0;
 }
 
-std::vector<uint8_t> encodeZipChunk(std::string_view json)
-{
+std::vector<uint8_t> encodeZipChunk(std::string_view json) {
     // The reader takes the text up to the first zero byte, so that is all there is to write.
     if (const size_t zero = json.find('\0'); zero != std::string_view::npos)
         json = json.substr(0, zero);
 
     Deflater deflater;
-    if (!deflater.ok())
-        return plainChunk(json);
+    if (!deflater.ok()) return plainChunk(json);
     z_stream* z = deflater.get();
 
     std::vector<uint8_t> out(kZipChunkMarker, kZipChunkMarker + sizeof kZipChunkMarker);
@@ -73,8 +75,7 @@ std::vector<uint8_t> encodeZipChunk(std::string_view json)
         const size_t n = std::min(kWorkSize, total - fed);
         piece.assign(n, 0);
         const size_t fromText = fed < json.size() ? std::min(n, json.size() - fed) : 0;
-        if (fromText)
-            std::memcpy(piece.data(), json.data() + fed, fromText);
+        if (fromText) std::memcpy(piece.data(), json.data() + fed, fromText);
         fed += n;
         const int flush = fed == total ? Z_FINISH : Z_NO_FLUSH;
         z->next_in = piece.data();
@@ -93,10 +94,8 @@ std::vector<uint8_t> encodeZipChunk(std::string_view json)
     return out;
 }
 
-std::optional<std::string> decodeZipChunk(const void* data, size_t size)
-{
-    if (data == nullptr)
-        size = 0;
+std::optional<std::string> decodeZipChunk(const void* data, size_t size) {
+    if (data == nullptr) size = 0;
     const auto* bytes = static_cast<const uint8_t*>(data);
 
     if (!isCompressedZipChunk(data, size)) {
@@ -106,8 +105,7 @@ std::optional<std::string> decodeZipChunk(const void* data, size_t size)
     }
 
     Inflater inflater;
-    if (!inflater.ok())
-        return std::nullopt;
+    if (!inflater.ok()) return std::nullopt;
     z_stream* z = inflater.get();
 
     std::string out;
@@ -125,11 +123,11 @@ std::optional<std::string> decodeZipChunk(const void* data, size_t size)
             z->next_out = area;
             z->avail_out = kWorkSize;
             const int rc = inflate(z, Z_NO_FLUSH);
-            if (rc == Z_STREAM_ERROR || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_NEED_DICT)
+            if (rc == Z_STREAM_ERROR || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR ||
+                rc == Z_NEED_DICT)
                 return std::nullopt;
             const size_t produced = kWorkSize - z->avail_out;
-            if (produced > kZipChunkMaxInflated - out.size())
-                return std::nullopt;
+            if (produced > kZipChunkMaxInflated - out.size()) return std::nullopt;
             out.append(reinterpret_cast<const char*>(area), produced);
             if (rc == Z_STREAM_END) {
                 ended = true;
@@ -138,9 +136,7 @@ std::optional<std::string> decodeZipChunk(const void* data, size_t size)
         } while (z->avail_out == 0);
     }
     // A stream that stops before its end is refused rather than read as a prefix.
-    if (!ended)
-        return std::nullopt;
-    if (const size_t zero = out.find('\0'); zero != std::string::npos)
-        out.resize(zero);
+    if (!ended) return std::nullopt;
+    if (const size_t zero = out.find('\0'); zero != std::string::npos) out.resize(zero);
     return out;
 }

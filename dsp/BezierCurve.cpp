@@ -32,7 +32,8 @@ bool parseNumber(std::string_view token, float& out) {
 
 void appendFixed(std::string& out, double value) {
     char buffer[400];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    auto [ptr, ec] =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     if (ec == std::errc()) out.append(buffer, ptr);
 }
 
@@ -62,8 +63,8 @@ bool BezierCurve::fromText(std::string_view text) {
     bool more = !text.empty();
     while (more) {
         std::size_t comma = text.find(',', pos);
-        std::string_view token = text.substr(pos, comma == std::string_view::npos ? std::string_view::npos
-                                                                                  : comma - pos);
+        std::string_view token = text.substr(
+                pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
         more = comma != std::string_view::npos;
         pos = more ? comma + 1 : text.size();
         if (!parseNumber(token, numbers[filled])) return false;
@@ -114,47 +115,47 @@ std::string BezierCurve::toText() const {
 BezierPoint BezierCurve::constrainPoint(BezierSegment& s, int which, float x, float y, int width,
                                         int height) {
     // The box; a coordinate that is not a number goes to the near edge.
-    if (!(x > 0.0f)) x = 1.0f;
-    else if (x >= static_cast<float>(width)) x = static_cast<float>(width - 1);
-    if (!(y > 0.0f)) y = 1.0f;
-    else if (y >= static_cast<float>(height)) y = static_cast<float>(height - 1);
+    if (!(x > 0.0f))
+        x = 1.0f;
+    else if (x >= static_cast<float>(width))
+        x = static_cast<float>(width - 1);
+    if (!(y > 0.0f))
+        y = 1.0f;
+    else if (y >= static_cast<float>(height))
+        y = static_cast<float>(height - 1);
 
     // The order within the segment, against the other end points as the box holds them: a
     // curve text read point by point may still hold an end outside the box, which must not
     // pull this point out of it.
     auto boxX = [width](float v) {
-        return !(v > 0.0f) ? 1.0f : (v >= static_cast<float>(width) ? static_cast<float>(width - 1) : v);
+        return !(v > 0.0f) ? 1.0f
+                           : (v >= static_cast<float>(width) ? static_cast<float>(width - 1) : v);
     };
     if (which != kStart) x = std::max(x, boxX(s.start.x));
     if (which != kEnd) x = std::min(x, boxX(s.end.x));
 
     switch (which) {
-    case kStart: {
-        const float dx = x - s.start.x;
-        s.control1.x = std::min(s.control1.x + dx, s.end.x);
-        s.control2.x = std::min(s.control2.x + dx, s.end.x);
-        s.control1.x = std::max(s.control1.x, x);
-        s.control2.x = std::max(s.control2.x, x);
-        s.start = {x, y};
-        break;
-    }
-    case kEnd: {
-        const float dx = x - s.end.x;
-        s.control2.x = std::max(s.control2.x + dx, s.start.x);
-        s.control1.x = std::max(s.control1.x + dx, s.start.x);
-        s.control1.x = std::min(s.control1.x, x);
-        s.control2.x = std::min(s.control2.x, x);
-        s.end = {x, y};
-        break;
-    }
-    case kControl1:
-        s.control1 = {x, y};
-        break;
-    case kControl2:
-        s.control2 = {x, y};
-        break;
-    default:
-        break;
+        case kStart: {
+            const float dx = x - s.start.x;
+            s.control1.x = std::min(s.control1.x + dx, s.end.x);
+            s.control2.x = std::min(s.control2.x + dx, s.end.x);
+            s.control1.x = std::max(s.control1.x, x);
+            s.control2.x = std::max(s.control2.x, x);
+            s.start = {x, y};
+            break;
+        }
+        case kEnd: {
+            const float dx = x - s.end.x;
+            s.control2.x = std::max(s.control2.x + dx, s.start.x);
+            s.control1.x = std::max(s.control1.x + dx, s.start.x);
+            s.control1.x = std::min(s.control1.x, x);
+            s.control2.x = std::min(s.control2.x, x);
+            s.end = {x, y};
+            break;
+        }
+        case kControl1: s.control1 = {x, y}; break;
+        case kControl2: s.control2 = {x, y}; break;
+        default: break;
     }
     return {x, y};
 }
@@ -162,7 +163,8 @@ BezierPoint BezierCurve::constrainPoint(BezierSegment& s, int which, float x, fl
 void BezierCurve::render(int n, float* table, float step) const {
     if (table == nullptr || n < 1) return;
     const int segmentCount = std::min<int>(count, kMaxSegments);
-    for (int i = 0; i < segmentCount; ++i) renderSegment(segments[i], table, n, step, width, height);
+    for (int i = 0; i < segmentCount; ++i)
+        renderSegment(segments[i], table, n, step, width, height);
 }
 
 void BezierCurve::renderSegment(const BezierSegment& s, float* table, int n, float step, int width,
@@ -205,7 +207,8 @@ void BezierCurve::renderSegment(const BezierSegment& s, float* table, int n, flo
 void drawTableLine(float* table, int n, float x0, float y0, float x1, float y1, int width,
                    int height) {
     if (table == nullptr || n < 1 || width <= 2 || height <= 2) return;
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return;
     const double xScale = static_cast<double>(n) / (width - 2);
     const double yScale = 1.0 / (height - 2);
     auto limit = [n](double X) { return X < 0.0 ? 0.0 : (X >= n ? n - 1.0 : X); };

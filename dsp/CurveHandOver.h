@@ -10,23 +10,23 @@
 #include "dsp/BezierCurve.h"
 
 class CurveHandOver {
- public:
-  // Writer: the record to fill, then publish() to hand it over.
-  BezierCurve& writeSlot() { return slots[writing]; }
-  void publish() { writing = middle.exchange(writing | kFresh, std::memory_order_acq_rel) & 3; }
+public:
+    // Writer: the record to fill, then publish() to hand it over.
+    BezierCurve& writeSlot() { return slots[writing]; }
+    void publish() { writing = middle.exchange(writing | kFresh, std::memory_order_acq_rel) & 3; }
 
-  // Reader: the newest record published since the last take, or null; it stays the reader's
-  // until the next take.
-  const BezierCurve* take() {
-    if (!(middle.load(std::memory_order_relaxed) & kFresh)) return nullptr;
-    reading = middle.exchange(reading, std::memory_order_acq_rel) & 3;
-    return &slots[reading];
-  }
+    // Reader: the newest record published since the last take, or null; it stays the reader's
+    // until the next take.
+    const BezierCurve* take() {
+        if (!(middle.load(std::memory_order_relaxed) & kFresh)) return nullptr;
+        reading = middle.exchange(reading, std::memory_order_acq_rel) & 3;
+        return &slots[reading];
+    }
 
- private:
-  static constexpr int kFresh = 4;  // the middle slot holds a record the reader has not taken
-  BezierCurve slots[3];
-  int writing = 0;  // writer's side
-  int reading = 1;  // reader's side
-  std::atomic<int> middle{2};
+private:
+    static constexpr int kFresh = 4;  // the middle slot holds a record the reader has not taken
+    BezierCurve slots[3];
+    int writing = 0;  // writer's side
+    int reading = 1;  // reader's side
+    std::atomic<int> middle{2};
 };

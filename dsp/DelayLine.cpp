@@ -13,13 +13,20 @@ double besselI0(double x) {
     const double ax = std::fabs(x);
     if (ax < 3.75) {
         const double t = (x / 3.75) * (x / 3.75);
-        return 1.0 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492
-                   + t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
+        return 1.0 +
+               t * (3.5156229 +
+                    t * (3.0899424 +
+                         t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
     }
     const double u = 3.75 / ax;
-    return std::exp(ax) / std::sqrt(ax) * (0.39894228 + u * (0.01328592 + u * (0.00225319
-           + u * (-0.00157565 + u * (0.00916281 + u * (-0.02057706 + u * (0.02635537
-           + u * (-0.01647633 + u * 0.00392377))))))));
+    return std::exp(ax) / std::sqrt(ax) *
+           (0.39894228 +
+            u * (0.01328592 +
+                 u * (0.00225319 +
+                      u * (-0.00157565 +
+                           u * (0.00916281 +
+                                u * (-0.02057706 +
+                                     u * (0.02635537 + u * (-0.01647633 + u * 0.00392377))))))));
 }
 
 // Kaiser window value of point i of n.
@@ -54,9 +61,7 @@ const DelaySincTable& buildDelaySincTable() {
     return table;
 }
 
-DelayLine::DelayLine() {
-    init(0.0);
-}
+DelayLine::DelayLine() { init(0.0); }
 
 void DelayLine::init(double startDelay) {
     sinc_ = &buildDelaySincTable();
@@ -87,7 +92,7 @@ void DelayLine::allocate(int capacity) {
         std::fill(samples_.begin(), samples_.end(), 0.0);
     } else {
         std::vector<double>(static_cast<std::size_t>(capacity) + kGuard + kPrefetchAhead, 0.0)
-            .swap(samples_);
+                .swap(samples_);
         capacity_ = capacity;
     }
     maxDelay_ = capacity_ - kHeadroom;

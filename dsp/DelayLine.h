@@ -119,7 +119,9 @@ private:
     // their loads do not hold up the signal a few samples later. (The ring has kPrefetchAhead
     // spare slots at its end, so the address is always inside it; near the end of the ring
     // the spare slots are fetched instead of its start.)
-    void prefetchAhead(int slot) const { __builtin_prefetch(samples_.data() + slot + kPrefetchAhead); }
+    void prefetchAhead(int slot) const {
+        __builtin_prefetch(samples_.data() + slot + kPrefetchAhead);
+    }
     // The "Bit" read of one line at the limited delay d whose whole and fractional parts,
     // first slot and all-pass coefficient are given.
     double bitFrom(int i1, double a);
@@ -139,8 +141,8 @@ private:
     double fadeFrom_ = 0.0;
     double fadeTo_ = 0.0;
     double fadePosition_ = 0.0;
-    double maxDelay_ = 0.0;   // longest delay a caller may ask for: capacity_ - kHeadroom
-    double maxRead_ = 0.0;    // longest delay a read may use: capacity_ - kGuard
+    double maxDelay_ = 0.0;  // longest delay a caller may ask for: capacity_ - kHeadroom
+    double maxRead_ = 0.0;   // longest delay a read may use: capacity_ - kGuard
     int capacity_ = 0;
     int writeIndex_ = 0;
 };
@@ -186,8 +188,8 @@ inline double DelayLine::readBit() {
     return bitFrom(i1, bitCoefficient(t));
 }
 
-inline void DelayLine::readPair(DelayLine& left, DelayLine& right, int mode, double& l,
-                                double& r, bool inStep) {
+inline void DelayLine::readPair(DelayLine& left, DelayLine& right, int mode, double& l, double& r,
+                                bool inStep) {
     if (inStep && mode == kDelayBit) {
         // The same read position in both rings: found once.
         const double d = left.limitDelay(left.smoothedDelay_);
@@ -264,10 +266,10 @@ inline double DelayLine::readModern(bool fade, double delay) {
 
 inline double DelayLine::read(int mode) {
     switch (mode) {
-    case kDelayBit: return readBit();
-    case kDelayCrunchy: return readCrunchy(true, 0.0);
-    case kDelayModern: return readModern(true, 0.0);
-    default: return 0.0;
+        case kDelayBit: return readBit();
+        case kDelayCrunchy: return readCrunchy(true, 0.0);
+        case kDelayModern: return readModern(true, 0.0);
+        default: return 0.0;
     }
 }
 

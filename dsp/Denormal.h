@@ -6,9 +6,7 @@
 
 // Adds and removes a tiny offset: values too small to survive the addition (below about
 // 1e-46 in magnitude, subnormals included) come out as exactly 0. Used on signal values.
-inline double flushDenormal(double x) {
-    return (x + 1e-30) - 1e-30;
-}
+inline double flushDenormal(double x) { return (x + 1e-30) - 1e-30; }
 
 // True for a value a filter memory must not keep: zero, subnormal, below 2^-1021 in
 // magnitude (biased exponent field 0 or 1), or not finite (exponent field all ones).
@@ -18,6 +16,4 @@ inline bool isDeadFilterMemory(double x) {
 }
 
 // A filter memory with its dead values replaced by 0.
-inline double cleanFilterMemory(double x) {
-    return isDeadFilterMemory(x) ? 0.0 : x;
-}
+inline double cleanFilterMemory(double x) { return isDeadFilterMemory(x) ? 0.0 : x; }

@@ -43,7 +43,10 @@ EQ::Section designLowPass(double fc, double q, double fs) {
         const double orr = std::clamp(std::fabs(std::tan(wr / 2.0)), 1e-6, 1e6);
         os = orr * std::pow((gr * gr - g1 * g1) / (gr * gr - 1.0), 0.25);
     } else {
-        const double wm = wc * std::sqrt((2.0 - 1.0 / q2 + std::sqrt((1.0 - 4.0 * q2) / (q2 * q2) + 4.0 / g1)) / 2.0);
+        const double wm =
+                wc *
+                std::sqrt((2.0 - 1.0 / q2 + std::sqrt((1.0 - 4.0 * q2) / (q2 * q2) + 4.0 / g1)) /
+                          2.0);
         os = std::min(std::tan(wm / 2.0), wc * std::pow(1.0 - g1 * g1, 0.25) / 2.0);
     }
     const auto analogGain = [&](double w) {
@@ -62,11 +65,8 @@ EQ::Section designLowPass(double fc, double q, double fs) {
     const double os2 = os * os;
     const double sg1 = std::sqrt(g1);
     const double n = 1.0 + os / qp + os2;
-    return {(g1 + os2 + sg1 * os / qz) / n,
-            2.0 * (os2 - g1) / n,
-            (g1 + os2 - sg1 * os / qz) / n,
-            2.0 * (os2 - 1.0) / n,
-            (1.0 + os2 - os / qp) / n};
+    return {(g1 + os2 + sg1 * os / qz) / n, 2.0 * (os2 - g1) / n, (g1 + os2 - sg1 * os / qz) / n,
+            2.0 * (os2 - 1.0) / n, (1.0 + os2 - os / qp) / n};
 }
 
 // Analog prototype H(s) = (b2 s^2 + b1 s + b0) / (a2 s^2 + a1 s + a0).
@@ -113,7 +113,9 @@ EQ::Section matchedSection(const Prototype& p, double fs) {
         pa1 = -2.0 * r * std::cos(t);
         pa2 = r * r;
     } else {
-        const auto limitPole = [](double v) { return v <= -1.0 ? -0.9999 : (v >= 1.0 ? 0.99999 : v); };
+        const auto limitPole = [](double v) {
+            return v <= -1.0 ? -0.9999 : (v >= 1.0 ? 0.99999 : v);
+        };
         const double p1 = limitPole(std::exp((-A1 / 2.0 - std::sqrt(e)) / fs));
         const double p2 = limitPole(std::exp((-A1 / 2.0 + std::sqrt(e)) / fs));
         pa1 = -(p1 + p2);
@@ -136,8 +138,8 @@ EQ::Section bilinearSection(const Prototype& p, double f, double fs) {
     const double u2 = 4.0 * kPi * kPi * p.b2, u1 = 2.0 * kPi * P * p.b1, u0 = P * P * p.b0;
     const double k2 = 4.0 * kPi * kPi * p.a2, k1 = 2.0 * kPi * P * p.a1, k0 = P * P * p.a0;
     const double K = k0 + k1 + k2;
-    return {(u0 + u1 + u2) / K, 2.0 * (u0 - u2) / K, (u0 - u1 + u2) / K,
-            2.0 * (k0 - k2) / K, (k0 - k1 + k2) / K};
+    return {(u0 + u1 + u2) / K, 2.0 * (u0 - u2) / K, (u0 - u1 + u2) / K, 2.0 * (k0 - k2) / K,
+            (k0 - k1 + k2) / K};
 }
 
 // High-pass, band-pass and notch: the bilinear section for the band-pass; for the others a
@@ -183,9 +185,9 @@ EQ::Section designFromPrototype(int type, float frequency, float q, double fs) {
 
 FilterChoice filterChoice(int filterType) {
     static constexpr FilterChoice kChoices[9] = {
-        {kEqLowPass, 2},  {kEqLowPass, 4},  {kEqLowPass, 8},
-        {kEqHighPass, 2}, {kEqHighPass, 4}, {kEqHighPass, 8},
-        {kEqBandPass, 2}, {kEqBandPass, 4}, {kEqNotch, 2},
+            {kEqLowPass, 2},  {kEqLowPass, 4},  {kEqLowPass, 8},
+            {kEqHighPass, 2}, {kEqHighPass, 4}, {kEqHighPass, 8},
+            {kEqBandPass, 2}, {kEqBandPass, 4}, {kEqNotch, 2},
     };
     const int i = ((filterType % 9) + 9) % 9;
     return kChoices[i];
@@ -203,11 +205,11 @@ bool EQ::design(int type, float frequency, float q, float sampleRate, Section& o
     const float f = std::min(frequency, frequencyLimit(sampleRate));
     Section s;
     switch (type) {
-    case kEqLowPass: s = designLowPass(f, q, sampleRate); break;
-    case kEqHighPass:
-    case kEqBandPass:
-    case kEqNotch: s = designFromPrototype(type, f, q, sampleRate); break;
-    default: return false;
+        case kEqLowPass: s = designLowPass(f, q, sampleRate); break;
+        case kEqHighPass:
+        case kEqBandPass:
+        case kEqNotch: s = designFromPrototype(type, f, q, sampleRate); break;
+        default: return false;
     }
     if (!isStable(s)) return false;
     out = s;
@@ -224,18 +226,16 @@ EQ::EQ() {
     designed_ = current();
 }
 
-void EQ::setBypass(int bypass) {
-    bypass_ = bypass != 0 ? 1 : 0;
-}
+void EQ::setBypass(int bypass) { bypass_ = bypass != 0 ? 1 : 0; }
 
 bool EQ::setType(int type) {
     switch (type) {
-    case kEqFlat:
-    case kEqHighPass:
-    case kEqNotch:
-    case kEqLowPass:
-    case kEqBandPass: type_ = type; return true;
-    default: return false;
+        case kEqFlat:
+        case kEqHighPass:
+        case kEqNotch:
+        case kEqLowPass:
+        case kEqBandPass: type_ = type; return true;
+        default: return false;
     }
 }
 
@@ -274,8 +274,9 @@ void EQ::startRamp(const Section& target, int sections) {
     for (int k = 0; k < sections; ++k) {
         const Section& c = coefficients_[k];
         targets_[k] = target;
-        steps_[k] = {(target.b0 - c.b0) * scale, (target.b1 - c.b1) * scale, (target.b2 - c.b2) * scale,
-                     (target.a1 - c.a1) * scale, (target.a2 - c.a2) * scale};
+        steps_[k] = {(target.b0 - c.b0) * scale, (target.b1 - c.b1) * scale,
+                     (target.b2 - c.b2) * scale, (target.a1 - c.a1) * scale,
+                     (target.a2 - c.a2) * scale};
     }
     rampCounter_ = kRampLength;
 }

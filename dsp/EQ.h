@@ -42,13 +42,13 @@ public:
 
     // Setters store a value and take effect at the next update(true). Each refuses a value
     // it cannot design (returns false and changes nothing).
-    void setBypass(int bypass);        // non-zero: pass the input unchanged (after any ramp)
-    bool setType(int type);            // kEqFlat, kEqHighPass, kEqNotch, kEqLowPass, kEqBandPass
-    bool setFreq(float hz);            // finite, > 0
-    bool setQ(float q);                // finite, > 0
-    bool setOrder(int order);          // 1..8; (order + 1) / 2 sections
+    void setBypass(int bypass);  // non-zero: pass the input unchanged (after any ramp)
+    bool setType(int type);      // kEqFlat, kEqHighPass, kEqNotch, kEqLowPass, kEqBandPass
+    bool setFreq(float hz);      // finite, > 0
+    bool setQ(float q);          // finite, > 0
+    bool setOrder(int order);    // 1..8; (order + 1) / 2 sections
     // Stores the rate and clears the filter memories; the next update(true) redesigns.
-    bool setSampleRate(float hz);      // finite, > 0
+    bool setSampleRate(float hz);  // finite, > 0
 
     // With now set and any setting changed since the last design: designs one section for
     // the current settings, puts it into every section and starts a ramp towards it from the
@@ -103,8 +103,8 @@ private:
     float frequency_ = 1000.0f;
     float q_ = 0.707f;
     float sampleRate_ = 44100.0f;
-    int sectionCount_ = 1;     // (order_ + 1) / 2
-    int activeSections_ = 1;   // sections of the last design
+    int sectionCount_ = 1;    // (order_ + 1) / 2
+    int activeSections_ = 1;  // sections of the last design
     int rampCounter_ = 0;
     Settings designed_{};
     Section coefficients_[kMaxSections];
@@ -151,7 +151,8 @@ inline void EQ::processSample(double& x) {
         if (ramping) {
             const Section& t = targets_[k];
             const Section& s = steps_[k];
-            c = {t.b0 - r * s.b0, t.b1 - r * s.b1, t.b2 - r * s.b2, t.a1 - r * s.a1, t.a2 - r * s.a2};
+            c = {t.b0 - r * s.b0, t.b1 - r * s.b1, t.b2 - r * s.b2, t.a1 - r * s.a1,
+                 t.a2 - r * s.a2};
         }
         // The terms on the newest values come last, which keeps the per-sample dependency
         // chains short.

@@ -18,20 +18,20 @@ inline constexpr double kEnvelopeLowPassLimit = 0.49;
 
 // The plain values of kEnvLPF, kEnvAttack, kEnvRelease, kEnvThresh and kEnvScale.
 struct EnvelopeSettings {
-  double lowPassHz = 20000.0;
-  double attackMs = 10.0;
-  double releaseMs = 50.0;
-  double thresholdDb = -48.0;
-  double scaleDb = 0.0;
+    double lowPassHz = 20000.0;
+    double attackMs = 10.0;
+    double releaseMs = 50.0;
+    double thresholdDb = -48.0;
+    double scaleDb = 0.0;
 };
 
 struct EnvelopeCoefficients {
-  double b0 = 1.0, b1 = 0.0, b2 = 0.0;  // feed-forward, divided by a0
-  double a1 = 0.0, a2 = 0.0;            // feedback, divided by a0
-  double attack = 1.0;                  // while the filtered level is above the envelope
-  double release = 1.0;                 // otherwise
-  double threshold = 0.0;               // linear level subtracted from the envelope
-  double scale = 1.0;                   // linear factor of the result
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0;  // feed-forward, divided by a0
+    double a1 = 0.0, a2 = 0.0;            // feedback, divided by a0
+    double attack = 1.0;                  // while the filtered level is above the envelope
+    double release = 1.0;                 // otherwise
+    double threshold = 0.0;               // linear level subtracted from the envelope
+    double scale = 1.0;                   // linear factor of the result
 };
 
 // Low-pass from the audio-EQ cookbook at min(lowPassHz, 0.49 sr); attack and release
@@ -43,54 +43,55 @@ EnvelopeCoefficients envelopeCoefficients(const EnvelopeSettings& settings, doub
 // them in registers (and may run other filters beside it). next() takes one summed input sample
 // and answers the follower's output.
 struct EnvelopeRun {
-  EnvelopeCoefficients c;
-  double in1 = 0.0, in2 = 0.0, out1 = 0.0, out2 = 0.0;  // the low-pass memories
-  double env = 0.0;                                     // the smoothed level
-  double next(double v) {
-    const double r = std::isfinite(v) ? std::fabs(v) : 0.0;
-    // The feedback of the previous output is subtracted last, which keeps the dependency
-    // chain from sample to sample short.
-    const double y = (c.b0 * r + c.b1 * in1 + c.b2 * in2 - c.a2 * out2) - c.a1 * out1;
-    out2 = out1;
-    out1 = y;
-    in2 = in1;
-    in1 = r;
-    const double rate = y > env ? c.attack : c.release;
-    env += (y - env) * rate;
-    return c.scale * std::max(env - c.threshold, 0.0);
-  }
+    EnvelopeCoefficients c;
+    double in1 = 0.0, in2 = 0.0, out1 = 0.0, out2 = 0.0;  // the low-pass memories
+    double env = 0.0;                                     // the smoothed level
+    double next(double v) {
+        const double r = std::isfinite(v) ? std::fabs(v) : 0.0;
+        // The feedback of the previous output is subtracted last, which keeps the dependency
+        // chain from sample to sample short.
+        const double y = (c.b0 * r + c.b1 * in1 + c.b2 * in2 - c.a2 * out2) - c.a1 * out1;
+        out2 = out1;
+        out1 = y;
+        in2 = in1;
+        in1 = r;
+        const double rate = y > env ? c.attack : c.release;
+        env += (y - env) * rate;
+        return c.scale * std::max(env - c.threshold, 0.0);
+    }
 };
 
 class EnvelopeFollower {
- public:
-  // Any thread.
-  void setSettings(const EnvelopeSettings& settings, double sampleRate);
+public:
+    // Any thread.
+    void setSettings(const EnvelopeSettings& settings, double sampleRate);
 
-  // Filter memory and envelope to 0. Only while no block runs (resume).
-  void reset();
+    // Filter memory and envelope to 0. Only while no block runs (resume).
+    void reset();
 
-  // Audio thread: replaces buffer[0 .. frames) (the summed envelope input) by the follower's
-  // output. A value that is not finite enters as silence; the memories flush denormals.
-  void process(double* buffer, int frames);
-  // process() in parts, for a caller that runs the follower in a loop of its own: begin takes
-  // the block's coefficients and the memories, end keeps the memories of the run.
-  EnvelopeRun begin();
-  void end(const EnvelopeRun& run);
+    // Audio thread: replaces buffer[0 .. frames) (the summed envelope input) by the follower's
+    // output. A value that is not finite enters as silence; the memories flush denormals.
+    void process(double* buffer, int frames);
+    // process() in parts, for a caller that runs the follower in a loop of its own: begin takes
+    // the block's coefficients and the memories, end keeps the memories of the run.
+    EnvelopeRun begin();
+    void end(const EnvelopeRun& run);
 
-  double envelope() const { return level; }
-  // The coefficients of the last block.
-  const EnvelopeCoefficients& coefficients() const { return active; }
+    double envelope() const { return level; }
+    // The coefficients of the last block.
+    const EnvelopeCoefficients& coefficients() const { return active; }
 
- private:
-  void refreshCoefficients();
+private:
+    void refreshCoefficients();
 
-  enum { kLowPass, kAttack, kRelease, kThreshold, kScale, kRate, kInputs };
-  std::atomic<double> inputs[kInputs] = {20000.0, 10.0, 50.0, -48.0, 0.0, 44100.0};
-  static constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
-  double activeInputs[kInputs] = {kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};  // never equal: first block computes
-  EnvelopeCoefficients active;
-  double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-  double level = 0.0;
+    enum { kLowPass, kAttack, kRelease, kThreshold, kScale, kRate, kInputs };
+    std::atomic<double> inputs[kInputs] = {20000.0, 10.0, 50.0, -48.0, 0.0, 44100.0};
+    static constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+    double activeInputs[kInputs] = {kUnset, kUnset, kUnset,
+                                    kUnset, kUnset, kUnset};  // never equal: first block computes
+    EnvelopeCoefficients active;
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    double level = 0.0;
 };
 
 // Files every eighth value of a block into the ring: history[index + j] := values[8 j] as a float,

@@ -28,27 +28,31 @@ inline constexpr int kLfoShapeRandom = 6;      // "C Random": a new random curve
 inline constexpr int kLfoShapeRandomFlat = 7;  // "C Rnd S": a new flat level every cycle
 
 // kPolarity1..3: "+/-" the smoothed value, "+" 0.5 v + 0.5, "- " -0.5 v - 0.5.
-enum LfoPolarity : int { kLfoPolarityBipolar = 0, kLfoPolarityPositive = 1, kLfoPolarityNegative = 2 };
+enum LfoPolarity : int {
+    kLfoPolarityBipolar = 0,
+    kLfoPolarityPositive = 1,
+    kLfoPolarityNegative = 2
+};
 
 // The plain values of one LFO's parameters, read once per block.
 struct LfoSettings {
-  double sync = 4.0;           // kSync: 2^(sync - 4) cycles per bar
-  int trip = 0;                // kTrip: 0 none, 1 "Dotted" (period x 1.5), 2 "Triplet" (x 2/3)
-  double swing = 0.0;          // kSwing, percent -100..100
-  double phase = 0.0;          // kPhase, degrees
-  bool freeRunning = false;    // kSynchFree
-  double freeFrequency = 1.0;  // kSynchFreeFreq, hertz
-  int polarity = kLfoPolarityBipolar;
-  int shape = 0;               // the program's saved shape value
+    double sync = 4.0;           // kSync: 2^(sync - 4) cycles per bar
+    int trip = 0;                // kTrip: 0 none, 1 "Dotted" (period x 1.5), 2 "Triplet" (x 2/3)
+    double swing = 0.0;          // kSwing, percent -100..100
+    double phase = 0.0;          // kPhase, degrees
+    bool freeRunning = false;    // kSynchFree
+    double freeFrequency = 1.0;  // kSynchFreeFreq, hertz
+    int polarity = kLfoPolarityBipolar;
+    int shape = 0;  // the program's saved shape value
 };
 
 // What a block did, for the effect to act on.
 struct LfoBlockReport {
-  bool rendered = false;       // false: a synced LFO without a valid tempo left the buffer alone
-  bool reachedTop = false;     // the raw value rose to 0.999 or more
-  bool reachedBottom = false;  // the raw value fell to -0.999 or less
-  bool curveRenewed = false;   // a random shape drew a new curve (text: randomCurveText())
-  float displayPosition = 0.0f;  // cycles of the block's last sample, before the phase offset
+    bool rendered = false;       // false: a synced LFO without a valid tempo left the buffer alone
+    bool reachedTop = false;     // the raw value rose to 0.999 or more
+    bool reachedBottom = false;  // the raw value fell to -0.999 or less
+    bool curveRenewed = false;   // a random shape drew a new curve (text: randomCurveText())
+    float displayPosition = 0.0f;  // cycles of the block's last sample, before the phase offset
 };
 
 // The longest random curve text: 17 segments of 8 numbers "0.dddddd" and their commas.
@@ -67,93 +71,95 @@ double onePoleCoefficient(double ms, double sampleRate);
 // through next(), which answers the value the matrix gets. The state is serial from sample to
 // sample; callers that run several of these side by side in one loop let them overlap.
 struct LfoSmoother {
-  double keep = 0.0;         // 1 - coefficient
-  double coefficient = 1.0;  // of the one-pole filter
-  double gain = 1.0;         // by polarity: gain x smoothed + offset
-  double offset = 0.0;
-  double value = 0.0;        // the filter's state
-  double next(double raw) {
-    value = value * keep + raw * coefficient;  // s + (v - s) c, with a shorter chain
-    return gain * value + offset;
-  }
+    double keep = 0.0;         // 1 - coefficient
+    double coefficient = 1.0;  // of the one-pole filter
+    double gain = 1.0;         // by polarity: gain x smoothed + offset
+    double offset = 0.0;
+    double value = 0.0;  // the filter's state
+    double next(double raw) {
+        value = value * keep + raw * coefficient;  // s + (v - s) c, with a shorter chain
+        return gain * value + offset;
+    }
 };
 
 class LfoState {
- public:
-  LfoState();
-  LfoState(const LfoState&) = delete;
-  LfoState& operator=(const LfoState&) = delete;
+public:
+    LfoState();
+    LfoState(const LfoState&) = delete;
+    LfoState& operator=(const LfoState&) = delete;
 
-  // The start state (positions, smoothing, restart point 0) with the curve rendered into every
-  // table. Only while no block and no other writer runs (resume).
-  void reset(const BezierCurve& curve);
+    // The start state (positions, smoothing, restart point 0) with the curve rendered into every
+    // table. Only while no block and no other writer runs (resume).
+    void reset(const BezierCurve& curve);
 
-  // Any thread. The smoothing coefficient from the kSmooth time.
-  void setSmoothing(double ms, double sampleRate);
-  double smoothingCoefficient() const { return smoothing.load(std::memory_order_relaxed); }
+    // Any thread. The smoothing coefficient from the kSmooth time.
+    void setSmoothing(double ms, double sampleRate);
+    double smoothingCoefficient() const { return smoothing.load(std::memory_order_relaxed); }
 
-  // Any thread. Renders the LFO's curve into a new table and hands it to the audio side, which
-  // plays it from its next block. Always pass the same curve record: a writer that finds
-  // another one busy leaves the rendering to it, and the busy one renders the record again.
-  void publishCurve(const BezierCurve& curve);
+    // Any thread. Renders the LFO's curve into a new table and hands it to the audio side, which
+    // plays it from its next block. Always pass the same curve record: a writer that finds
+    // another one busy leaves the rendering to it, and the busy one renders the record again.
+    void publishCurve(const BezierCurve& curve);
 
-  // Audio thread. One block of frames values into out. restart moves the LFO to the start of
-  // this block (synced: the restart point becomes the block's song position; free: position 0).
-  LfoBlockReport render(const LfoSettings& settings, const VstTimeInfo& timeInfo, double sampleRate,
-                        bool restart, double* out, int frames);
+    // Audio thread. One block of frames values into out. restart moves the LFO to the start of
+    // this block (synced: the restart point becomes the block's song position; free: position 0).
+    LfoBlockReport render(const LfoSettings& settings, const VstTimeInfo& timeInfo,
+                          double sampleRate, bool restart, double* out, int frames);
 
-  // Audio thread: render() in two halves, so that the smoothing of several LFOs can share one
-  // loop. renderRaw leaves the block's raw table values in out (and does all the rest: position,
-  // restarts, random renewals, the report); then either finishBlock(out, frames) smooths them,
-  // or the caller runs pendingSmoother() over them itself and hands it back to storeSmoothed.
-  // A block renderRaw did not render (report.rendered false) has nothing to finish.
-  LfoBlockReport renderRaw(const LfoSettings& settings, const VstTimeInfo& timeInfo, double sampleRate,
-                           bool restart, double* out, int frames);
-  void finishBlock(double* out, int frames);
-  bool smoothingIsPending() const { return smoothingPending; }
-  const LfoSmoother& pendingSmoother() const { return pending; }
-  void storeSmoothed(const LfoSmoother& smoother);
+    // Audio thread: render() in two halves, so that the smoothing of several LFOs can share one
+    // loop. renderRaw leaves the block's raw table values in out (and does all the rest: position,
+    // restarts, random renewals, the report); then either finishBlock(out, frames) smooths them,
+    // or the caller runs pendingSmoother() over them itself and hands it back to storeSmoothed.
+    // A block renderRaw did not render (report.rendered false) has nothing to finish.
+    LfoBlockReport renderRaw(const LfoSettings& settings, const VstTimeInfo& timeInfo,
+                             double sampleRate, bool restart, double* out, int frames);
+    void finishBlock(double* out, int frames);
+    bool smoothingIsPending() const { return smoothingPending; }
+    const LfoSmoother& pendingSmoother() const { return pending; }
+    void storeSmoothed(const LfoSmoother& smoother);
 
-  // Audio thread (or tests): the table being played, kLfoTableSize values -1 .. +1.
-  const float* playingTable() const { return tables[playing]; }
-  // Audio thread: the curve rendered into the playing table at once (over its old values, as a
-  // random renewal does); a table handed over before is dropped.
-  void playCurve(const BezierCurve& curve);
-  // The last random curve drawn by render(), and its text.
-  const BezierCurve& randomCurveRecord() const { return randomCurve; }
-  std::string_view randomCurveText() const { return {randomText, static_cast<std::size_t>(randomTextLength)}; }
+    // Audio thread (or tests): the table being played, kLfoTableSize values -1 .. +1.
+    const float* playingTable() const { return tables[playing]; }
+    // Audio thread: the curve rendered into the playing table at once (over its old values, as a
+    // random renewal does); a table handed over before is dropped.
+    void playCurve(const BezierCurve& curve);
+    // The last random curve drawn by render(), and its text.
+    const BezierCurve& randomCurveRecord() const { return randomCurve; }
+    std::string_view randomCurveText() const {
+        return {randomText, static_cast<std::size_t>(randomTextLength)};
+    }
 
-  // Play state, for tests and display.
-  double freeRunPosition() const { return freeRun; }
-  double smoothedValue() const { return smoothed; }
-  int lastTableIndex() const { return lastIndex; }
+    // Play state, for tests and display.
+    double freeRunPosition() const { return freeRun; }
+    double smoothedValue() const { return smoothed; }
+    int lastTableIndex() const { return lastIndex; }
 
- private:
-  void takeNewTable();
-  void renderAside(const BezierCurve& curve);
+private:
+    void takeNewTable();
+    void renderAside(const BezierCurve& curve);
 
-  // Three tables: the one the audio side plays, the hand-over slot and the writer's.
-  static constexpr int kFresh = 4;  // hand-over holds a table the audio side has not taken
-  float tables[3][kLfoTableSize];
-  float writerTable[kLfoTableSize];  // renders accumulate here as on one table
-  int playing = 0;                   // audio side
-  int writing = 1;                   // the busy writer
-  std::atomic<int> handOver{2};
-  std::atomic<bool> writerBusy{false};
-  std::atomic<bool> renderPending{false};
-  std::atomic<double> smoothing{1.0};
+    // Three tables: the one the audio side plays, the hand-over slot and the writer's.
+    static constexpr int kFresh = 4;  // hand-over holds a table the audio side has not taken
+    float tables[3][kLfoTableSize];
+    float writerTable[kLfoTableSize];  // renders accumulate here as on one table
+    int playing = 0;                   // audio side
+    int writing = 1;                   // the busy writer
+    std::atomic<int> handOver{2};
+    std::atomic<bool> writerBusy{false};
+    std::atomic<bool> renderPending{false};
+    std::atomic<double> smoothing{1.0};
 
-  // Play state (audio side).
-  double freeRun = 0.0;         // position in samples of a free-running LFO, wrapped
-  double restartSongPosition = 0.0;
-  double smoothed = 0.0;
-  double previousRaw = 0.0;
-  int lastIndex = 0;
-  float displayPosition = 0.0f;
-  LfoSmoother pending;  // the smoothing of the block renderRaw rendered last
-  bool smoothingPending = false;
+    // Play state (audio side).
+    double freeRun = 0.0;  // position in samples of a free-running LFO, wrapped
+    double restartSongPosition = 0.0;
+    double smoothed = 0.0;
+    double previousRaw = 0.0;
+    int lastIndex = 0;
+    float displayPosition = 0.0f;
+    LfoSmoother pending;  // the smoothing of the block renderRaw rendered last
+    bool smoothingPending = false;
 
-  BezierCurve randomCurve;  // the last random curve, rendered on the audio side
-  char randomText[kRandomCurveTextCapacity] = {};
-  int randomTextLength = 0;
+    BezierCurve randomCurve;  // the last random curve, rendered on the audio side
+    char randomText[kRandomCurveTextCapacity] = {};
+    int randomTextLength = 0;
 };

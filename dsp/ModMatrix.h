@@ -6,24 +6,24 @@
 // Everything here is plain arithmetic over caller-owned buffers: no allocation, no state.
 
 enum ModDestination : int {
-  kModWetDry = 0,
-  kModShift = 1,
-  kModDelay = 2,
-  kModFeedback = 3,
-  kModFreq = 4,
-  kModQ = 5,
-  kModGain = 6,
-  kModSmoothing = 7,
-  kModOutputMix = 8,
-  kNumModDestinations = 9
+    kModWetDry = 0,
+    kModShift = 1,
+    kModDelay = 2,
+    kModFeedback = 3,
+    kModFreq = 4,
+    kModQ = 5,
+    kModGain = 6,
+    kModSmoothing = 7,
+    kModOutputMix = 8,
+    kNumModDestinations = 9
 };
 
 enum ModSource : int {
-  kModLfo1 = 0,
-  kModLfo2 = 1,
-  kModLfo3 = 2,
-  kModEnvelope = 3,
-  kNumModSources = 4
+    kModLfo1 = 0,
+    kModLfo2 = 1,
+    kModLfo3 = 2,
+    kModEnvelope = 3,
+    kNumModSources = 4
 };
 
 // The 14 tempo-synced delay times, "1/2" .. "1/32t".
@@ -54,9 +54,9 @@ void quantizeShiftToSemitones(double* shift, int frames);
 
 // The strip's filter for the menu value ("12dB LPF" .. "12dB Notch", taken modulo 9).
 struct FilterSetting {
-  int eqType;
-  int order;
-  bool operator==(const FilterSetting&) const = default;
+    int eqType;
+    int order;
+    bool operator==(const FilterSetting&) const = default;
 };
 FilterSetting filterSettingFor(int value);
 

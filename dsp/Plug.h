@@ -52,7 +52,8 @@
 inline constexpr int kNumLfos = 3;
 inline constexpr int kNumScratchBuffers = 17;
 inline constexpr int kScratchInitialFrames = 1024;
-inline constexpr int kScratchMinimumFrames = 8192;  // what resume gives the scratch buffers at least
+inline constexpr int kScratchMinimumFrames =
+        8192;  // what resume gives the scratch buffers at least
 inline constexpr int kEnvelopeHistorySize = 8192;
 inline constexpr int kNumModDisplayValues = 18;
 inline constexpr int kProductTextSize = 64;  // vendor and product string buffers
@@ -70,53 +71,53 @@ inline constexpr int kCurveTextCapacity = BezierCurve::kMaxSegments * 8 * 16;
 // moved meanwhile; the writer first sends readers to the other copy and only then changes one.
 // A writer that stops half-way therefore never holds a reader up. One writer at a time.
 class SharedCurveText {
- public:
-  SharedCurveText() = default;
-  SharedCurveText(const SharedCurveText&) = delete;
-  SharedCurveText& operator=(const SharedCurveText&) = delete;
+public:
+    SharedCurveText() = default;
+    SharedCurveText(const SharedCurveText&) = delete;
+    SharedCurveText& operator=(const SharedCurveText&) = delete;
 
-  // At most kCurveTextCapacity characters are kept.
-  void store(std::string_view text);
-  // The text into out (capacity at least kCurveTextCapacity); its length, or -1 when writers kept
-  // it moving through every one of `attempts` tries.
-  int copy(char* out, int capacity, int attempts) const;
+    // At most kCurveTextCapacity characters are kept.
+    void store(std::string_view text);
+    // The text into out (capacity at least kCurveTextCapacity); its length, or -1 when writers kept
+    // it moving through every one of `attempts` tries.
+    int copy(char* out, int capacity, int attempts) const;
 
- private:
-  static constexpr int kWords = (kCurveTextCapacity + 7) / 8;
-  struct Copy {
-    std::atomic<int> length{0};
-    std::array<std::atomic<std::uint64_t>, kWords> words{};  // the characters, 8 to a word
-  };
-  std::atomic<std::uint32_t> sequence{0};  // readers read copies[sequence & 1]
-  Copy copies[2];
+private:
+    static constexpr int kWords = (kCurveTextCapacity + 7) / 8;
+    struct Copy {
+        std::atomic<int> length{0};
+        std::array<std::atomic<std::uint64_t>, kWords> words{};  // the characters, 8 to a word
+    };
+    std::atomic<std::uint32_t> sequence{0};  // readers read copies[sequence & 1]
+    Copy copies[2];
 };
 
 // Per program: the 8 saved editor values (kGUIModShow .. kGUIControls, 1000..1007) and the
 // curve texts of the three LFOs.
 class ProgramExtras {
- public:
-  // 0 except 4 in the three LFO shape values (1004..1006); the default curve text in all three.
-  ProgramExtras();
+public:
+    // 0 except 4 in the three LFO shape values (1004..1006); the default curve text in all three.
+    ProgramExtras();
 
-  // k = 0..7 (identifier - 1000); out of range 0 and nothing stored.
-  float getSavedValue(int k) const;
-  void setSavedValue(int k, float value);
-  // lfo = 0..2; out of range an empty text and nothing stored. Texts are replaced whole by one
-  // thread at a time, off the audio thread (edits, loads: the effect's writers hold its curve
-  // lock); any thread reads them.
-  std::string getCurveText(int lfo) const;
-  // A text longer than kCurveTextCapacity is stored as the text of the curve it reads as, or
-  // refused (false, nothing stored) when it reads as none.
-  bool setCurveText(int lfo, std::string_view text);
-  // For the audio thread: the text into out (capacity at least kCurveTextCapacity) without
-  // allocating or waiting; its length, or -1 (lfo out of range, or replaced all the while).
-  int copyCurveText(int lfo, char* out, int capacity) const;
+    // k = 0..7 (identifier - 1000); out of range 0 and nothing stored.
+    float getSavedValue(int k) const;
+    void setSavedValue(int k, float value);
+    // lfo = 0..2; out of range an empty text and nothing stored. Texts are replaced whole by one
+    // thread at a time, off the audio thread (edits, loads: the effect's writers hold its curve
+    // lock); any thread reads them.
+    std::string getCurveText(int lfo) const;
+    // A text longer than kCurveTextCapacity is stored as the text of the curve it reads as, or
+    // refused (false, nothing stored) when it reads as none.
+    bool setCurveText(int lfo, std::string_view text);
+    // For the audio thread: the text into out (capacity at least kCurveTextCapacity) without
+    // allocating or waiting; its length, or -1 (lfo out of range, or replaced all the while).
+    int copyCurveText(int lfo, char* out, int capacity) const;
 
- private:
-  int copyCurveTextTrying(int lfo, char* out, int capacity, int attempts) const;
+private:
+    int copyCurveTextTrying(int lfo, char* out, int capacity, int attempts) const;
 
-  std::array<std::atomic<float>, kNumSavedGuiValues> savedValues;
-  std::array<SharedCurveText, kNumLfos> curveTexts;
+    std::array<std::atomic<float>, kNumSavedGuiValues> savedValues;
+    std::array<SharedCurveText, kNumLfos> curveTexts;
 };
 
 class Plug;
@@ -132,220 +133,225 @@ PlugEditorFactory getPlugEditorFactory();
 Plug* createEffectInstance(audioMasterCallback audioMaster);
 
 class Plug : public PlugBaseJSON {
- public:
-  // In order: the framework part; both strips; the three curves; four inputs (main and
-  // side-chain pairs); the default curve text in every curve; the 64 program extras; the scratch
-  // buffers (1024 frames); the editor (from the installed factory); the preference definitions
-  // from the "defaults" resource; "Sync New Extra Range" applied; the default bank; resume;
-  // joining the instance list.
-  explicit Plug(audioMasterCallback audioMaster);
-  // Leaves the instance list first; then scratch buffers, curves, strips, extras; the bases free
-  // the last chunk, programs and tables and destroy the editor.
-  ~Plug() override;
+public:
+    // In order: the framework part; both strips; the three curves; four inputs (main and
+    // side-chain pairs); the default curve text in every curve; the 64 program extras; the scratch
+    // buffers (1024 frames); the editor (from the installed factory); the preference definitions
+    // from the "defaults" resource; "Sync New Extra Range" applied; the default bank; resume;
+    // joining the instance list.
+    explicit Plug(audioMasterCallback audioMaster);
+    // Leaves the instance list first; then scratch buffers, curves, strips, extras; the bases free
+    // the last chunk, programs and tables and destroy the editor.
+    ~Plug() override;
 
-  // --- overrides, in slot order
-  // Signal side: resets the signal state (see Plug.cpp for what this file already does).
-  void resume() override;
-  // The edit rules above, then the store (PlugBase), then the product's effects of the store.
-  // A value that is not finite is refused.
-  void setParameter(VstInt32 index, float value) override;
-  // 1000..1007: the current program's saved editor value; otherwise the working value.
-  float getParameter(VstInt32 index) override;
-  // Out of range nothing. Sends parameters 0..148 of the program as stored (with host
-  // automation), parametersChanged(1), echoes them to the editor, reads the three curves from the
-  // program's curve texts and lets the editor refresh.
-  void setProgram(VstInt32 program) override;
-  // kBypass := 1 or 0; true.
-  bool setBypass(bool on) override;
-  // Signal side: MIDI input. Answers 1.
-  VstInt32 processEvents(VstEvents* events) override;
-  // "Quavorine".
-  bool getProductString(char* text) override;
-  // 1 for "bypass", "receiveVstEvents" and "receiveVstMidiEvent", else 0.
-  VstInt32 canDo(const char* text) override;
-  // The product's display texts (cents when alternate is set for the shifts).
-  void getParameterDisplayAt(int index, float value, char* text, bool alternate) override;
-  // UI side: the edited curves rendered, the audio thread's curves taken, the sequencer's program
-  // change delivered (deliverSequencedProgram), updateLatency.
-  void onTimer() override;
-  // Signal side: recomputes the derived values and the strips' settings.
-  void parametersChanged(int full) override;
-  // processBlock / processBlockDouble on the same buffers; accumulate is not used.
-  void processDouble(double** inputs, double** outputs, int frames, double accumulate) override;
-  void processFloat(float** inputs, float** outputs, int frames, float accumulate) override;
+    // --- overrides, in slot order
+    // Signal side: resets the signal state (see Plug.cpp for what this file already does).
+    void resume() override;
+    // The edit rules above, then the store (PlugBase), then the product's effects of the store.
+    // A value that is not finite is refused.
+    void setParameter(VstInt32 index, float value) override;
+    // 1000..1007: the current program's saved editor value; otherwise the working value.
+    float getParameter(VstInt32 index) override;
+    // Out of range nothing. Sends parameters 0..148 of the program as stored (with host
+    // automation), parametersChanged(1), echoes them to the editor, reads the three curves from the
+    // program's curve texts and lets the editor refresh.
+    void setProgram(VstInt32 program) override;
+    // kBypass := 1 or 0; true.
+    bool setBypass(bool on) override;
+    // Signal side: MIDI input. Answers 1.
+    VstInt32 processEvents(VstEvents* events) override;
+    // "Quavorine".
+    bool getProductString(char* text) override;
+    // 1 for "bypass", "receiveVstEvents" and "receiveVstMidiEvent", else 0.
+    VstInt32 canDo(const char* text) override;
+    // The product's display texts (cents when alternate is set for the shifts).
+    void getParameterDisplayAt(int index, float value, char* text, bool alternate) override;
+    // UI side: the edited curves rendered, the audio thread's curves taken, the sequencer's program
+    // change delivered (deliverSequencedProgram), updateLatency.
+    void onTimer() override;
+    // Signal side: recomputes the derived values and the strips' settings.
+    void parametersChanged(int full) override;
+    // processBlock / processBlockDouble on the same buffers; accumulate is not used.
+    void processDouble(double** inputs, double** outputs, int frames, double accumulate) override;
+    void processFloat(float** inputs, float** outputs, int frames, float accumulate) override;
 
-  // --- the state documents' product members
-  // The base document, then "settings" (the editor's, or an empty object without an editor)
-  // and "v1.2": true.
-  cJSON* saveStateJSON(bool isPreset) override;
-  // The base load; on success the editor reads its settings and the current program is applied
-  // again. A refused document changes nothing.
-  cJSON* loadStateJSON(const char* text, bool isPreset) override;
-  // "parameters", then "gui_parameters" (1000..1007) and "LFO0".."LFO2".
-  void saveProgramJSON(cJSON* object, int program) override;
-  // Both splice scalars fall back to their default, then the document's parameters, saved
-  // editor values and curve texts overwrite what they hold. The curves themselves change when
-  // the program is applied.
-  bool loadProgramJSON(const cJSON* object, int program) override;
-  // Marks the document legacy when its top level has no member "v1.2".
-  void readStateVersion(const cJSON* root) override;
-  // A legacy kStereoMode value v is stored as 2v/3 (the mode "Dual" came later).
-  float convertLegacyValue(int index, double value) override;
-  // The base rules, plus "gui_parameters" an object whose 8 values, where present, are storable
-  // numbers, and "LFO0".."LFO2", where present, valid curve texts (or empty).
-  bool validateProgramJSON(const cJSON* object) override;
+    // --- the state documents' product members
+    // The base document, then "settings" (the editor's, or an empty object without an editor)
+    // and "v1.2": true.
+    cJSON* saveStateJSON(bool isPreset) override;
+    // The base load; on success the editor reads its settings and the current program is applied
+    // again. A refused document changes nothing.
+    cJSON* loadStateJSON(const char* text, bool isPreset) override;
+    // "parameters", then "gui_parameters" (1000..1007) and "LFO0".."LFO2".
+    void saveProgramJSON(cJSON* object, int program) override;
+    // Both splice scalars fall back to their default, then the document's parameters, saved
+    // editor values and curve texts overwrite what they hold. The curves themselves change when
+    // the program is applied.
+    bool loadProgramJSON(const cJSON* object, int program) override;
+    // Marks the document legacy when its top level has no member "v1.2".
+    void readStateVersion(const cJSON* root) override;
+    // A legacy kStereoMode value v is stored as 2v/3 (the mode "Dual" came later).
+    float convertLegacyValue(int index, double value) override;
+    // The base rules, plus "gui_parameters" an object whose 8 values, where present, are storable
+    // numbers, and "LFO0".."LFO2", where present, valid curve texts (or empty).
+    bool validateProgramJSON(const cJSON* object) override;
 
-  // --- own operations, in slot order
-  // The default bank file's path that construction recorded (whether or not it existed).
-  virtual std::string getDefaultBankPath();
-  // The curve of LFO 0..2, which the editor's curve graphs edit in place on the UI side (setting
-  // needsRender and changed as they do), holding lockCurves() all the while; null out of range.
-  virtual BezierCurve* getLfoCurve(int lfo);
-  // Signal side: reports the latency to the host when it changed.
-  virtual void updateLatency();
-  // "Sync New Extra Range" to both strips, then the editor's applyPreferences.
-  virtual void preferencesChanged();
-  // UI side: takes the curves the audio thread handed back into the LFO curves, then the
-  // curve-changed flag, cleared.
-  virtual bool takeCurveChanged();
-  // The knob position 0..1 of a modulated destination (0..8 set 1, 9..17 set 2); 0 out of range.
-  virtual float getModDisplayValue(int i);
-  // A new random curve for LFO 0..2 through BezierCurve::fromText (flat: one level segment).
-  // The editor calls it for the random shapes; the LFO engine draws its own at every cycle.
-  virtual void randomizeLfoCurve(int lfo, bool flat = false);
-  // The envelope history, oldest first, into out[0 .. kEnvelopeHistorySize).
-  virtual void getEnvelopeHistory(float* out);
-  // The play position of LFO 0..2; 0 out of range.
-  virtual float getLfoDisplayPosition(int lfo);
-  // Makes every scratch buffer hold at least that many frames; never shrinks.
-  virtual void ensureScratchBuffers(int frames);
+    // --- own operations, in slot order
+    // The default bank file's path that construction recorded (whether or not it existed).
+    virtual std::string getDefaultBankPath();
+    // The curve of LFO 0..2, which the editor's curve graphs edit in place on the UI side (setting
+    // needsRender and changed as they do), holding lockCurves() all the while; null out of range.
+    virtual BezierCurve* getLfoCurve(int lfo);
+    // Signal side: reports the latency to the host when it changed.
+    virtual void updateLatency();
+    // "Sync New Extra Range" to both strips, then the editor's applyPreferences.
+    virtual void preferencesChanged();
+    // UI side: takes the curves the audio thread handed back into the LFO curves, then the
+    // curve-changed flag, cleared.
+    virtual bool takeCurveChanged();
+    // The knob position 0..1 of a modulated destination (0..8 set 1, 9..17 set 2); 0 out of range.
+    virtual float getModDisplayValue(int i);
+    // A new random curve for LFO 0..2 through BezierCurve::fromText (flat: one level segment).
+    // The editor calls it for the random shapes; the LFO engine draws its own at every cycle.
+    virtual void randomizeLfoCurve(int lfo, bool flat = false);
+    // The envelope history, oldest first, into out[0 .. kEnvelopeHistorySize).
+    virtual void getEnvelopeHistory(float* out);
+    // The play position of LFO 0..2; 0 out of range.
+    virtual float getLfoDisplayPosition(int lfo);
+    // Makes every scratch buffer hold at least that many frames; never shrinks.
+    virtual void ensureScratchBuffers(int frames);
 
-  // --- signal side: one block, float and double channels
-  virtual void processBlock(float** inputs, float** outputs, int frames);
-  virtual void processBlockDouble(double** inputs, double** outputs, int frames);
+    // --- signal side: one block, float and double channels
+    virtual void processBlock(float** inputs, float** outputs, int frames);
+    virtual void processBlockDouble(double** inputs, double** outputs, int frames);
 
-  // --- the curve lock
-  // Held around every use of the curve records off the audio thread: by the editor while it
-  // reads or edits a record, and by the effect's own operations that touch them (setProgram,
-  // setting a saved LFO shape value, parametersChanged, onTimer, resume, randomizeLfoCurve,
-  // takeCurveChanged), which take it themselves. It is recursive, so the editor may call those
-  // operations while it holds it. Never taken on the audio thread.
-  [[nodiscard]] std::unique_lock<std::recursive_mutex> lockCurves() {
-    return std::unique_lock<std::recursive_mutex>(curveMutex);
-  }
+    // --- the curve lock
+    // Held around every use of the curve records off the audio thread: by the editor while it
+    // reads or edits a record, and by the effect's own operations that touch them (setProgram,
+    // setting a saved LFO shape value, parametersChanged, onTimer, resume, randomizeLfoCurve,
+    // takeCurveChanged), which take it themselves. It is recursive, so the editor may call those
+    // operations while it holds it. Never taken on the audio thread.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> lockCurves() {
+        return std::unique_lock<std::recursive_mutex>(curveMutex);
+    }
 
-  // --- state access
-  // Null for numbers out of range.
-  const ProgramExtras* getProgramExtras(int program) const;
-  ProgramExtras* getProgramExtras(int program);
-  // The legacy mark of the document last given to readStateVersion.
-  bool isLegacyDocument() const { return legacyDocument; }
-  // Whether the LFO's restart was requested (the LFO engine reads and clears it).
-  bool isRetriggerRequested(int lfo) const;
-  // The strip of parameter set 0 or 1; null out of range.
-  Shifter* getStrip(int set);
-  // The product editor, or null when the effect runs without one.
-  EffectEditorInterface* getEditorInterface() const;
-  // The signal side's view of the parameters and MIDI, as the next block will use them: the
-  // stereo mode (0 "Stereo" .. 3 "Dual"), the bypass flag, the held transposition note in
-  // semitones from note 60 (0: none) and the last pitch bend (0..16383, 8192 centre).
-  int getStereoMode() const { return stereoMode.load(std::memory_order_relaxed); }
-  bool isBypassed() const { return bypassFlag.load(std::memory_order_relaxed); }
-  double getNoteShift() const { return noteShift.load(std::memory_order_relaxed); }
-  double getPitchBend() const { return pitchBend.load(std::memory_order_relaxed); }
-  // The scratch buffers' length in frames (resume makes it at least kScratchMinimumFrames and
-  // the host's block size); longer blocks are processed in pieces of this length.
-  int getScratchCapacity() const { return scratchCapacity; }
+    // --- state access
+    // Null for numbers out of range.
+    const ProgramExtras* getProgramExtras(int program) const;
+    ProgramExtras* getProgramExtras(int program);
+    // The legacy mark of the document last given to readStateVersion.
+    bool isLegacyDocument() const { return legacyDocument; }
+    // Whether the LFO's restart was requested (the LFO engine reads and clears it).
+    bool isRetriggerRequested(int lfo) const;
+    // The strip of parameter set 0 or 1; null out of range.
+    Shifter* getStrip(int set);
+    // The product editor, or null when the effect runs without one.
+    EffectEditorInterface* getEditorInterface() const;
+    // The signal side's view of the parameters and MIDI, as the next block will use them: the
+    // stereo mode (0 "Stereo" .. 3 "Dual"), the bypass flag, the held transposition note in
+    // semitones from note 60 (0: none) and the last pitch bend (0..16383, 8192 centre).
+    int getStereoMode() const { return stereoMode.load(std::memory_order_relaxed); }
+    bool isBypassed() const { return bypassFlag.load(std::memory_order_relaxed); }
+    double getNoteShift() const { return noteShift.load(std::memory_order_relaxed); }
+    double getPitchBend() const { return pitchBend.load(std::memory_order_relaxed); }
+    // The scratch buffers' length in frames (resume makes it at least kScratchMinimumFrames and
+    // the host's block size); longer blocks are processed in pieces of this length.
+    int getScratchCapacity() const { return scratchCapacity; }
 
- protected:
-  // The store of a parameter and its product effects, without the edit rules.
-  void storeParameter(int index, float value);
-  ProgramExtras& currentExtras();
+protected:
+    // The store of a parameter and its product effects, without the edit rules.
+    void storeParameter(int index, float value);
+    ProgramExtras& currentExtras();
 
-  std::unique_ptr<ProgramExtras[]> extras;
-  std::unique_ptr<Shifter> strips[2];
-  std::array<BezierCurve, kNumLfos> curves;  // the UI side's, under curveMutex (see Threads above)
-  std::recursive_mutex curveMutex;
-  std::string defaultBankPath;
-  bool legacyDocument = false;
-  AEffEditor* ownEditor = nullptr;
-  EffectEditorInterface* editorInterface = nullptr;
+    std::unique_ptr<ProgramExtras[]> extras;
+    std::unique_ptr<Shifter> strips[2];
+    std::array<BezierCurve, kNumLfos>
+            curves;  // the UI side's, under curveMutex (see Threads above)
+    std::recursive_mutex curveMutex;
+    std::string defaultBankPath;
+    bool legacyDocument = false;
+    AEffEditor* ownEditor = nullptr;
+    EffectEditorInterface* editorInterface = nullptr;
 
-  // --- signal state (written by the signal side; read by the accessors above)
-  std::array<std::atomic<bool>, kNumLfos> retriggerRequests{};
-  std::array<std::atomic<float>, 2> syncedDelayTimes{};  // seconds, set 1 and set 2
-  std::array<std::atomic<float>, kNumModDisplayValues> modDisplayValues{};
-  std::array<std::atomic<float>, kNumLfos> lfoDisplayPositions{};
-  std::array<std::atomic<float>, kEnvelopeHistorySize> envelopeHistory{};
-  std::atomic<int> envelopeWriteIndex{0};
-  std::atomic<bool> curveChangedFlag{false};
-  std::array<std::unique_ptr<double[]>, kNumScratchBuffers> scratchBuffers;
-  int scratchCapacity = 0;
+    // --- signal state (written by the signal side; read by the accessors above)
+    std::array<std::atomic<bool>, kNumLfos> retriggerRequests{};
+    std::array<std::atomic<float>, 2> syncedDelayTimes{};  // seconds, set 1 and set 2
+    std::array<std::atomic<float>, kNumModDisplayValues> modDisplayValues{};
+    std::array<std::atomic<float>, kNumLfos> lfoDisplayPositions{};
+    std::array<std::atomic<float>, kEnvelopeHistorySize> envelopeHistory{};
+    std::atomic<int> envelopeWriteIndex{0};
+    std::atomic<bool> curveChangedFlag{false};
+    std::array<std::unique_ptr<double[]>, kNumScratchBuffers> scratchBuffers;
+    int scratchCapacity = 0;
 
-  // --- modulation sources: the LFO engine and the envelope follower (dsp/PlugLfo.cpp)
- public:
-  // Audio thread. LFO 0..2 into buffer[0 .. frames) for one block; the block process calls it
-  // for LFO 1, 2 and 3 in that order, only when the host gave a time info. Takes the LFO's
-  // restart request, and sets the requests of the LFOs whose retrigger type follows this one's
-  // top or bottom (so LFO 1 restarts LFO 2 and 3 in the same block, the others in the next).
-  void renderLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames);
-  // Audio thread. The summed envelope input in buffer becomes the follower's output; every
-  // eighth value is filed into the envelope history.
-  void followEnvelope(int frames, double* buffer);
-  // Audio thread. The block process's form of the two above: renderLfoRaw is renderLfo without
-  // the smoothing and polarity, which followEnvelopeAndFinishLfos then applies to every LFO
-  // rendered so, in one loop with the envelope follower (the filters' chains overlap there).
-  void renderLfoRaw(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames);
-  void followEnvelopeAndFinishLfos(int frames, double* envelope, double* const lfoBuffers[kNumLfos]);
-  // parametersChanged's part (any thread): the LFO smoothing coefficients and the follower's
-  // settings.
-  void updateModulationSources();
-  // UI side: each curve whose needsRender is set rendered into its LFO's wave table (and the
-  // flag cleared); a curve the audio thread handed back before is dropped for it.
-  void publishEditedCurves();
-  // UI side: the curves the audio thread handed back since the last call become the LFO curves
-  // (needsRender clear: they already play; changed set), except where an edit waits in
-  // publishEditedCurves. True when one did; it also sets the curve-changed flag.
-  bool collectAudioCurves();
-  // resume's part: LFO play states and restart requests, every curve rendered into its table,
-  // the follower's memory. Before audio flows.
-  void resetModulationSources();
-  const LfoState& getLfoState(int lfo) const { return lfos[static_cast<std::size_t>(lfo < 0 || lfo >= kNumLfos ? 0 : lfo)]; }
-  const EnvelopeFollower& getEnvelopeFollower() const { return envelopeFollower; }
+    // --- modulation sources: the LFO engine and the envelope follower (dsp/PlugLfo.cpp)
+public:
+    // Audio thread. LFO 0..2 into buffer[0 .. frames) for one block; the block process calls it
+    // for LFO 1, 2 and 3 in that order, only when the host gave a time info. Takes the LFO's
+    // restart request, and sets the requests of the LFOs whose retrigger type follows this one's
+    // top or bottom (so LFO 1 restarts LFO 2 and 3 in the same block, the others in the next).
+    void renderLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames);
+    // Audio thread. The summed envelope input in buffer becomes the follower's output; every
+    // eighth value is filed into the envelope history.
+    void followEnvelope(int frames, double* buffer);
+    // Audio thread. The block process's form of the two above: renderLfoRaw is renderLfo without
+    // the smoothing and polarity, which followEnvelopeAndFinishLfos then applies to every LFO
+    // rendered so, in one loop with the envelope follower (the filters' chains overlap there).
+    void renderLfoRaw(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames);
+    void followEnvelopeAndFinishLfos(int frames, double* envelope,
+                                     double* const lfoBuffers[kNumLfos]);
+    // parametersChanged's part (any thread): the LFO smoothing coefficients and the follower's
+    // settings.
+    void updateModulationSources();
+    // UI side: each curve whose needsRender is set rendered into its LFO's wave table (and the
+    // flag cleared); a curve the audio thread handed back before is dropped for it.
+    void publishEditedCurves();
+    // UI side: the curves the audio thread handed back since the last call become the LFO curves
+    // (needsRender clear: they already play; changed set), except where an edit waits in
+    // publishEditedCurves. True when one did; it also sets the curve-changed flag.
+    bool collectAudioCurves();
+    // resume's part: LFO play states and restart requests, every curve rendered into its table,
+    // the follower's memory. Before audio flows.
+    void resetModulationSources();
+    const LfoState& getLfoState(int lfo) const {
+        return lfos[static_cast<std::size_t>(lfo < 0 || lfo >= kNumLfos ? 0 : lfo)];
+    }
+    const EnvelopeFollower& getEnvelopeFollower() const { return envelopeFollower; }
 
- protected:
-  LfoSettings readLfoSettings(int lfo);
-  std::array<LfoState, kNumLfos> lfos;
-  std::array<CurveHandOver, kNumLfos> audioCurves;  // audio thread to the UI side
-  EnvelopeFollower envelopeFollower;
+protected:
+    LfoSettings readLfoSettings(int lfo);
+    std::array<LfoState, kNumLfos> lfos;
+    std::array<CurveHandOver, kNumLfos> audioCurves;  // audio thread to the UI side
+    EnvelopeFollower envelopeFollower;
 
-  // --- block process (audio thread)
-  template <typename Sample>
-  void processAnyBlock(Sample** inputs, Sample** outputs, int frames);
-  // One piece of at most scratchCapacity frames; mode and mono as the block read them.
-  template <typename Sample>
-  void processPiece(const Sample* const sideChain[3], int frames, const VstTimeInfo* timeInfo, int mode, bool mono);
-  // The preset sequencer inside a block: steps when a period boundary falls into it.
-  void runSequencer(const VstTimeInfo& timeInfo, int frames);
-  // The sequencer's program change, on the audio thread: program n's values and curves take
-  // effect at once without allocating; its host automation, the editor's echo and refresh are
-  // posted for deliverSequencedProgram.
-  void applySequencedProgram(int n);
-  // Off the audio thread (the instance timer's tick): tells the host and the editor about the
-  // last program the sequencer chose, if any.
-  void deliverSequencedProgram();
-  // parametersChanged without the curves, for the audio thread's program change.
-  void applySignalSettings();
+    // --- block process (audio thread)
+    template <typename Sample>
+    void processAnyBlock(Sample** inputs, Sample** outputs, int frames);
+    // One piece of at most scratchCapacity frames; mode and mono as the block read them.
+    template <typename Sample>
+    void processPiece(const Sample* const sideChain[3], int frames, const VstTimeInfo* timeInfo,
+                      int mode, bool mono);
+    // The preset sequencer inside a block: steps when a period boundary falls into it.
+    void runSequencer(const VstTimeInfo& timeInfo, int frames);
+    // The sequencer's program change, on the audio thread: program n's values and curves take
+    // effect at once without allocating; its host automation, the editor's echo and refresh are
+    // posted for deliverSequencedProgram.
+    void applySequencedProgram(int n);
+    // Off the audio thread (the instance timer's tick): tells the host and the editor about the
+    // last program the sequencer chose, if any.
+    void deliverSequencedProgram();
+    // parametersChanged without the curves, for the audio thread's program change.
+    void applySignalSettings();
 
-  PresetSequencer sequencer;
-  std::atomic<int> sequencedProgram{-1};  // posted by the audio thread, taken by onTimer
-  char sequencedCurveText[kCurveTextCapacity];  // the audio thread's copy of a program's text
-  // The parameters (bit i of word i / 64) whose values the sequencer's changes altered since
-  // the last delivery.
-  static constexpr int kSequencedChangeWords = (kNumProgramParams + 63) / 64;
-  std::array<std::atomic<std::uint64_t>, kSequencedChangeWords> sequencedChanges{};
-  std::atomic<int> stereoMode{0};
-  std::atomic<bool> bypassFlag{false};
-  std::atomic<double> noteShift{0.0};
-  std::atomic<double> pitchBend{8192.0};
+    PresetSequencer sequencer;
+    std::atomic<int> sequencedProgram{-1};        // posted by the audio thread, taken by onTimer
+    char sequencedCurveText[kCurveTextCapacity];  // the audio thread's copy of a program's text
+    // The parameters (bit i of word i / 64) whose values the sequencer's changes altered since
+    // the last delivery.
+    static constexpr int kSequencedChangeWords = (kNumProgramParams + 63) / 64;
+    std::array<std::atomic<std::uint64_t>, kSequencedChangeWords> sequencedChanges{};
+    std::atomic<int> stereoMode{0};
+    std::atomic<bool> bypassFlag{false};
+    std::atomic<double> noteShift{0.0};
+    std::atomic<double> pitchBend{8192.0};
 };

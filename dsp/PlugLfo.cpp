@@ -17,161 +17,167 @@ int plainInt(float plain) { return std::isfinite(plain) ? static_cast<int>(plain
 // The retrigger type codes of LFO `other` that follow LFO `lfo`'s top and bottom: 1 and 2 when
 // `lfo` is the lower-numbered of the other two LFOs, else 3 and 4.
 int topCode(int other, int lfo) {
-  const int third = 3 - other - lfo;
-  return lfo < third ? 1 : 3;
+    const int third = 3 - other - lfo;
+    return lfo < third ? 1 : 3;
 }
 
 }  // namespace
 
 LfoSettings Plug::readLfoSettings(int lfo) {
-  const int a = kLfoParameterStride * lfo;
-  LfoSettings s;
-  s.sync = getParameterPlain(kSync1 + a);
-  s.trip = plainInt(getParameterPlain(kTrip1 + a));
-  s.swing = getParameterPlain(kSwing1 + a);
-  s.phase = getParameterPlain(kPhase1 + a);
-  s.freeRunning = getParameterPlain(kSynchFree1 + a) != 0.0f;
-  s.freeFrequency = getParameterPlain(kSynchFreeFreq1 + a);
-  s.polarity = plainInt(getParameterPlain(kPolarity1 + a));
-  s.shape = plainInt(currentExtras().getSavedValue(kGUILFOShape1 - kGUISavedParams + lfo));
-  return s;
+    const int a = kLfoParameterStride * lfo;
+    LfoSettings s;
+    s.sync = getParameterPlain(kSync1 + a);
+    s.trip = plainInt(getParameterPlain(kTrip1 + a));
+    s.swing = getParameterPlain(kSwing1 + a);
+    s.phase = getParameterPlain(kPhase1 + a);
+    s.freeRunning = getParameterPlain(kSynchFree1 + a) != 0.0f;
+    s.freeFrequency = getParameterPlain(kSynchFreeFreq1 + a);
+    s.polarity = plainInt(getParameterPlain(kPolarity1 + a));
+    s.shape = plainInt(currentExtras().getSavedValue(kGUILFOShape1 - kGUISavedParams + lfo));
+    return s;
 }
 
 void Plug::renderLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames) {
-  renderLfoRaw(lfo, timeInfo, buffer, frames);
-  if (validLfo(lfo) && buffer != nullptr) lfos[static_cast<std::size_t>(lfo)].finishBlock(buffer, frames);
+    renderLfoRaw(lfo, timeInfo, buffer, frames);
+    if (validLfo(lfo) && buffer != nullptr)
+        lfos[static_cast<std::size_t>(lfo)].finishBlock(buffer, frames);
 }
 
 void Plug::renderLfoRaw(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames) {
-  if (!validLfo(lfo) || buffer == nullptr || frames < 0) return;
-  const auto L = static_cast<std::size_t>(lfo);
-  const bool restart = retriggerRequests[L].exchange(false, std::memory_order_acq_rel);
-  const LfoBlockReport report =
-      lfos[L].renderRaw(readLfoSettings(lfo), timeInfo, getSampleRate(), restart, buffer, frames);
-  if (!report.rendered) return;
-  lfoDisplayPositions[L].store(report.displayPosition, std::memory_order_relaxed);
-  if (report.curveRenewed) {
-    // The engine already plays the new curve; it goes to the UI side so the editor shows it.
-    audioCurves[L].writeSlot() = lfos[L].randomCurveRecord();
-    audioCurves[L].publish();
-    curveChangedFlag.store(true, std::memory_order_relaxed);
-  }
-  if (!report.reachedTop && !report.reachedBottom) return;
-  for (int other = 0; other < kNumLfos; ++other) {
-    if (other == lfo) continue;
-    const int type = plainInt(getParameterPlain(kRetriggerType1 + kLfoParameterStride * other));
-    const int top = topCode(other, lfo);
-    if ((report.reachedTop && type == top) || (report.reachedBottom && type == top + 1))
-      retriggerRequests[static_cast<std::size_t>(other)].store(true, std::memory_order_release);
-  }
+    if (!validLfo(lfo) || buffer == nullptr || frames < 0) return;
+    const auto L = static_cast<std::size_t>(lfo);
+    const bool restart = retriggerRequests[L].exchange(false, std::memory_order_acq_rel);
+    const LfoBlockReport report = lfos[L].renderRaw(readLfoSettings(lfo), timeInfo, getSampleRate(),
+                                                    restart, buffer, frames);
+    if (!report.rendered) return;
+    lfoDisplayPositions[L].store(report.displayPosition, std::memory_order_relaxed);
+    if (report.curveRenewed) {
+        // The engine already plays the new curve; it goes to the UI side so the editor shows it.
+        audioCurves[L].writeSlot() = lfos[L].randomCurveRecord();
+        audioCurves[L].publish();
+        curveChangedFlag.store(true, std::memory_order_relaxed);
+    }
+    if (!report.reachedTop && !report.reachedBottom) return;
+    for (int other = 0; other < kNumLfos; ++other) {
+        if (other == lfo) continue;
+        const int type = plainInt(getParameterPlain(kRetriggerType1 + kLfoParameterStride * other));
+        const int top = topCode(other, lfo);
+        if ((report.reachedTop && type == top) || (report.reachedBottom && type == top + 1))
+            retriggerRequests[static_cast<std::size_t>(other)].store(true,
+                                                                     std::memory_order_release);
+    }
 }
 
 void Plug::randomizeLfoCurve(int lfo, bool flat) {
-  if (!validLfo(lfo)) return;
-  char text[kRandomCurveTextCapacity];
-  const int length = makeRandomCurveText(flat, text, kRandomCurveTextCapacity);
-  const auto lock = lockCurves();
-  curves[static_cast<std::size_t>(lfo)].fromText({text, static_cast<std::size_t>(length)});
+    if (!validLfo(lfo)) return;
+    char text[kRandomCurveTextCapacity];
+    const int length = makeRandomCurveText(flat, text, kRandomCurveTextCapacity);
+    const auto lock = lockCurves();
+    curves[static_cast<std::size_t>(lfo)].fromText({text, static_cast<std::size_t>(length)});
 }
 
 void Plug::followEnvelope(int frames, double* buffer) {
-  if (buffer == nullptr || frames <= 0) return;
-  envelopeFollower.process(buffer, frames);
-  const int index = envelopeWriteIndex.load(std::memory_order_relaxed);
-  envelopeWriteIndex.store(pushEnvelopeHistory(index, buffer, envelopeHistory.data(), frames),
-                           std::memory_order_relaxed);
+    if (buffer == nullptr || frames <= 0) return;
+    envelopeFollower.process(buffer, frames);
+    const int index = envelopeWriteIndex.load(std::memory_order_relaxed);
+    envelopeWriteIndex.store(pushEnvelopeHistory(index, buffer, envelopeHistory.data(), frames),
+                             std::memory_order_relaxed);
 }
 
-void Plug::followEnvelopeAndFinishLfos(int frames, double* envelope, double* const lfoBuffers[kNumLfos]) {
-  if (envelope == nullptr || frames <= 0) return;
-  bool allPending = true;
-  for (int lfo = 0; lfo < kNumLfos; ++lfo)
-    allPending = allPending && lfoBuffers[lfo] != nullptr && lfos[static_cast<std::size_t>(lfo)].smoothingIsPending();
-  if (!allPending) {
+void Plug::followEnvelopeAndFinishLfos(int frames, double* envelope,
+                                       double* const lfoBuffers[kNumLfos]) {
+    if (envelope == nullptr || frames <= 0) return;
+    bool allPending = true;
     for (int lfo = 0; lfo < kNumLfos; ++lfo)
-      if (lfoBuffers[lfo] != nullptr) lfos[static_cast<std::size_t>(lfo)].finishBlock(lfoBuffers[lfo], frames);
-    followEnvelope(frames, envelope);
-    return;
-  }
-  // Four serial filters, each waiting on its own previous sample: side by side they overlap.
-  // The loop works on copies that nothing else sees, so they stay in registers.
-  const EnvelopeRun started = envelopeFollower.begin();
-  EnvelopeRun run = started;
-  LfoSmoother s0 = lfos[0].pendingSmoother();
-  LfoSmoother s1 = lfos[1].pendingSmoother();
-  LfoSmoother s2 = lfos[2].pendingSmoother();
-  double* const b0 = lfoBuffers[0];
-  double* const b1 = lfoBuffers[1];
-  double* const b2 = lfoBuffers[2];
-  for (int k = 0; k < frames; ++k) {
-    envelope[k] = run.next(envelope[k]);
-    b0[k] = s0.next(b0[k]);
-    b1[k] = s1.next(b1[k]);
-    b2[k] = s2.next(b2[k]);
-  }
-  const EnvelopeRun finished = run;
-  const LfoSmoother f0 = s0, f1 = s1, f2 = s2;
-  envelopeFollower.end(finished);
-  lfos[0].storeSmoothed(f0);
-  lfos[1].storeSmoothed(f1);
-  lfos[2].storeSmoothed(f2);
-  const int index = envelopeWriteIndex.load(std::memory_order_relaxed);
-  envelopeWriteIndex.store(pushEnvelopeHistory(index, envelope, envelopeHistory.data(), frames),
-                           std::memory_order_relaxed);
+        allPending = allPending && lfoBuffers[lfo] != nullptr &&
+                     lfos[static_cast<std::size_t>(lfo)].smoothingIsPending();
+    if (!allPending) {
+        for (int lfo = 0; lfo < kNumLfos; ++lfo)
+            if (lfoBuffers[lfo] != nullptr)
+                lfos[static_cast<std::size_t>(lfo)].finishBlock(lfoBuffers[lfo], frames);
+        followEnvelope(frames, envelope);
+        return;
+    }
+    // Four serial filters, each waiting on its own previous sample: side by side they overlap.
+    // The loop works on copies that nothing else sees, so they stay in registers.
+    const EnvelopeRun started = envelopeFollower.begin();
+    EnvelopeRun run = started;
+    LfoSmoother s0 = lfos[0].pendingSmoother();
+    LfoSmoother s1 = lfos[1].pendingSmoother();
+    LfoSmoother s2 = lfos[2].pendingSmoother();
+    double* const b0 = lfoBuffers[0];
+    double* const b1 = lfoBuffers[1];
+    double* const b2 = lfoBuffers[2];
+    for (int k = 0; k < frames; ++k) {
+        envelope[k] = run.next(envelope[k]);
+        b0[k] = s0.next(b0[k]);
+        b1[k] = s1.next(b1[k]);
+        b2[k] = s2.next(b2[k]);
+    }
+    const EnvelopeRun finished = run;
+    const LfoSmoother f0 = s0, f1 = s1, f2 = s2;
+    envelopeFollower.end(finished);
+    lfos[0].storeSmoothed(f0);
+    lfos[1].storeSmoothed(f1);
+    lfos[2].storeSmoothed(f2);
+    const int index = envelopeWriteIndex.load(std::memory_order_relaxed);
+    envelopeWriteIndex.store(pushEnvelopeHistory(index, envelope, envelopeHistory.data(), frames),
+                             std::memory_order_relaxed);
 }
 
 void Plug::updateModulationSources() {
-  const double sr = getSampleRate();
-  for (int lfo = 0; lfo < kNumLfos; ++lfo) {
-    const auto L = static_cast<std::size_t>(lfo);
-    lfos[L].setSmoothing(getParameterPlain(kSmooth1 + kLfoParameterStride * lfo), sr);
-  }
-  EnvelopeSettings e;
-  e.lowPassHz = getParameterPlain(kEnvLPF);
-  e.attackMs = getParameterPlain(kEnvAttack);
-  e.releaseMs = getParameterPlain(kEnvRelease);
-  e.thresholdDb = getParameterPlain(kEnvThresh);
-  e.scaleDb = getParameterPlain(kEnvScale);
-  envelopeFollower.setSettings(e, sr);
+    const double sr = getSampleRate();
+    for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+        const auto L = static_cast<std::size_t>(lfo);
+        lfos[L].setSmoothing(getParameterPlain(kSmooth1 + kLfoParameterStride * lfo), sr);
+    }
+    EnvelopeSettings e;
+    e.lowPassHz = getParameterPlain(kEnvLPF);
+    e.attackMs = getParameterPlain(kEnvAttack);
+    e.releaseMs = getParameterPlain(kEnvRelease);
+    e.thresholdDb = getParameterPlain(kEnvThresh);
+    e.scaleDb = getParameterPlain(kEnvScale);
+    envelopeFollower.setSettings(e, sr);
 }
 
 void Plug::publishEditedCurves() {
-  const auto lock = lockCurves();
-  for (int lfo = 0; lfo < kNumLfos; ++lfo) {
-    const auto L = static_cast<std::size_t>(lfo);
-    if (!curves[L].needsRender) continue;
-    (void)audioCurves[L].take();  // older than the edit
-    curves[L].needsRender = false;
-    lfos[L].publishCurve(curves[L]);
-  }
+    const auto lock = lockCurves();
+    for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+        const auto L = static_cast<std::size_t>(lfo);
+        if (!curves[L].needsRender) continue;
+        (void)audioCurves[L].take();  // older than the edit
+        curves[L].needsRender = false;
+        lfos[L].publishCurve(curves[L]);
+    }
 }
 
 bool Plug::collectAudioCurves() {
-  const auto lock = lockCurves();
-  bool taken = false;
-  for (int lfo = 0; lfo < kNumLfos; ++lfo) {
-    const auto L = static_cast<std::size_t>(lfo);
-    if (curves[L].needsRender) continue;  // the edit is newer; publishEditedCurves drops this one
-    if (const BezierCurve* made = audioCurves[L].take()) {
-      curves[L] = *made;
-      curves[L].needsRender = false;
-      curves[L].changed = true;
-      taken = true;
+    const auto lock = lockCurves();
+    bool taken = false;
+    for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+        const auto L = static_cast<std::size_t>(lfo);
+        if (curves[L].needsRender)
+            continue;  // the edit is newer; publishEditedCurves drops this one
+        if (const BezierCurve* made = audioCurves[L].take()) {
+            curves[L] = *made;
+            curves[L].needsRender = false;
+            curves[L].changed = true;
+            taken = true;
+        }
     }
-  }
-  if (taken) curveChangedFlag.store(true, std::memory_order_relaxed);
-  return taken;
+    if (taken) curveChangedFlag.store(true, std::memory_order_relaxed);
+    return taken;
 }
 
 void Plug::resetModulationSources() {
-  const auto lock = lockCurves();
-  collectAudioCurves();
-  for (int lfo = 0; lfo < kNumLfos; ++lfo) {
-    const auto L = static_cast<std::size_t>(lfo);
-    lfos[L].reset(curves[L]);
-    retriggerRequests[L].store(false, std::memory_order_relaxed);
-    lfoDisplayPositions[L].store(0.0f, std::memory_order_relaxed);
-  }
-  envelopeFollower.reset();
-  curveChangedFlag.store(true, std::memory_order_relaxed);
+    const auto lock = lockCurves();
+    collectAudioCurves();
+    for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+        const auto L = static_cast<std::size_t>(lfo);
+        lfos[L].reset(curves[L]);
+        retriggerRequests[L].store(false, std::memory_order_relaxed);
+        lfoDisplayPositions[L].store(0.0f, std::memory_order_relaxed);
+    }
+    envelopeFollower.reset();
+    curveChangedFlag.store(true, std::memory_order_relaxed);
 }

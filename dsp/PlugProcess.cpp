@@ -21,306 +21,323 @@ namespace {
 
 // Positions of the scratch buffers.
 enum Scratch : int {
-  kScratchLeft = 0,
-  kScratchRight = 1,
-  kScratchLfo1 = 2,
-  kScratchEnvelope = 5,
-  kScratchDestinations = 6,  // nine, in ModDestination order
-  kScratchDualLeft = 15,
-  kScratchDualRight = 16
+    kScratchLeft = 0,
+    kScratchRight = 1,
+    kScratchLfo1 = 2,
+    kScratchEnvelope = 5,
+    kScratchDestinations = 6,  // nine, in ModDestination order
+    kScratchDualLeft = 15,
+    kScratchDualRight = 16
 };
 
 constexpr VstInt32 kTimeInfoWanted = kVstPpqPosValid | kVstTempoValid | kVstTimeSigValid;  // 0x2600
 
 // The parameters of a set that give the nine destination bases, in ModDestination order.
-constexpr int kBaseParameters[kNumModDestinations] = {kWetDry, kPitchShift, kDelay,   kFeedback, kFreq,
-                                                      kQ,      kGain,       kFadeTime, kOutMix};
+constexpr int kBaseParameters[kNumModDestinations] = {
+        kWetDry, kPitchShift, kDelay, kFeedback, kFreq, kQ, kGain, kFadeTime, kOutMix};
 constexpr int kSetOffset = kPitchShift_b - kPitchShift;
 
 // A host channel as doubles; a missing channel is silence, and so is a sample that is not a
 // finite number (it would otherwise stay in the follower's and the strips' memories).
 template <typename Sample>
 void fromHost(const Sample* from, double* to, int n) {
-  if (!from) {
-    std::fill(to, to + n, 0.0);
-    return;
-  }
-  for (int k = 0; k < n; ++k) {
-    const double x = static_cast<double>(from[k]);
-    to[k] = std::isfinite(x) ? x : 0.0;
-  }
+    if (!from) {
+        std::fill(to, to + n, 0.0);
+        return;
+    }
+    for (int k = 0; k < n; ++k) {
+        const double x = static_cast<double>(from[k]);
+        to[k] = std::isfinite(x) ? x : 0.0;
+    }
 }
 
 // A finite, normal (or zero) sample for the host.
 inline float toHost(double x, float) {
-  const float f = static_cast<float>(x);
-  return std::fabs(f) >= FLT_MIN && std::fabs(f) <= FLT_MAX ? f : 0.0f;
+    const float f = static_cast<float>(x);
+    return std::fabs(f) >= FLT_MIN && std::fabs(f) <= FLT_MAX ? f : 0.0f;
 }
 inline double toHost(double x, double) {
-  return std::fabs(x) >= DBL_MIN && std::fabs(x) <= DBL_MAX ? x : 0.0;
+    return std::fabs(x) >= DBL_MIN && std::fabs(x) <= DBL_MAX ? x : 0.0;
 }
 
 }  // namespace
 
-void Plug::processBlock(float** inputs, float** outputs, int frames) { processAnyBlock(inputs, outputs, frames); }
+void Plug::processBlock(float** inputs, float** outputs, int frames) {
+    processAnyBlock(inputs, outputs, frames);
+}
 
 void Plug::processBlockDouble(double** inputs, double** outputs, int frames) {
-  processAnyBlock(inputs, outputs, frames);
+    processAnyBlock(inputs, outputs, frames);
 }
 
 template <typename Sample>
 void Plug::processAnyBlock(Sample** inputs, Sample** outputs, int frames) {
-  if (frames <= 0 || !outputs) return;
-  Sample* out[2] = {outputs[0], outputs[1]};
-  const Sample* in[4] = {};
-  if (inputs)
-    for (int c = 0; c < 4; ++c) in[c] = inputs[c];
-  const bool mono = out[1] == nullptr;
-  for (int c = 0; c < 2; ++c)
-    if (in[c] && out[c] && in[c] != out[c])
-      std::memmove(out[c], in[c], sizeof(Sample) * static_cast<std::size_t>(frames));
-
-  // The block's view of the mode and the bypass, so that its encode and decode match.
-  const bool bypass = bypassFlag.load(std::memory_order_relaxed);
-  const int mode = stereoMode.load(std::memory_order_relaxed);
-  if (bypass || scratchCapacity <= 0) return;
-
-  const VstTimeInfo* hostTime = getTimeInfo(kTimeInfoWanted);
-  VstTimeInfo pieceTime;
-  for (int offset = 0; offset < frames;) {
-    const int n = std::min(frames - offset, scratchCapacity);
-    const VstTimeInfo* time = hostTime;
-    if (hostTime && offset > 0) {
-      // Later pieces of a long block start later in the song while the transport plays.
-      pieceTime = *hostTime;
-      if (hostTime->flags & kVstTransportPlaying) {
-        const double tempo = hostTime->tempo;
-        const double rate = getSampleRate();
-        if ((hostTime->flags & kVstTempoValid) && tempo > 0.0 && std::isfinite(tempo))
-          pieceTime.ppqPos += offset * tempo / (60.0 * rate);
-        pieceTime.samplePos += offset;
-      }
-      time = &pieceTime;
-    }
-    // The piece's channels: scratch left and right carry the main pair.
-    double* left = scratchBuffers[kScratchLeft].get();
-    double* right = scratchBuffers[kScratchRight].get();
-    fromHost(out[0] ? out[0] + offset : nullptr, left, n);
-    fromHost(out[1] ? out[1] + offset : nullptr, right, n);
-    // Mono: input [1] is the side-chain; stereo: inputs [2] and [3].
-    const Sample* side[3] = {};
-    if (mono) {
-      side[0] = in[1] ? in[1] + offset : nullptr;
-    } else {
-      side[1] = in[2] ? in[2] + offset : nullptr;
-      side[2] = in[3] ? in[3] + offset : nullptr;
-    }
-    processPiece(side, n, time, mode, mono);
+    if (frames <= 0 || !outputs) return;
+    Sample* out[2] = {outputs[0], outputs[1]};
+    const Sample* in[4] = {};
+    if (inputs)
+        for (int c = 0; c < 4; ++c) in[c] = inputs[c];
+    const bool mono = out[1] == nullptr;
     for (int c = 0; c < 2; ++c)
-      if (out[c]) {
-        const double* from = scratchBuffers[c == 0 ? kScratchLeft : kScratchRight].get();
-        Sample* to = out[c] + offset;
-        for (int k = 0; k < n; ++k) to[k] = toHost(from[k], Sample{});
-      }
-    offset += n;
-  }
+        if (in[c] && out[c] && in[c] != out[c])
+            std::memmove(out[c], in[c], sizeof(Sample) * static_cast<std::size_t>(frames));
+
+    // The block's view of the mode and the bypass, so that its encode and decode match.
+    const bool bypass = bypassFlag.load(std::memory_order_relaxed);
+    const int mode = stereoMode.load(std::memory_order_relaxed);
+    if (bypass || scratchCapacity <= 0) return;
+
+    const VstTimeInfo* hostTime = getTimeInfo(kTimeInfoWanted);
+    VstTimeInfo pieceTime;
+    for (int offset = 0; offset < frames;) {
+        const int n = std::min(frames - offset, scratchCapacity);
+        const VstTimeInfo* time = hostTime;
+        if (hostTime && offset > 0) {
+            // Later pieces of a long block start later in the song while the transport plays.
+            pieceTime = *hostTime;
+            if (hostTime->flags & kVstTransportPlaying) {
+                const double tempo = hostTime->tempo;
+                const double rate = getSampleRate();
+                if ((hostTime->flags & kVstTempoValid) && tempo > 0.0 && std::isfinite(tempo))
+                    pieceTime.ppqPos += offset * tempo / (60.0 * rate);
+                pieceTime.samplePos += offset;
+            }
+            time = &pieceTime;
+        }
+        // The piece's channels: scratch left and right carry the main pair.
+        double* left = scratchBuffers[kScratchLeft].get();
+        double* right = scratchBuffers[kScratchRight].get();
+        fromHost(out[0] ? out[0] + offset : nullptr, left, n);
+        fromHost(out[1] ? out[1] + offset : nullptr, right, n);
+        // Mono: input [1] is the side-chain; stereo: inputs [2] and [3].
+        const Sample* side[3] = {};
+        if (mono) {
+            side[0] = in[1] ? in[1] + offset : nullptr;
+        } else {
+            side[1] = in[2] ? in[2] + offset : nullptr;
+            side[2] = in[3] ? in[3] + offset : nullptr;
+        }
+        processPiece(side, n, time, mode, mono);
+        for (int c = 0; c < 2; ++c)
+            if (out[c]) {
+                const double* from = scratchBuffers[c == 0 ? kScratchLeft : kScratchRight].get();
+                Sample* to = out[c] + offset;
+                for (int k = 0; k < n; ++k) to[k] = toHost(from[k], Sample{});
+            }
+        offset += n;
+    }
 }
 
 template void Plug::processAnyBlock<float>(float**, float**, int);
 template void Plug::processAnyBlock<double>(double**, double**, int);
 
 template <typename Sample>
-void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* time, int mode, bool mono) {
-  const ParameterTable& table = *workingTable;
-  auto plain = [&table](int index) { return static_cast<double>(table[static_cast<std::size_t>(index)].getPlain()); };
-  auto normalized = [&table](int index) {
-    return static_cast<double>(table[static_cast<std::size_t>(index)].getNormalized());
-  };
-  double* left = scratchBuffers[kScratchLeft].get();
-  double* right = scratchBuffers[kScratchRight].get();
-  const double sampleRate = getSampleRate();
+void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* time, int mode,
+                        bool mono) {
+    const ParameterTable& table = *workingTable;
+    auto plain = [&table](int index) {
+        return static_cast<double>(table[static_cast<std::size_t>(index)].getPlain());
+    };
+    auto normalized = [&table](int index) {
+        return static_cast<double>(table[static_cast<std::size_t>(index)].getNormalized());
+    };
+    double* left = scratchBuffers[kScratchLeft].get();
+    double* right = scratchBuffers[kScratchRight].get();
+    const double sampleRate = getSampleRate();
 
-  // LFOs and the sequencer, with a time info only.
-  double tempo = 120.0;
-  if (time) {
-    for (int lfo = 0; lfo < kNumLfos; ++lfo) renderLfoRaw(lfo, *time, scratchBuffers[kScratchLfo1 + lfo].get(), n);
-    if ((time->flags & kVstTempoValid) && time->tempo > 0.0 && std::isfinite(time->tempo)) tempo = time->tempo;
-    runSequencer(*time, n);
-  }
-
-  // Envelope input by kEnvSource: 0 "Int+Ext", 1 "Ext", 2 "Int".
-  double* envelope = scratchBuffers[kScratchEnvelope].get();
-  const int source = static_cast<int>(plain(kEnvSource));
-  if (source == 1)
-    std::fill(envelope, envelope + n, 0.0);
-  else if (mono)
-    std::copy(left, left + n, envelope);
-  else
-    for (int k = 0; k < n; ++k) envelope[k] = left[k] + right[k];
-  if (source != 2)
-    for (int c = 0; c < 3; ++c)
-      if (const Sample* s = side[c])
-        for (int k = 0; k < n; ++k) {
-          const double x = static_cast<double>(s[k]);
-          envelope[k] += std::isfinite(x) ? x : 0.0;
-        }
-  double* const lfoBuffers[kNumLfos] = {scratchBuffers[kScratchLfo1].get(), scratchBuffers[kScratchLfo1 + 1].get(),
-                                        scratchBuffers[kScratchLfo1 + 2].get()};
-  followEnvelopeAndFinishLfos(n, envelope, lfoBuffers);
-
-  // The modulation sources and the nine destination buffers.
-  const double* sources[kNumModSources] = {scratchBuffers[kScratchLfo1].get(), scratchBuffers[kScratchLfo1 + 1].get(),
-                                           scratchBuffers[kScratchLfo1 + 2].get(), envelope};
-  double* destinations[kNumModDestinations];
-  for (int d = 0; d < kNumModDestinations; ++d) destinations[d] = scratchBuffers[kScratchDestinations + d].get();
-
-  const bool midi = plain(kMIDIEnable) != 0.0;
-  const double midiShift = (pitchBend.load(std::memory_order_relaxed) / 8192.0 - 1.0) +
-                           noteShift.load(std::memory_order_relaxed) / 24.0;
-  const double latencySeconds = Shifter::kLatency / sampleRate;
-  auto runMatrix = [&](int set) {
-    const int offset = set * kSetOffset;
-    double base[kNumModDestinations];
-    for (int d = 0; d < kNumModDestinations; ++d) base[d] = normalized(kBaseParameters[d] + offset);
-    base[kModWetDry] = plain(kWetDry + offset) * 0.01;
-    base[kModShift] = plain(kPitchShift + offset) * 0.005;
-    base[kModDelay] = plain(kDelay + offset) * 0.001;
-    if (midi) base[kModShift] += midiShift;
-    const int synch = set == 0 ? kDelaySynch : kDelaySynch_b;
-    const int synchTime = set == 0 ? kDelaySynchTime : kDelaySynchTime_b;
-    if (plain(synch) != 0.0) {
-      const float seconds = noteLengthSeconds(static_cast<int>(plain(synchTime)), static_cast<float>(tempo));
-      base[kModDelay] = seconds;
-      syncedDelayTimes[static_cast<std::size_t>(set)].store(seconds, std::memory_order_relaxed);
+    // LFOs and the sequencer, with a time info only.
+    double tempo = 120.0;
+    if (time) {
+        for (int lfo = 0; lfo < kNumLfos; ++lfo)
+            renderLfoRaw(lfo, *time, scratchBuffers[kScratchLfo1 + lfo].get(), n);
+        if ((time->flags & kVstTempoValid) && time->tempo > 0.0 && std::isfinite(time->tempo))
+            tempo = time->tempo;
+        runSequencer(*time, n);
     }
-    base[kModDelay] -= latencySeconds;
-    double amounts[kNumModSources][kNumModDestinations];
-    for (int s = 0; s < kNumModSources; ++s)
-      for (int d = 0; d < kNumModDestinations; ++d) amounts[s][d] = plain(kMod11 + 9 * s + d + offset);
-    float display[kNumModDestinations];
-    renderModulation(base, amounts, sources, destinations, n, display);
-    for (int d = 0; d < kNumModDestinations; ++d)
-      modDisplayValues[static_cast<std::size_t>(set * kNumModDestinations + d)].store(display[d],
-                                                                                      std::memory_order_relaxed);
-    if (plain(kPitchLock + offset) != 0.0) quantizeShiftToSemitones(destinations[kModShift], n);
-  };
-  auto runStrip = [&](int set, ChannelPair pair) {
-    strips[set]->process(pair, n, destinations[kModShift], destinations[kModWetDry], destinations[kModDelay],
-                         destinations[kModFeedback], destinations[kModFreq], destinations[kModQ],
-                         destinations[kModGain], destinations[kModSmoothing], destinations[kModOutputMix]);
-  };
 
-  // Set 1 and strip 1.
-  runMatrix(0);
-  if (mode == 2)
-    for (int k = 0; k < n; ++k) {
-      const double l = left[k], r = right[k];
-      left[k] = l + r;
-      right[k] = l - r;
-    }
-  double* dualLeft = scratchBuffers[kScratchDualLeft].get();
-  double* dualRight = scratchBuffers[kScratchDualRight].get();
-  if (mode == 3) {
-    std::copy(left, left + n, dualLeft);
-    std::copy(right, right + n, dualRight);
-    runStrip(0, {dualLeft, mono ? nullptr : dualRight});
-  } else {
-    runStrip(0, {left, mode == 1 || mode == 2 || mono ? nullptr : right});
-  }
-
-  // Set 2 and strip 2.
-  if (mode != 0 && (!mono || mode == 3)) {
-    runMatrix(1);
-    if (mode == 3)
-      runStrip(1, {left, right});
+    // Envelope input by kEnvSource: 0 "Int+Ext", 1 "Ext", 2 "Int".
+    double* envelope = scratchBuffers[kScratchEnvelope].get();
+    const int source = static_cast<int>(plain(kEnvSource));
+    if (source == 1)
+        std::fill(envelope, envelope + n, 0.0);
+    else if (mono)
+        std::copy(left, left + n, envelope);
     else
-      runStrip(1, {right, nullptr});
-  }
+        for (int k = 0; k < n; ++k) envelope[k] = left[k] + right[k];
+    if (source != 2)
+        for (int c = 0; c < 3; ++c)
+            if (const Sample* s = side[c])
+                for (int k = 0; k < n; ++k) {
+                    const double x = static_cast<double>(s[k]);
+                    envelope[k] += std::isfinite(x) ? x : 0.0;
+                }
+    double* const lfoBuffers[kNumLfos] = {scratchBuffers[kScratchLfo1].get(),
+                                          scratchBuffers[kScratchLfo1 + 1].get(),
+                                          scratchBuffers[kScratchLfo1 + 2].get()};
+    followEnvelopeAndFinishLfos(n, envelope, lfoBuffers);
 
-  // Decoding.
-  if (mode == 2) {
-    for (int k = 0; k < n; ++k) {
-      const double m = left[k], s = right[k];
-      left[k] = 0.5 * m + 0.5 * s;
-      right[k] = 0.5 * m - 0.5 * s;
+    // The modulation sources and the nine destination buffers.
+    const double* sources[kNumModSources] = {scratchBuffers[kScratchLfo1].get(),
+                                             scratchBuffers[kScratchLfo1 + 1].get(),
+                                             scratchBuffers[kScratchLfo1 + 2].get(), envelope};
+    double* destinations[kNumModDestinations];
+    for (int d = 0; d < kNumModDestinations; ++d)
+        destinations[d] = scratchBuffers[kScratchDestinations + d].get();
+
+    const bool midi = plain(kMIDIEnable) != 0.0;
+    const double midiShift = (pitchBend.load(std::memory_order_relaxed) / 8192.0 - 1.0) +
+                             noteShift.load(std::memory_order_relaxed) / 24.0;
+    const double latencySeconds = Shifter::kLatency / sampleRate;
+    auto runMatrix = [&](int set) {
+        const int offset = set * kSetOffset;
+        double base[kNumModDestinations];
+        for (int d = 0; d < kNumModDestinations; ++d)
+            base[d] = normalized(kBaseParameters[d] + offset);
+        base[kModWetDry] = plain(kWetDry + offset) * 0.01;
+        base[kModShift] = plain(kPitchShift + offset) * 0.005;
+        base[kModDelay] = plain(kDelay + offset) * 0.001;
+        if (midi) base[kModShift] += midiShift;
+        const int synch = set == 0 ? kDelaySynch : kDelaySynch_b;
+        const int synchTime = set == 0 ? kDelaySynchTime : kDelaySynchTime_b;
+        if (plain(synch) != 0.0) {
+            const float seconds = noteLengthSeconds(static_cast<int>(plain(synchTime)),
+                                                    static_cast<float>(tempo));
+            base[kModDelay] = seconds;
+            syncedDelayTimes[static_cast<std::size_t>(set)].store(seconds,
+                                                                  std::memory_order_relaxed);
+        }
+        base[kModDelay] -= latencySeconds;
+        double amounts[kNumModSources][kNumModDestinations];
+        for (int s = 0; s < kNumModSources; ++s)
+            for (int d = 0; d < kNumModDestinations; ++d)
+                amounts[s][d] = plain(kMod11 + 9 * s + d + offset);
+        float display[kNumModDestinations];
+        renderModulation(base, amounts, sources, destinations, n, display);
+        for (int d = 0; d < kNumModDestinations; ++d)
+            modDisplayValues[static_cast<std::size_t>(set * kNumModDestinations + d)].store(
+                    display[d], std::memory_order_relaxed);
+        if (plain(kPitchLock + offset) != 0.0) quantizeShiftToSemitones(destinations[kModShift], n);
+    };
+    auto runStrip = [&](int set, ChannelPair pair) {
+        strips[set]->process(pair, n, destinations[kModShift], destinations[kModWetDry],
+                             destinations[kModDelay], destinations[kModFeedback],
+                             destinations[kModFreq], destinations[kModQ], destinations[kModGain],
+                             destinations[kModSmoothing], destinations[kModOutputMix]);
+    };
+
+    // Set 1 and strip 1.
+    runMatrix(0);
+    if (mode == 2)
+        for (int k = 0; k < n; ++k) {
+            const double l = left[k], r = right[k];
+            left[k] = l + r;
+            right[k] = l - r;
+        }
+    double* dualLeft = scratchBuffers[kScratchDualLeft].get();
+    double* dualRight = scratchBuffers[kScratchDualRight].get();
+    if (mode == 3) {
+        std::copy(left, left + n, dualLeft);
+        std::copy(right, right + n, dualRight);
+        runStrip(0, {dualLeft, mono ? nullptr : dualRight});
+    } else {
+        runStrip(0, {left, mode == 1 || mode == 2 || mono ? nullptr : right});
     }
-  } else if (mode == 3) {
-    for (int k = 0; k < n; ++k) {
-      left[k] = 0.5 * (dualLeft[k] + left[k]);
-      right[k] = 0.5 * (dualRight[k] + right[k]);
+
+    // Set 2 and strip 2.
+    if (mode != 0 && (!mono || mode == 3)) {
+        runMatrix(1);
+        if (mode == 3)
+            runStrip(1, {left, right});
+        else
+            runStrip(1, {right, nullptr});
     }
-  }
+
+    // Decoding.
+    if (mode == 2) {
+        for (int k = 0; k < n; ++k) {
+            const double m = left[k], s = right[k];
+            left[k] = 0.5 * m + 0.5 * s;
+            right[k] = 0.5 * m - 0.5 * s;
+        }
+    } else if (mode == 3) {
+        for (int k = 0; k < n; ++k) {
+            left[k] = 0.5 * (dualLeft[k] + left[k]);
+            right[k] = 0.5 * (dualRight[k] + right[k]);
+        }
+    }
 }
 
 template void Plug::processPiece<float>(const float* const[3], int, const VstTimeInfo*, int, bool);
-template void Plug::processPiece<double>(const double* const[3], int, const VstTimeInfo*, int, bool);
+template void Plug::processPiece<double>(const double* const[3], int, const VstTimeInfo*, int,
+                                         bool);
 
 void Plug::runSequencer(const VstTimeInfo& time, int n) {
-  const ParameterTable& table = *workingTable;
-  auto plain = [&table](int index) { return table[static_cast<std::size_t>(index)].getPlain(); };
-  if (plain(kPresetSequence) == 0.0f || (time.flags & (kVstTempoValid | kVstPpqPosValid)) !=
-                                            (kVstTempoValid | kVstPpqPosValid)) {
-    sequencer.reset();
-    return;
-  }
-  const double tempo = time.tempo > 0.0 && std::isfinite(time.tempo) ? time.tempo : 120.0;
-  const double samplesPerBeat = getSampleRate() * 60.0 / tempo;
-  const double period =
-      PresetSequencer::periodBeats(static_cast<int>(plain(kSequenceRate)), static_cast<int>(plain(kSequenceRateDot)));
-  if (!sequencer.stepDue(time.ppqPos, samplesPerBeat, n, period)) return;
-  int count = 0;
-  while (count < kNumPrograms && !programs[static_cast<std::size_t>(count)].isEmpty()) ++count;
-  const bool random = plain(kSequenceRandom) != 0.0f;
-  const double r = random ? randomUniform() : 0.0;
-  applySequencedProgram(PresetSequencer::nextProgram(getProgram(), count, random, r));
+    const ParameterTable& table = *workingTable;
+    auto plain = [&table](int index) { return table[static_cast<std::size_t>(index)].getPlain(); };
+    if (plain(kPresetSequence) == 0.0f ||
+        (time.flags & (kVstTempoValid | kVstPpqPosValid)) != (kVstTempoValid | kVstPpqPosValid)) {
+        sequencer.reset();
+        return;
+    }
+    const double tempo = time.tempo > 0.0 && std::isfinite(time.tempo) ? time.tempo : 120.0;
+    const double samplesPerBeat = getSampleRate() * 60.0 / tempo;
+    const double period = PresetSequencer::periodBeats(static_cast<int>(plain(kSequenceRate)),
+                                                       static_cast<int>(plain(kSequenceRateDot)));
+    if (!sequencer.stepDue(time.ppqPos, samplesPerBeat, n, period)) return;
+    int count = 0;
+    while (count < kNumPrograms && !programs[static_cast<std::size_t>(count)].isEmpty()) ++count;
+    const bool random = plain(kSequenceRandom) != 0.0f;
+    const double r = random ? randomUniform() : 0.0;
+    applySequencedProgram(PresetSequencer::nextProgram(getProgram(), count, random, r));
 }
 
 void Plug::applySequencedProgram(int n) {
-  if (n < 0 || n >= kNumPrograms) return;
-  setCurrentProgram(n);
-  const ProgramRecord& program = programs[static_cast<std::size_t>(n)];
-  ABSlot* slot = getABSlot(currentABSlot);
-  for (int i = 0; i < kNumProgramParams; ++i) {
-    const float value = std::clamp(program.getValue(i), 0.0f, 1.0f);
-    ParameterRecord& record = (*workingTable)[static_cast<std::size_t>(i)];
-    if (record.getNormalized() != value)
-      sequencedChanges[static_cast<std::size_t>(i / 64)].fetch_or(std::uint64_t{1} << (i % 64),
-                                                                  std::memory_order_relaxed);
-    record.setNormalized(value);
-    if (slot) slot->setValue(i, value);
-    record.setPlain(normalizedToPlain(i, value));
-  }
-  // What setting kMode, kMode_b and kRetrigger1..3 does, as every program change sets them.
-  for (auto& strip : strips) strip->reset();
-  for (auto& r : retriggerRequests) r.store(true, std::memory_order_relaxed);
-  // Program n's curves play from the next block and go to the UI side whole. A text that is
-  // empty, or that a load kept replacing all the while, leaves that LFO's curve as it is.
-  const ProgramExtras& x = extras[static_cast<std::size_t>(n)];
-  for (int lfo = 0; lfo < kNumLfos; ++lfo) {
-    const auto L = static_cast<std::size_t>(lfo);
-    const int length = x.copyCurveText(lfo, sequencedCurveText, kCurveTextCapacity);
-    if (length < 0) continue;
-    BezierCurve& curve = audioCurves[L].writeSlot();
-    if (!curve.fromText({sequencedCurveText, static_cast<std::size_t>(length)})) continue;
-    lfos[L].playCurve(curve);
-    audioCurves[L].publish();
-  }
-  applySignalSettings();
-  sequencedProgram.store(n, std::memory_order_release);
+    if (n < 0 || n >= kNumPrograms) return;
+    setCurrentProgram(n);
+    const ProgramRecord& program = programs[static_cast<std::size_t>(n)];
+    ABSlot* slot = getABSlot(currentABSlot);
+    for (int i = 0; i < kNumProgramParams; ++i) {
+        const float value = std::clamp(program.getValue(i), 0.0f, 1.0f);
+        ParameterRecord& record = (*workingTable)[static_cast<std::size_t>(i)];
+        if (record.getNormalized() != value)
+            sequencedChanges[static_cast<std::size_t>(i / 64)].fetch_or(
+                    std::uint64_t{1} << (i % 64), std::memory_order_relaxed);
+        record.setNormalized(value);
+        if (slot) slot->setValue(i, value);
+        record.setPlain(normalizedToPlain(i, value));
+    }
+    // What setting kMode, kMode_b and kRetrigger1..3 does, as every program change sets them.
+    for (auto& strip : strips) strip->reset();
+    for (auto& r : retriggerRequests) r.store(true, std::memory_order_relaxed);
+    // Program n's curves play from the next block and go to the UI side whole. A text that is
+    // empty, or that a load kept replacing all the while, leaves that LFO's curve as it is.
+    const ProgramExtras& x = extras[static_cast<std::size_t>(n)];
+    for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+        const auto L = static_cast<std::size_t>(lfo);
+        const int length = x.copyCurveText(lfo, sequencedCurveText, kCurveTextCapacity);
+        if (length < 0) continue;
+        BezierCurve& curve = audioCurves[L].writeSlot();
+        if (!curve.fromText({sequencedCurveText, static_cast<std::size_t>(length)})) continue;
+        lfos[L].playCurve(curve);
+        audioCurves[L].publish();
+    }
+    applySignalSettings();
+    sequencedProgram.store(n, std::memory_order_release);
 }
 
 void Plug::deliverSequencedProgram() {
-  const int n = sequencedProgram.exchange(-1, std::memory_order_acquire);
-  if (n < 0 || n >= kNumPrograms) return;
-  // The host hears of the values that changed: an unchanged kMode or kRetrigger echoed back by
-  // the host would reset that strip or LFO once more.
-  std::uint64_t changed[kSequencedChangeWords];
-  for (int w = 0; w < kSequencedChangeWords; ++w)
-    changed[w] = sequencedChanges[static_cast<std::size_t>(w)].exchange(0, std::memory_order_relaxed);
-  for (int i = 0; i < kNumProgramParams; ++i)
-    if (changed[i / 64] & (std::uint64_t{1} << (i % 64)))
-      callHost(audioMasterAutomate, i, 0, nullptr, PlugBase::getParameter(i));
-  if (AEffEditor* e = getEditor())
-    for (int i = 0; i < kNumProgramParams; ++i) e->setParameter(i, PlugBase::getParameter(i));
-  if (EffectEditorInterface* e = getEditorInterface()) e->refreshFromEffect(n);
+    const int n = sequencedProgram.exchange(-1, std::memory_order_acquire);
+    if (n < 0 || n >= kNumPrograms) return;
+    // The host hears of the values that changed: an unchanged kMode or kRetrigger echoed back by
+    // the host would reset that strip or LFO once more.
+    std::uint64_t changed[kSequencedChangeWords];
+    for (int w = 0; w < kSequencedChangeWords; ++w)
+        changed[w] = sequencedChanges[static_cast<std::size_t>(w)].exchange(
+                0, std::memory_order_relaxed);
+    for (int i = 0; i < kNumProgramParams; ++i)
+        if (changed[i / 64] & (std::uint64_t{1} << (i % 64)))
+            callHost(audioMasterAutomate, i, 0, nullptr, PlugBase::getParameter(i));
+    if (AEffEditor* e = getEditor())
+        for (int i = 0; i < kNumProgramParams; ++i) e->setParameter(i, PlugBase::getParameter(i));
+    if (EffectEditorInterface* e = getEditorInterface()) e->refreshFromEffect(n);
 }

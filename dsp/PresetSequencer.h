@@ -11,27 +11,27 @@
 // Audio thread only; no allocation.
 
 class PresetSequencer {
- public:
-  // The period in beats of the rate menu ("16 bars" .. "1/4" for 0..6, limited to it; a bar is
-  // 4 beats) and the dot menu (1 "Dotted" x 1.5, 2 "Triplet" x 2/3).
-  static double periodBeats(int rate, int dot);
+public:
+    // The period in beats of the rate menu ("16 bars" .. "1/4" for 0..6, limited to it; a bar is
+    // 4 beats) and the dot menu (1 "Dotted" x 1.5, 2 "Triplet" x 2/3).
+    static double periodBeats(int rate, int dot);
 
-  // The program that follows `current` among the first `count` programs: the next one in
-  // order, or with `random` the choice floor((2r - 1)(count - 1) + 0.5) of the uniform draw r,
-  // which is negative (no change) for about half the draws. -1: no program to go to.
-  static int nextProgram(int current, int count, bool random, double r);
+    // The program that follows `current` among the first `count` programs: the next one in
+    // order, or with `random` the choice floor((2r - 1)(count - 1) + 0.5) of the uniform draw r,
+    // which is negative (no change) for about half the draws. -1: no program to go to.
+    static int nextProgram(int current, int count, bool random, double r);
 
-  // True when a multiple of `period` beats falls into the block of `frames` samples starting at
-  // song position `ppqPos`, at `samplesPerBeat`. Non-finite or non-positive inputs give false.
-  bool stepDue(double ppqPos, double samplesPerBeat, int frames, double period);
+    // True when a multiple of `period` beats falls into the block of `frames` samples starting at
+    // song position `ppqPos`, at `samplesPerBeat`. Non-finite or non-positive inputs give false.
+    bool stepDue(double ppqPos, double samplesPerBeat, int frames, double period);
 
-  // Forgets the previous block.
-  void reset() { chained_ = false; }
+    // Forgets the previous block.
+    void reset() { chained_ = false; }
 
- private:
-  bool chained_ = false;
-  double expectedStart_ = 0.0;  // song position where the previous block ended
-  double lastIndex_ = 0.0;      // boundaries counted up to that end
-  double lastPeriod_ = 0.0;
-  double lastStart_ = 0.0;      // song position where the previous block started
+private:
+    bool chained_ = false;
+    double expectedStart_ = 0.0;  // song position where the previous block ended
+    double lastIndex_ = 0.0;      // boundaries counted up to that end
+    double lastPeriod_ = 0.0;
+    double lastStart_ = 0.0;  // song position where the previous block started
 };

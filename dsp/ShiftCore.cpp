@@ -54,8 +54,8 @@ struct PitchSincTable {
     PitchSincTable() {
         for (int i = 0; i < ShiftCore::kSincSize; ++i) {
             const double b = (i / 256.0 - 32.0) * std::numbers::pi;
-            values[i] = b == 0.0 ? 1.0
-                                 : std::sin(b) / b * kaiserWindow(12.0, i, ShiftCore::kSincSize);
+            values[i] =
+                    b == 0.0 ? 1.0 : std::sin(b) / b * kaiserWindow(12.0, i, ShiftCore::kSincSize);
         }
     }
 };
@@ -125,9 +125,7 @@ void ShiftCore::reset() {
     clearAnalysis();
 }
 
-int ShiftCore::findPeriod() {
-    return flags_.old ? findPeriodT<true>() : findPeriodT<false>();
-}
+int ShiftCore::findPeriod() { return flags_.old ? findPeriodT<true>() : findPeriodT<false>(); }
 
 void ShiftCore::detectorSums(double* correlation, double* cross) {
     applyAnalysis();

@@ -22,9 +22,10 @@ typedef double QuarterLanes __attribute__((vector_size(16)));
 // the last two), done in registers: going through memory would make the scalar loads wait
 // for the wide store.
 inline double sumLanes(const Lanes& v) {
-    const HalfLanes h = __builtin_shufflevector(v, v, 0, 1, 2, 3) +
-                        __builtin_shufflevector(v, v, 4, 5, 6, 7);
-    const QuarterLanes q = __builtin_shufflevector(h, h, 0, 1) + __builtin_shufflevector(h, h, 2, 3);
+    const HalfLanes h =
+            __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    const QuarterLanes q =
+            __builtin_shufflevector(h, h, 0, 1) + __builtin_shufflevector(h, h, 2, 3);
     return q[0] + q[1];
 }
 
@@ -60,12 +61,22 @@ inline void quarterSinCos(double c, double& sine, double& cosine) {
     const double x = upper ? kQuarterTurn - angle : angle;
     const double x2 = x * x;
     const double s =
-        x * (1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 +
-             x2 * (-1.0 / 39916800 + x2 * (1.0 / 6227020800 + x2 * (-1.0 / 1307674368000))))))));
+            x * (1.0 +
+                 x2 * (-1.0 / 6 +
+                       x2 * (1.0 / 120 + x2 * (-1.0 / 5040 +
+                                               x2 * (1.0 / 362880 +
+                                                     x2 * (-1.0 / 39916800 +
+                                                           x2 * (1.0 / 6227020800 +
+                                                                 x2 * (-1.0 / 1307674368000))))))));
     const double k =
-        1.0 + x2 * (-1.0 / 2 + x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 +
-              x2 * (-1.0 / 3628800 + x2 * (1.0 / 479001600 + x2 * (-1.0 / 87178291200 +
-              x2 * (1.0 / 20922789888000))))))));
+            1.0 +
+            x2 * (-1.0 / 2 +
+                  x2 * (1.0 / 24 + x2 * (-1.0 / 720 +
+                                         x2 * (1.0 / 40320 +
+                                               x2 * (-1.0 / 3628800 +
+                                                     x2 * (1.0 / 479001600 +
+                                                           x2 * (-1.0 / 87178291200 +
+                                                                 x2 * (1.0 / 20922789888000))))))));
     sine = upper ? k : s;
     cosine = upper ? s : k;
 }
@@ -205,16 +216,18 @@ inline void ShiftCore::computeSums() {
     } else {
         // Lane i of a run of lags starts its window one sample earlier than lane i - 1, so
         // the products next to the starts are taken for some of the lanes only.
-        static constexpr double kBelow[8][8] = {  // lanes i < d
-            {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0, 0, 0},
-            {1, 1, 1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 0, 0, 0},
-            {1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0}};
-        static constexpr double kFrom[8][8] = {  // lanes i >= d
-            {1, 1, 1, 1, 1, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 1, 1, 1, 1, 1, 1},
-            {0, 0, 0, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 1, 1, 1},
-            {0, 0, 0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 1}};
+        static constexpr double kBelow[8][8] = {// lanes i < d
+                                                {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0},
+                                                {1, 1, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 0, 0, 0, 0},
+                                                {1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 0, 0, 0},
+                                                {1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0}};
+        static constexpr double kFrom[8][8] = {// lanes i >= d
+                                               {1, 1, 1, 1, 1, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1},
+                                               {0, 0, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 1, 1, 1, 1, 1},
+                                               {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 1, 1, 1},
+                                               {0, 0, 0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 1}};
         // The products at start0 - d (d = kLanes - 1 .. 1) for the lanes a mask row selects.
-        const auto nearStarts = [&](std::uint32_t start0, int j0, const double (*mask)[8],
+        const auto nearStarts = [&](std::uint32_t start0, int j0, const double(*mask)[8],
                                     Lanes& sum) {
             for (int d = kLanes - 1; d >= 1; --d) {
                 const double* back = backAt(start0 - static_cast<std::uint32_t>(d));
@@ -432,8 +445,7 @@ inline void ShiftCore::restartForward(double step, double ratio, double inverse,
 }
 
 template <bool Sync, bool Old, bool Rev, bool Geo>
-inline double ShiftCore::spliceGrain(double step, double ratio, double inverse,
-                                     int spliceLength) {
+inline double ShiftCore::spliceGrain(double step, double ratio, double inverse, int spliceLength) {
     limitSplice(spliceLength, step, inverse, Rev ? SpliceKind::reverse : SpliceKind::grain);
     const int L = spliceLength;
     // Every restart needs a head at rest (crossfade exactly 0 or 1).
@@ -582,8 +594,8 @@ inline double ShiftCore::spliceFrames(double ratio) {
 }
 
 template <bool Stereo>
-inline void ShiftCore::interpolate(double& left, double& right, double fraction,
-                                   double ratio, double inverse) {
+inline void ShiftCore::interpolate(double& left, double& right, double fraction, double ratio,
+                                   double inverse) {
     using shift_core_detail::Lanes;
     const double l = ratio <= 1.0 ? ratio : inverse;
     const int start = static_cast<int>(256.0 * (l * (fraction - 32.0) + 32.0));

@@ -19,9 +19,7 @@ constexpr int kNoGainPoint = 7;
 constexpr double kLoopLimit = 1e100;
 
 // clamp that takes a NaN to the lower limit.
-inline double limit(double v, double lo, double hi) {
-    return v >= lo ? (v <= hi ? v : hi) : lo;
-}
+inline double limit(double v, double lo, double hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
 
 // A host sample that is not finite, or is subnormal, enters as 0.
 inline double cleanInput(double x) {
@@ -88,8 +86,8 @@ bool Shifter::setGlobalParams(double aliasing, double distortion, double delaySm
 }
 
 bool Shifter::setFilterType(int eqType, int order) {
-    const bool designed =
-        eqType == kEqHighPass || eqType == kEqNotch || eqType == kEqLowPass || eqType == kEqBandPass;
+    const bool designed = eqType == kEqHighPass || eqType == kEqNotch || eqType == kEqLowPass ||
+                          eqType == kEqBandPass;
     if (!designed || order < 1 || order > EQ::kMaxOrder) return false;
     filterSetting_.store(eqType * 16 + order, std::memory_order_relaxed);
     return true;
@@ -97,7 +95,7 @@ bool Shifter::setFilterType(int eqType, int order) {
 
 void Shifter::setModeFlags(bool old, bool rev, bool sync, bool geo, bool semiSynch) {
     modeBits_.store((old ? 1 : 0) | (rev ? 2 : 0) | (sync ? 4 : 0) | (geo ? 8 : 0) |
-                        (semiSynch ? 16 : 0),
+                            (semiSynch ? 16 : 0),
                     std::memory_order_relaxed);
 }
 
@@ -146,7 +144,8 @@ double Shifter::ratioFor(double shift) {
 float Shifter::frequencyFor(double freq) {
     if (freq != lastFreq_) {
         lastFreq_ = freq;
-        lastFrequency_ = static_cast<float>(20.0 * std::exp(limit(freq, 0.0, 1.0) * std::log(1100.0)));
+        lastFrequency_ =
+                static_cast<float>(20.0 * std::exp(limit(freq, 0.0, 1.0) * std::log(1100.0)));
     }
     return lastFrequency_;
 }
@@ -234,11 +233,10 @@ inline void delayThroughRing(double* ring, int position, const double* in, doubl
 }  // namespace
 
 template <bool Old, bool Rev, bool Sync, bool Geo, bool Stereo>
-void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
-                           const double* shift, const double* wetDry, const double* delay,
-                           const double* feedback, const double* freq, const double* q,
-                           const double* gain, const double* smoothing,
-                           const double* outputMix) {
+void Shifter::processBlock(const Settings& s, ChannelPair channels, int count, const double* shift,
+                           const double* wetDry, const double* delay, const double* feedback,
+                           const double* freq, const double* q, const double* gain,
+                           const double* smoothing, const double* outputMix) {
     constexpr int kMask = kLatency - 1;
     const double rate = rate_;
     const int delayMode = s.delayMode;
@@ -271,8 +269,7 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count,
         };
         map(delay + offset, w.delay, [rate](double v) { return limit(rate * v, 1.0, rate); });
         map(wetDry + offset, w.wet, [](double v) { return limit(v, 0.0, 1.0); });
-        map(feedback + offset, w.feedback,
-            [](double v) { return 2.0 * limit(v, 0.0, 1.0) - 1.0; });
+        map(feedback + offset, w.feedback, [](double v) { return 2.0 * limit(v, 0.0, 1.0) - 1.0; });
         map(gain + offset, w.gain, [](double v) { return limit(2.0 * v, 0.0, 2.0); });
         map(outputMix + offset, w.outMix, [](double v) { return limit(v, 0.0, 1.0); });
         map(outL, w.dryL, cleanInput);

@@ -64,10 +64,10 @@ public:
     // and feedback, frequency, Q, gain, smoothing and output mix as normalised 0..1 values.
     // Values outside their ranges are limited (a NaN counts as the lower limit). The block
     // start (mode geometry, a pending reset, new settings) also happens for count 0.
-    virtual void process(ChannelPair channels, int count, const double* shift,
-                         const double* wetDry, const double* delay, const double* feedback,
-                         const double* freq, const double* q, const double* gain,
-                         const double* smoothing, const double* outputMix);
+    virtual void process(ChannelPair channels, int count, const double* shift, const double* wetDry,
+                         const double* delay, const double* feedback, const double* freq,
+                         const double* q, const double* gain, const double* smoothing,
+                         const double* outputMix);
 
     // Aliasing 0..1 (blend towards the plain frame), distortion 0..1 (feedback saturation)
     // and the delay smoothing x = smoothing frequency / sample rate, which gives both delay
@@ -104,10 +104,11 @@ private:
     // Everything the loop calls is inlined into it (calls would spill the many values the
     // loop keeps in registers).
     template <bool Old, bool Rev, bool Sync, bool Geo, bool Stereo>
-    __attribute__((flatten)) void processBlock(const Settings& s, ChannelPair channels, int count, const double* shift,
-                      const double* wetDry, const double* delay, const double* feedback,
-                      const double* freq, const double* q, const double* gain,
-                      const double* smoothing, const double* outputMix);
+    __attribute__((flatten)) void
+    processBlock(const Settings& s, ChannelPair channels, int count, const double* shift,
+                 const double* wetDry, const double* delay, const double* feedback,
+                 const double* freq, const double* q, const double* gain, const double* smoothing,
+                 const double* outputMix);
     void resetLoop();
     double ratioFor(double shift);
     float frequencyFor(double freq);
@@ -124,11 +125,11 @@ private:
     std::atomic<double> delayCoefficient_{0.0};  // 0: none given yet
     std::atomic<float> spliceScalar_{1.0f};
     std::atomic<int> delayMode_{kDelayNone};
-    std::atomic<int> modeBits_{0};            // bit 0 Old .. bit 4 SemiSynch
+    std::atomic<int> modeBits_{0};  // bit 0 Old .. bit 4 SemiSynch
     std::atomic<bool> extraRange_{false};
-    std::atomic<int> routing_{0};             // topology flags, FX mix point, gain point
+    std::atomic<int> routing_{0};  // topology flags, FX mix point, gain point
     std::atomic<bool> invertOutput_{false};
-    std::atomic<int> filterSetting_{0};       // type x 16 + order, 0: none given yet
+    std::atomic<int> filterSetting_{0};  // type x 16 + order, 0: none given yet
     std::atomic<bool> resetRequest_{true};
 
     // Audio-thread state.

@@ -14,8 +14,8 @@
 #include <string_view>
 
 struct FuzzTarget {
-  const char* name;  // also the folder of its seed corpus: fuzz/corpus/<name>/
-  void (*run)(const std::uint8_t* data, std::size_t size);
+    const char* name;  // also the folder of its seed corpus: fuzz/corpus/<name>/
+    void (*run)(const std::uint8_t* data, std::size_t size);
 };
 
 // Every target, in a fixed order.

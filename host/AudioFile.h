@@ -11,11 +11,13 @@
 namespace host {
 
 struct AudioData {
-  int sampleRate = 0;
-  std::vector<std::vector<float>> channels;  // all of the same length
-  int format = 0;                            // the file's libsndfile format, when read
+    int sampleRate = 0;
+    std::vector<std::vector<float>> channels;  // all of the same length
+    int format = 0;                            // the file's libsndfile format, when read
 
-  int64_t frames() const { return channels.empty() ? 0 : static_cast<int64_t>(channels[0].size()); }
+    int64_t frames() const {
+        return channels.empty() ? 0 : static_cast<int64_t>(channels[0].size());
+    }
 };
 
 // Files longer than this many samples (all channels together) are refused.
@@ -30,7 +32,8 @@ enum class SampleFormat { Default, Pcm16, Pcm24, Float };
 // The container from the file name's extension (.wav, .aif/.aiff, .flac, any case); Default is
 // 32-bit float for WAV and AIFF and 24-bit for FLAC (which has no float). Throws HostError for an
 // unknown extension, a sample format the container cannot hold, or a failed write.
-void writeAudioFile(const std::string& path, const AudioData& audio, SampleFormat sampleFormat = SampleFormat::Default);
+void writeAudioFile(const std::string& path, const AudioData& audio,
+                    SampleFormat sampleFormat = SampleFormat::Default);
 
 // Checks that the file name has a known container extension (the same rule as writeAudioFile);
 // throws HostError otherwise.

@@ -29,8 +29,8 @@ std::vector<std::string> programNames(const Bytes& bank);
 
 // Program index's normalised parameter values by identifier, and its three curve texts.
 struct ProgramValues {
-  std::map<std::string, double> parameters;
-  std::vector<std::string> curves;
+    std::map<std::string, double> parameters;
+    std::vector<std::string> curves;
 };
 ProgramValues programValues(const Bytes& bank, int index);
 

@@ -24,8 +24,8 @@ namespace {
 
 // A command line that does not parse (exit 2).
 class UsageError : public HostError {
- public:
-  using HostError::HostError;
+public:
+    using HostError::HostError;
 };
 
 constexpr int kMaxBlock = 8192;
@@ -34,565 +34,651 @@ constexpr int kMinSampleRate = 8000;
 constexpr int kMaxSampleRate = 384000;
 
 struct RenderOptions {
-  std::string input, output;
-  std::string program, bank, preset, state, saveState, sideChain, midi;
-  std::vector<std::pair<std::string, ValueForm>> settings;
-  std::optional<double> tempo;
-  std::optional<std::pair<int, int>> meter;
-  int block = 512;
-  double tail = 0.0;
-  bool bypass = false;
-  bool quiet = false;
-  bool compensate = true;
-  SampleFormat bits = SampleFormat::Default;
+    std::string input, output;
+    std::string program, bank, preset, state, saveState, sideChain, midi;
+    std::vector<std::pair<std::string, ValueForm>> settings;
+    std::optional<double> tempo;
+    std::optional<std::pair<int, int>> meter;
+    int block = 512;
+    double tail = 0.0;
+    bool bypass = false;
+    bool quiet = false;
+    bool compensate = true;
+    SampleFormat bits = SampleFormat::Default;
 };
 
 struct InfoOptions {
-  std::string bank, state;
-  bool mono = false;
+    std::string bank, state;
+    bool mono = false;
 };
 
 std::string moduleFrom(std::vector<std::string>& args, const std::string& fallback) {
-  std::string module;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--module") {
-      if (i + 1 >= args.size()) throw UsageError("--module needs a path");
-      module = args[i + 1];
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-      break;
+    std::string module;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--module") {
+            if (i + 1 >= args.size()) throw UsageError("--module needs a path");
+            module = args[i + 1];
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                       args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            break;
+        }
     }
-  }
-  if (module.empty())
-    if (const char* env = std::getenv("QUAVORINE_MODULE"); env && *env) module = env;
-  if (module.empty()) module = fallback;
-  if (module.empty()) throw HostError("no module: give --module PATH or set QUAVORINE_MODULE");
-  return module;
+    if (module.empty())
+        if (const char* env = std::getenv("QUAVORINE_MODULE"); env && *env) module = env;
+    if (module.empty()) module = fallback;
+    if (module.empty()) throw HostError("no module: give --module PATH or set QUAVORINE_MODULE");
+    return module;
 }
 
 // The value after an option.
 const std::string& valueOf(const std::vector<std::string>& args, std::size_t& i) {
-  if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
-  return args[++i];
+    if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
+    return args[++i];
 }
 
 double numberOption(const std::string& option, const std::string& text, double lo, double hi) {
-  const std::optional<double> v = parseNumber(text);
-  if (!v) throw UsageError(option + ": '" + text + "' is not a number");
-  if (*v < lo || *v > hi)
-    throw UsageError(option + ": " + text + " is out of range (" + formatFixed(lo, 0) + " to " + formatFixed(hi, 0) + ")");
-  return *v;
+    const std::optional<double> v = parseNumber(text);
+    if (!v) throw UsageError(option + ": '" + text + "' is not a number");
+    if (*v < lo || *v > hi)
+        throw UsageError(option + ": " + text + " is out of range (" + formatFixed(lo, 0) + " to " +
+                         formatFixed(hi, 0) + ")");
+    return *v;
 }
 
 RenderOptions parseRender(const std::vector<std::string>& args) {
-  RenderOptions o;
-  std::vector<std::string> positional;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-p" || a == "--program") o.program = valueOf(args, i);
-    else if (a == "--bank") o.bank = valueOf(args, i);
-    else if (a == "--preset") o.preset = valueOf(args, i);
-    else if (a == "--state") o.state = valueOf(args, i);
-    else if (a == "--save-state") o.saveState = valueOf(args, i);
-    else if (a == "--sidechain") o.sideChain = valueOf(args, i);
-    else if (a == "--midi") o.midi = valueOf(args, i);
-    else if (a == "-s" || a == "--set") o.settings.emplace_back(valueOf(args, i), ValueForm::Normalized);
-    else if (a == "--plain") o.settings.emplace_back(valueOf(args, i), ValueForm::Plain);
-    else if (a == "--tempo") o.tempo = numberOption(a, valueOf(args, i), 1, 999);
-    else if (a == "--meter") {
-      const std::string& m = valueOf(args, i);
-      const std::size_t slash = m.find('/');
-      const std::optional<double> n = parseNumber(m.substr(0, slash));
-      const std::optional<double> d = slash == std::string::npos ? std::nullopt : parseNumber(m.substr(slash + 1));
-      if (!n || !d || *n < 1 || *n > 64 || std::floor(*n) != *n ||
-          (*d != 1 && *d != 2 && *d != 4 && *d != 8 && *d != 16 && *d != 32))
-        throw UsageError("--meter: '" + m + "' is not a meter like 4/4 or 6/8");
-      o.meter = std::make_pair(static_cast<int>(*n), static_cast<int>(*d));
-    } else if (a == "--block") {
-      const double block = numberOption(a, valueOf(args, i), 1, kMaxBlock);
-      if (block != std::floor(block)) throw UsageError("--block must be a whole number of samples");
-      o.block = static_cast<int>(block);
+    RenderOptions o;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-p" || a == "--program")
+            o.program = valueOf(args, i);
+        else if (a == "--bank")
+            o.bank = valueOf(args, i);
+        else if (a == "--preset")
+            o.preset = valueOf(args, i);
+        else if (a == "--state")
+            o.state = valueOf(args, i);
+        else if (a == "--save-state")
+            o.saveState = valueOf(args, i);
+        else if (a == "--sidechain")
+            o.sideChain = valueOf(args, i);
+        else if (a == "--midi")
+            o.midi = valueOf(args, i);
+        else if (a == "-s" || a == "--set")
+            o.settings.emplace_back(valueOf(args, i), ValueForm::Normalized);
+        else if (a == "--plain")
+            o.settings.emplace_back(valueOf(args, i), ValueForm::Plain);
+        else if (a == "--tempo")
+            o.tempo = numberOption(a, valueOf(args, i), 1, 999);
+        else if (a == "--meter") {
+            const std::string& m = valueOf(args, i);
+            const std::size_t slash = m.find('/');
+            const std::optional<double> n = parseNumber(m.substr(0, slash));
+            const std::optional<double> d =
+                    slash == std::string::npos ? std::nullopt : parseNumber(m.substr(slash + 1));
+            if (!n || !d || *n < 1 || *n > 64 || std::floor(*n) != *n ||
+                (*d != 1 && *d != 2 && *d != 4 && *d != 8 && *d != 16 && *d != 32))
+                throw UsageError("--meter: '" + m + "' is not a meter like 4/4 or 6/8");
+            o.meter = std::make_pair(static_cast<int>(*n), static_cast<int>(*d));
+        } else if (a == "--block") {
+            const double block = numberOption(a, valueOf(args, i), 1, kMaxBlock);
+            if (block != std::floor(block))
+                throw UsageError("--block must be a whole number of samples");
+            o.block = static_cast<int>(block);
+        } else if (a == "--tail")
+            o.tail = numberOption(a, valueOf(args, i), 0, kMaxTailSeconds);
+        else if (a == "--bits") {
+            const std::string& b = valueOf(args, i);
+            if (b == "16")
+                o.bits = SampleFormat::Pcm16;
+            else if (b == "24")
+                o.bits = SampleFormat::Pcm24;
+            else if (b == "float" || b == "32f")
+                o.bits = SampleFormat::Float;
+            else
+                throw UsageError("--bits: '" + b + "' (use 16, 24 or float)");
+        } else if (a == "--bypass")
+            o.bypass = true;
+        else if (a == "--no-latency-compensation")
+            o.compensate = false;
+        else if (a == "-q" || a == "--quiet")
+            o.quiet = true;
+        else if (a.size() > 1 && a[0] == '-')
+            throw UsageError("unknown option " + a + " (see quavorine render --help)");
+        else
+            positional.push_back(a);
     }
-    else if (a == "--tail") o.tail = numberOption(a, valueOf(args, i), 0, kMaxTailSeconds);
-    else if (a == "--bits") {
-      const std::string& b = valueOf(args, i);
-      if (b == "16") o.bits = SampleFormat::Pcm16;
-      else if (b == "24") o.bits = SampleFormat::Pcm24;
-      else if (b == "float" || b == "32f") o.bits = SampleFormat::Float;
-      else throw UsageError("--bits: '" + b + "' (use 16, 24 or float)");
-    } else if (a == "--bypass") o.bypass = true;
-    else if (a == "--no-latency-compensation") o.compensate = false;
-    else if (a == "-q" || a == "--quiet") o.quiet = true;
-    else if (a.size() > 1 && a[0] == '-') throw UsageError("unknown option " + a + " (see quavorine render --help)");
-    else positional.push_back(a);
-  }
-  if (positional.size() != 2) throw UsageError("render needs an input and an output file (see quavorine render --help)");
-  o.input = positional[0];
-  o.output = positional[1];
-  if (!o.bank.empty() && !o.state.empty()) throw UsageError("give --bank or --state, not both");
-  return o;
+    if (positional.size() != 2)
+        throw UsageError("render needs an input and an output file (see quavorine render --help)");
+    o.input = positional[0];
+    o.output = positional[1];
+    if (!o.bank.empty() && !o.state.empty()) throw UsageError("give --bank or --state, not both");
+    return o;
 }
 
 // The program (0-based) that text names: a number 1..64 or a name (exact, then without regard
 // to case).
 int findProgram(const std::vector<std::string>& names, const std::string& text) {
-  if (const std::optional<double> n = parseNumber(text)) {
-    if (*n != std::floor(*n) || *n < 1 || *n > static_cast<double>(names.size()))
-      throw HostError("--program: no program " + text + " (programs are 1 to " + std::to_string(names.size()) + ")");
-    return static_cast<int>(*n) - 1;
-  }
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == text) return static_cast<int>(i);
-  auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (lower(names[i]) == lower(text)) return static_cast<int>(i);
-  throw HostError("--program: no program named '" + text + "' (see quavorine info)");
+    if (const std::optional<double> n = parseNumber(text)) {
+        if (*n != std::floor(*n) || *n < 1 || *n > static_cast<double>(names.size()))
+            throw HostError("--program: no program " + text + " (programs are 1 to " +
+                            std::to_string(names.size()) + ")");
+        return static_cast<int>(*n) - 1;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == text) return static_cast<int>(i);
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (lower(names[i]) == lower(text)) return static_cast<int>(i);
+    throw HostError("--program: no program named '" + text + "' (see quavorine info)");
 }
 
 // Loads a bank into the instance and makes sure the effect took it (it refuses a document whole,
 // without saying so): the programs it then holds carry the bank's names.
 void loadBank(Instance& instance, const Bytes& bank, const std::string& what) {
-  instance.loadState(bank);
-  const std::vector<std::string> wanted = programNames(bank);
-  const std::vector<std::string> held = programNames(instance.saveState());
-  for (std::size_t i = 0; i < wanted.size() && i < held.size(); ++i)
-    if (wanted[i] != "-" && wanted[i] != held[i]) throw HostError(what + ": the effect refused this bank");
+    instance.loadState(bank);
+    const std::vector<std::string> wanted = programNames(bank);
+    const std::vector<std::string> held = programNames(instance.saveState());
+    for (std::size_t i = 0; i < wanted.size() && i < held.size(); ++i)
+        if (wanted[i] != "-" && wanted[i] != held[i])
+            throw HostError(what + ": the effect refused this bank");
 }
 
 class Progress {
- public:
-  Progress(bool show, int64_t total) : mShow(show && ::isatty(2)), mTotal(std::max<int64_t>(total, 1)) {}
-  void update(int64_t done, std::ostream& err) {
-    if (!mShow) return;
-    const int percent = static_cast<int>(done * 100 / mTotal);
-    if (percent == mLast) return;
-    mLast = percent;
-    constexpr int kWidth = 40;
-    const int filled = percent * kWidth / 100;
-    err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-        << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << "] " << percent << " %" << std::flush;
-  }
-  void finish(std::ostream& err) {
-    if (mShow && mLast >= 0) err << "\n";
-  }
+public:
+    Progress(bool show, int64_t total)
+        : mShow(show && ::isatty(2)), mTotal(std::max<int64_t>(total, 1)) {}
+    void update(int64_t done, std::ostream& err) {
+        if (!mShow) return;
+        const int percent = static_cast<int>(done * 100 / mTotal);
+        if (percent == mLast) return;
+        mLast = percent;
+        constexpr int kWidth = 40;
+        const int filled = percent * kWidth / 100;
+        err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+            << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << "] " << percent
+            << " %" << std::flush;
+    }
+    void finish(std::ostream& err) {
+        if (mShow && mLast >= 0) err << "\n";
+    }
 
- private:
-  bool mShow;
-  int64_t mTotal;
-  int mLast = -1;
+private:
+    bool mShow;
+    int64_t mTotal;
+    int mLast = -1;
 };
 
-int render(const RenderOptions& o, const std::string& modulePath, std::ostream& out, std::ostream& err) {
-  checkAudioFileName(o.output, o.bits);
-  AudioData input = readAudioFile(o.input);
-  const int channels = static_cast<int>(input.channels.size());
-  if (channels > 2)
-    throw HostError(o.input + ": " + std::to_string(channels) + " channels; the effect takes mono or stereo files");
-  if (input.sampleRate < kMinSampleRate || input.sampleRate > kMaxSampleRate)
-    throw HostError(o.input + ": sample rate " + std::to_string(input.sampleRate) + " Hz is not supported (" +
-                    std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz)");
-  const double rate = input.sampleRate;
-  const int64_t frames = input.frames();
-  const auto tailFrames = static_cast<int64_t>(std::llround(o.tail * rate));
-  const int64_t total = frames + tailFrames;
-  if (total * channels > kMaxAudioSamples) throw HostError(o.output + ": the render would be too long");
+int render(const RenderOptions& o, const std::string& modulePath, std::ostream& out,
+           std::ostream& err) {
+    checkAudioFileName(o.output, o.bits);
+    AudioData input = readAudioFile(o.input);
+    const int channels = static_cast<int>(input.channels.size());
+    if (channels > 2)
+        throw HostError(o.input + ": " + std::to_string(channels) +
+                        " channels; the effect takes mono or stereo files");
+    if (input.sampleRate < kMinSampleRate || input.sampleRate > kMaxSampleRate)
+        throw HostError(o.input + ": sample rate " + std::to_string(input.sampleRate) +
+                        " Hz is not supported (" + std::to_string(kMinSampleRate) + " to " +
+                        std::to_string(kMaxSampleRate) + " Hz)");
+    const double rate = input.sampleRate;
+    const int64_t frames = input.frames();
+    const auto tailFrames = static_cast<int64_t>(std::llround(o.tail * rate));
+    const int64_t total = frames + tailFrames;
+    if (total * channels > kMaxAudioSamples)
+        throw HostError(o.output + ": the render would be too long");
 
-  std::vector<float> sideChain;
-  if (!o.sideChain.empty()) {
-    AudioData side = readAudioFile(o.sideChain);
-    if (side.sampleRate != input.sampleRate)
-      throw HostError(o.sideChain + ": sample rate " + std::to_string(side.sampleRate) + " Hz differs from the input's " +
-                      std::to_string(input.sampleRate) + " Hz");
-    sideChain.assign(static_cast<std::size_t>(total), 0.0f);
-    const float scale = 1.0f / static_cast<float>(side.channels.size());
-    for (const auto& ch : side.channels)
-      for (std::size_t i = 0; i < ch.size() && i < sideChain.size(); ++i) sideChain[i] += ch[i] * scale;
-  }
-  std::optional<MidiFile> midi;
-  if (!o.midi.empty()) midi = readMidiFile(o.midi);
-
-  // Settings are checked before anything is loaded.
-  std::vector<ParameterSetting> settings;
-  for (const auto& [text, form] : o.settings) {
-    std::string why;
-    const std::optional<ParameterSetting> s = parseParameterSetting(text, form, &why);
-    if (!s) throw HostError(why);
-    settings.push_back(*s);
-  }
-  Bytes stateBytes, presetBytes;
-  if (!o.state.empty()) checkBank(stateBytes = readFileBytes(o.state), o.state);
-  if (!o.bank.empty()) checkBank(stateBytes = readFileBytes(o.bank), o.bank);
-  if (!o.preset.empty()) checkPreset(presetBytes = readFileBytes(o.preset), o.preset);
-
-  Module module(modulePath);
-  Instance instance(module, channels == 1 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo,
-                    static_cast<AAX_CSampleRate>(rate));
-  if (!stateBytes.empty()) loadBank(instance, stateBytes, o.state.empty() ? o.bank : o.state);
-  int program = 0;
-  if (!o.program.empty()) program = findProgram(programNames(instance.saveState()), o.program);
-  if (!presetBytes.empty()) instance.loadState(bankWithPreset(instance.saveState(), presetBytes, program));
-  // The host plays a program by making it the current one: copied over program 1, which the
-  // load then applies whole (values, curves, editor values).
-  if (program != 0) instance.loadState(bankWithProgramFirst(instance.saveState(), program));
-  for (const ParameterSetting& s : settings) {
-    const AAX_Result r = instance.setParameter(s.index, s.normalized);
-    if (r != AAX_SUCCESS) throw HostError(std::string("the effect refused ") + documentKeyOf(s.index));
-  }
-  if (o.bypass) {
-    AAX_CString bypassID;
-    instance.parameters().GetMasterBypassParameter(&bypassID);
-    if (instance.parameters().UpdateParameterNormalizedValue(bypassID.Get(), 1.0, AAX_eUpdateSource_Parameter) !=
-        AAX_SUCCESS)
-      throw HostError("the effect has no master bypass");
-    module.pumpMessages();
-  }
-
-  HostTransport& transport = instance.transport();
-  transport.tempo = o.tempo.value_or(midi && midi->tempo ? *midi->tempo : 120.0);
-  const std::pair<int, int> meter = o.meter.value_or(midi && midi->meter ? *midi->meter : std::make_pair(4, 4));
-  transport.numerator = meter.first;
-  transport.denominator = meter.second;
-  transport.playing = true;
-
-  instance.settle();
-  const int64_t latency = o.compensate ? instance.controller().latency() : 0;
-  const int64_t renderFrames = total + latency;
-  const int block = o.block;
-  std::vector<std::vector<float>> inBlock(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(block)));
-  std::vector<std::vector<float>> outBlock = inBlock;
-  std::vector<float> sideBlock(static_cast<std::size_t>(block));
-  float* inPointers[2] = {};
-  float* outPointers[2] = {};
-  for (int c = 0; c < channels; ++c) {
-    inPointers[c] = inBlock[static_cast<std::size_t>(c)].data();
-    outPointers[c] = outBlock[static_cast<std::size_t>(c)].data();
-  }
-  AudioData result;
-  result.sampleRate = input.sampleRate;
-  result.channels.assign(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(total)));
-
-  // MIDI messages at their sample positions.
-  std::vector<std::pair<int64_t, MidiMessage>> events;
-  if (midi)
-    for (const MidiMessage& m : midi->messages) {
-      const double at = std::round(m.seconds * rate);
-      if (at < static_cast<double>(renderFrames)) events.emplace_back(static_cast<int64_t>(at), m);
+    std::vector<float> sideChain;
+    if (!o.sideChain.empty()) {
+        AudioData side = readAudioFile(o.sideChain);
+        if (side.sampleRate != input.sampleRate)
+            throw HostError(o.sideChain + ": sample rate " + std::to_string(side.sampleRate) +
+                            " Hz differs from the input's " + std::to_string(input.sampleRate) +
+                            " Hz");
+        sideChain.assign(static_cast<std::size_t>(total), 0.0f);
+        const float scale = 1.0f / static_cast<float>(side.channels.size());
+        for (const auto& ch : side.channels)
+            for (std::size_t i = 0; i < ch.size() && i < sideChain.size(); ++i)
+                sideChain[i] += ch[i] * scale;
     }
-  std::size_t nextEvent = 0;
-  std::vector<AAX_CMidiPacket> packets;
-  packets.reserve(64);
+    std::optional<MidiFile> midi;
+    if (!o.midi.empty()) midi = readMidiFile(o.midi);
 
-  Progress progress(!o.quiet, renderFrames);
-  for (int64_t pos = 0; pos < renderFrames; pos += block) {
-    const auto n = static_cast<int32_t>(std::min<int64_t>(block, renderFrames - pos));
+    // Settings are checked before anything is loaded.
+    std::vector<ParameterSetting> settings;
+    for (const auto& [text, form] : o.settings) {
+        std::string why;
+        const std::optional<ParameterSetting> s = parseParameterSetting(text, form, &why);
+        if (!s) throw HostError(why);
+        settings.push_back(*s);
+    }
+    Bytes stateBytes, presetBytes;
+    if (!o.state.empty()) checkBank(stateBytes = readFileBytes(o.state), o.state);
+    if (!o.bank.empty()) checkBank(stateBytes = readFileBytes(o.bank), o.bank);
+    if (!o.preset.empty()) checkPreset(presetBytes = readFileBytes(o.preset), o.preset);
+
+    Module module(modulePath);
+    Instance instance(module, channels == 1 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo,
+                      static_cast<AAX_CSampleRate>(rate));
+    if (!stateBytes.empty()) loadBank(instance, stateBytes, o.state.empty() ? o.bank : o.state);
+    int program = 0;
+    if (!o.program.empty()) program = findProgram(programNames(instance.saveState()), o.program);
+    if (!presetBytes.empty())
+        instance.loadState(bankWithPreset(instance.saveState(), presetBytes, program));
+    // The host plays a program by making it the current one: copied over program 1, which the
+    // load then applies whole (values, curves, editor values).
+    if (program != 0) instance.loadState(bankWithProgramFirst(instance.saveState(), program));
+    for (const ParameterSetting& s : settings) {
+        const AAX_Result r = instance.setParameter(s.index, s.normalized);
+        if (r != AAX_SUCCESS)
+            throw HostError(std::string("the effect refused ") + documentKeyOf(s.index));
+    }
+    if (o.bypass) {
+        AAX_CString bypassID;
+        instance.parameters().GetMasterBypassParameter(&bypassID);
+        if (instance.parameters().UpdateParameterNormalizedValue(
+                    bypassID.Get(), 1.0, AAX_eUpdateSource_Parameter) != AAX_SUCCESS)
+            throw HostError("the effect has no master bypass");
+        module.pumpMessages();
+    }
+
+    HostTransport& transport = instance.transport();
+    transport.tempo = o.tempo.value_or(midi && midi->tempo ? *midi->tempo : 120.0);
+    const std::pair<int, int> meter =
+            o.meter.value_or(midi && midi->meter ? *midi->meter : std::make_pair(4, 4));
+    transport.numerator = meter.first;
+    transport.denominator = meter.second;
+    transport.playing = true;
+
+    instance.settle();
+    const int64_t latency = o.compensate ? instance.controller().latency() : 0;
+    const int64_t renderFrames = total + latency;
+    const int block = o.block;
+    std::vector<std::vector<float>> inBlock(static_cast<std::size_t>(channels),
+                                            std::vector<float>(static_cast<std::size_t>(block)));
+    std::vector<std::vector<float>> outBlock = inBlock;
+    std::vector<float> sideBlock(static_cast<std::size_t>(block));
+    float* inPointers[2] = {};
+    float* outPointers[2] = {};
     for (int c = 0; c < channels; ++c) {
-      const std::vector<float>& src = input.channels[static_cast<std::size_t>(c)];
-      float* dst = inPointers[c];
-      for (int32_t i = 0; i < n; ++i) {
-        const int64_t at = pos + i;
-        dst[i] = at < frames ? src[static_cast<std::size_t>(at)] : 0.0f;
-      }
+        inPointers[c] = inBlock[static_cast<std::size_t>(c)].data();
+        outPointers[c] = outBlock[static_cast<std::size_t>(c)].data();
     }
-    if (!sideChain.empty())
-      for (int32_t i = 0; i < n; ++i) {
-        const int64_t at = pos + i;
-        sideBlock[static_cast<std::size_t>(i)] = at < total ? sideChain[static_cast<std::size_t>(at)] : 0.0f;
-      }
-    packets.clear();
-    while (nextEvent < events.size() && events[nextEvent].first < pos + n) {
-      AAX_CMidiPacket p;
-      p.mTimestamp = static_cast<uint32_t>(std::max<int64_t>(events[nextEvent].first - pos, 0));
-      p.mLength = events[nextEvent].second.length;
-      for (int b = 0; b < 3; ++b) p.mData[b] = events[nextEvent].second.bytes[b];
-      packets.push_back(p);
-      ++nextEvent;
-    }
-    instance.render(inPointers, outPointers, n, sideChain.empty() ? nullptr : sideBlock.data(), packets);
-    for (int c = 0; c < channels; ++c)
-      for (int32_t i = 0; i < n; ++i) {
-        const int64_t at = pos + i - latency;
-        if (at >= 0 && at < total) result.channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(at)] = outPointers[c][i];
-      }
-    progress.update(pos + n, err);
-  }
-  progress.finish(err);
+    AudioData result;
+    result.sampleRate = input.sampleRate;
+    result.channels.assign(static_cast<std::size_t>(channels),
+                           std::vector<float>(static_cast<std::size_t>(total)));
 
-  writeAudioFile(o.output, result, o.bits);
-  if (!o.saveState.empty()) writeFileBytes(o.saveState, instance.saveState());
-  if (!o.quiet)
-    out << "wrote " << o.output << " (" << total << " frames, " << channels << (channels == 1 ? " channel, " : " channels, ")
-        << input.sampleRate << " Hz)\n";
-  return 0;
+    // MIDI messages at their sample positions.
+    std::vector<std::pair<int64_t, MidiMessage>> events;
+    if (midi)
+        for (const MidiMessage& m : midi->messages) {
+            const double at = std::round(m.seconds * rate);
+            if (at < static_cast<double>(renderFrames))
+                events.emplace_back(static_cast<int64_t>(at), m);
+        }
+    std::size_t nextEvent = 0;
+    std::vector<AAX_CMidiPacket> packets;
+    packets.reserve(64);
+
+    Progress progress(!o.quiet, renderFrames);
+    for (int64_t pos = 0; pos < renderFrames; pos += block) {
+        const auto n = static_cast<int32_t>(std::min<int64_t>(block, renderFrames - pos));
+        for (int c = 0; c < channels; ++c) {
+            const std::vector<float>& src = input.channels[static_cast<std::size_t>(c)];
+            float* dst = inPointers[c];
+            for (int32_t i = 0; i < n; ++i) {
+                const int64_t at = pos + i;
+                dst[i] = at < frames ? src[static_cast<std::size_t>(at)] : 0.0f;
+            }
+        }
+        if (!sideChain.empty())
+            for (int32_t i = 0; i < n; ++i) {
+                const int64_t at = pos + i;
+                sideBlock[static_cast<std::size_t>(i)] =
+                        at < total ? sideChain[static_cast<std::size_t>(at)] : 0.0f;
+            }
+        packets.clear();
+        while (nextEvent < events.size() && events[nextEvent].first < pos + n) {
+            AAX_CMidiPacket p;
+            p.mTimestamp =
+                    static_cast<uint32_t>(std::max<int64_t>(events[nextEvent].first - pos, 0));
+            p.mLength = events[nextEvent].second.length;
+            for (int b = 0; b < 3; ++b) p.mData[b] = events[nextEvent].second.bytes[b];
+            packets.push_back(p);
+            ++nextEvent;
+        }
+        instance.render(inPointers, outPointers, n, sideChain.empty() ? nullptr : sideBlock.data(),
+                        packets);
+        for (int c = 0; c < channels; ++c)
+            for (int32_t i = 0; i < n; ++i) {
+                const int64_t at = pos + i - latency;
+                if (at >= 0 && at < total)
+                    result.channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(at)] =
+                            outPointers[c][i];
+            }
+        progress.update(pos + n, err);
+    }
+    progress.finish(err);
+
+    writeAudioFile(o.output, result, o.bits);
+    if (!o.saveState.empty()) writeFileBytes(o.saveState, instance.saveState());
+    if (!o.quiet)
+        out << "wrote " << o.output << " (" << total << " frames, " << channels
+            << (channels == 1 ? " channel, " : " channels, ") << input.sampleRate << " Hz)\n";
+    return 0;
 }
 
 std::string stemText(int32_t stem) {
-  if (stem == AAX_eStemFormat_Mono) return "mono";
-  if (stem == AAX_eStemFormat_Stereo) return "stereo";
-  return "stem " + std::to_string(stem);
+    if (stem == AAX_eStemFormat_Mono) return "mono";
+    if (stem == AAX_eStemFormat_Stereo) return "stereo";
+    return "stem " + std::to_string(stem);
 }
 
 int info(const InfoOptions& o, const std::string& modulePath, std::ostream& out) {
-  Bytes stateBytes;
-  if (!o.state.empty()) checkBank(stateBytes = readFileBytes(o.state), o.state);
-  if (!o.bank.empty()) checkBank(stateBytes = readFileBytes(o.bank), o.bank);
-  Module module(modulePath);
-  const AAX_CollectionRecord& d = module.description();
-  const AAX_EffectRecord& e = module.effect();
-  out << "module     " << module.path() << "\n";
-  out << "effect     " << (e.names.empty() ? std::string("?") : e.names[0]) << " (" << e.identifier << ")\n";
-  out << "maker      " << d.manufacturerName;
-  for (const std::string& p : d.packageNames) out << ", package " << p;
-  out << ", version " << d.packageVersion << "\n";
-  out << "category   " << e.categories << "\n";
-  for (const AAX_ComponentRecord& c : e.components) {
-    const int32_t stem = c.properties ? c.properties->find(AAX_eProperty_InputStemFormat).value_or(0) : 0;
-    out << "component  " << stemText(stem);
-    if (c.properties) {
-      if (auto id = c.properties->find(AAX_eProperty_PlugInID_Native)) out << ", native " << fourCCText(static_cast<AAX_CTypeID>(*id));
-      if (auto id = c.properties->find(AAX_eProperty_PlugInID_AudioSuite)) out << ", AudioSuite " << fourCCText(static_cast<AAX_CTypeID>(*id));
-      if (c.properties->find(AAX_eProperty_SupportsSideChainInput).value_or(0)) out << ", side-chain input";
+    Bytes stateBytes;
+    if (!o.state.empty()) checkBank(stateBytes = readFileBytes(o.state), o.state);
+    if (!o.bank.empty()) checkBank(stateBytes = readFileBytes(o.bank), o.bank);
+    Module module(modulePath);
+    const AAX_CollectionRecord& d = module.description();
+    const AAX_EffectRecord& e = module.effect();
+    out << "module     " << module.path() << "\n";
+    out << "effect     " << (e.names.empty() ? std::string("?") : e.names[0]) << " ("
+        << e.identifier << ")\n";
+    out << "maker      " << d.manufacturerName;
+    for (const std::string& p : d.packageNames) out << ", package " << p;
+    out << ", version " << d.packageVersion << "\n";
+    out << "category   " << e.categories << "\n";
+    for (const AAX_ComponentRecord& c : e.components) {
+        const int32_t stem =
+                c.properties ? c.properties->find(AAX_eProperty_InputStemFormat).value_or(0) : 0;
+        out << "component  " << stemText(stem);
+        if (c.properties) {
+            if (auto id = c.properties->find(AAX_eProperty_PlugInID_Native))
+                out << ", native " << fourCCText(static_cast<AAX_CTypeID>(*id));
+            if (auto id = c.properties->find(AAX_eProperty_PlugInID_AudioSuite))
+                out << ", AudioSuite " << fourCCText(static_cast<AAX_CTypeID>(*id));
+            if (c.properties->find(AAX_eProperty_SupportsSideChainInput).value_or(0))
+                out << ", side-chain input";
+        }
+        out << ", " << c.fields.size() << " fields\n";
     }
-    out << ", " << c.fields.size() << " fields\n";
-  }
-  out << "procedures";
-  for (const AAX_ProcRecord& p : e.procs)
-    out << " " << (p.id == AAX_eProcPtrID_Create_EffectParameters ? "parameters"
-                   : p.id == AAX_eProcPtrID_Create_EffectGUI     ? "GUI"
-                                                                 : std::to_string(p.id));
-  out << "\n";
-  for (const AAX_ResourceRecord& r : e.resources) out << "resource   " << r.name << "\n";
-  out << "meters    ";
-  for (const AAX_MeterRecord& m : e.meters) out << " " << fourCCText(m.id) << " \"" << m.name << "\"";
-  out << "\n";
+    out << "procedures";
+    for (const AAX_ProcRecord& p : e.procs)
+        out << " "
+            << (p.id == AAX_eProcPtrID_Create_EffectParameters ? "parameters"
+                : p.id == AAX_eProcPtrID_Create_EffectGUI      ? "GUI"
+                                                               : std::to_string(p.id));
+    out << "\n";
+    for (const AAX_ResourceRecord& r : e.resources) out << "resource   " << r.name << "\n";
+    out << "meters    ";
+    for (const AAX_MeterRecord& m : e.meters)
+        out << " " << fourCCText(m.id) << " \"" << m.name << "\"";
+    out << "\n";
 
-  Instance instance(module, o.mono ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo, 48000.0f);
-  if (!stateBytes.empty()) loadBank(instance, stateBytes, o.state.empty() ? o.bank : o.state);
-  AAX_IEffectParameters& p = instance.parameters();
-  const int32_t count = instance.parameterCount();
-  out << "\nparameters (" << count << "): index, host id, identifier, name, steps, default and its display\n";
-  for (int32_t i = 0; i < count; ++i) {
-    const std::string id = instance.parameterID(i);
-    AAX_CString name, text;
-    int32_t steps = 0;
-    double def = 0.0;
-    p.GetParameterName(id.c_str(), &name);
-    p.GetParameterNumberOfSteps(id.c_str(), &steps);
-    p.GetParameterDefaultNormalizedValue(id.c_str(), &def);
-    p.GetParameterStringFromValue(id.c_str(), def, AAX_DEFAULT_STRING_LENGTH, &text);
-    const char* identifier = i < kNumParams ? documentKeyOf(i) : nullptr;
-    out << (i < 10 ? "  " : i < 100 ? " " : "") << i << "  \"" << printableIdentifier(id) << "\"  "
-        << (identifier ? identifier : "-") << "  \"" << name.StdString() << "\"  " << steps << " steps  "
-        << formatFixed(def, 6) << "  " << text.StdString() << "\n";
-  }
-  const std::vector<std::string> names = programNames(instance.saveState());
-  out << "\nprograms of the loaded bank";
-  if (!o.bank.empty() || !o.state.empty()) out << " (" << (o.bank.empty() ? o.state : o.bank) << ")";
-  out << ":\n";
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] != "-") out << (i + 1 < 10 ? " " : "") << i + 1 << "  " << names[i] << "\n";
-  return 0;
+    Instance instance(module, o.mono ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo, 48000.0f);
+    if (!stateBytes.empty()) loadBank(instance, stateBytes, o.state.empty() ? o.bank : o.state);
+    AAX_IEffectParameters& p = instance.parameters();
+    const int32_t count = instance.parameterCount();
+    out << "\nparameters (" << count
+        << "): index, host id, identifier, name, steps, default and its display\n";
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string id = instance.parameterID(i);
+        AAX_CString name, text;
+        int32_t steps = 0;
+        double def = 0.0;
+        p.GetParameterName(id.c_str(), &name);
+        p.GetParameterNumberOfSteps(id.c_str(), &steps);
+        p.GetParameterDefaultNormalizedValue(id.c_str(), &def);
+        p.GetParameterStringFromValue(id.c_str(), def, AAX_DEFAULT_STRING_LENGTH, &text);
+        const char* identifier = i < kNumParams ? documentKeyOf(i) : nullptr;
+        out << (i < 10    ? "  "
+                : i < 100 ? " "
+                          : "")
+            << i << "  \"" << printableIdentifier(id) << "\"  " << (identifier ? identifier : "-")
+            << "  \"" << name.StdString() << "\"  " << steps << " steps  " << formatFixed(def, 6)
+            << "  " << text.StdString() << "\n";
+    }
+    const std::vector<std::string> names = programNames(instance.saveState());
+    out << "\nprograms of the loaded bank";
+    if (!o.bank.empty() || !o.state.empty())
+        out << " (" << (o.bank.empty() ? o.state : o.bank) << ")";
+    out << ":\n";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] != "-") out << (i + 1 < 10 ? " " : "") << i + 1 << "  " << names[i] << "\n";
+    return 0;
 }
 
 InfoOptions parseInfo(const std::vector<std::string>& args) {
-  InfoOptions o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--bank") o.bank = valueOf(args, i);
-    else if (a == "--state") o.state = valueOf(args, i);
-    else if (a == "--mono") o.mono = true;
-    else throw UsageError("unknown argument " + a + " (see quavorine info --help)");
-  }
-  if (!o.bank.empty() && !o.state.empty()) throw UsageError("give --bank or --state, not both");
-  return o;
+    InfoOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--bank")
+            o.bank = valueOf(args, i);
+        else if (a == "--state")
+            o.state = valueOf(args, i);
+        else if (a == "--mono")
+            o.mono = true;
+        else
+            throw UsageError("unknown argument " + a + " (see quavorine info --help)");
+    }
+    if (!o.bank.empty() && !o.state.empty()) throw UsageError("give --bank or --state, not both");
+    return o;
 }
 
 int phrase(const std::vector<std::string>& args, std::ostream& out) {
-  std::string audio, midi;
-  int rate = 48000;
-  bool mono = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--midi") midi = valueOf(args, i);
-    else if (args[i] == "--mono") mono = true;
-    else if (args[i] == "--rate") rate = static_cast<int>(numberOption(args[i], valueOf(args, i), 8000, 192000));
-    else if (args[i].size() > 1 && args[i][0] == '-') throw UsageError("unknown option " + args[i] + " (see quavorine phrase --help)");
-    else if (audio.empty()) audio = args[i];
-    else throw UsageError("phrase takes one output file (see quavorine phrase --help)");
-  }
-  if (audio.empty()) throw UsageError("phrase needs an output file (see quavorine phrase --help)");
-  checkAudioFileName(audio);
-  AudioData phraseAudio = makePhrase(rate);
-  if (mono) {
-    for (std::size_t i = 0; i < phraseAudio.channels[0].size(); ++i)
-      phraseAudio.channels[0][i] = 0.5f * (phraseAudio.channels[0][i] + phraseAudio.channels[1][i]);
-    phraseAudio.channels.resize(1);
-  }
-  writeAudioFile(audio, phraseAudio);
-  out << "wrote " << audio << "\n";
-  if (!midi.empty()) {
-    const std::vector<uint8_t> bytes = makePhraseMidi();
-    writeFileBytes(midi, Bytes(bytes.begin(), bytes.end()));
-    out << "wrote " << midi << "\n";
-  }
-  return 0;
+    std::string audio, midi;
+    int rate = 48000;
+    bool mono = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--midi")
+            midi = valueOf(args, i);
+        else if (args[i] == "--mono")
+            mono = true;
+        else if (args[i] == "--rate")
+            rate = static_cast<int>(numberOption(args[i], valueOf(args, i), 8000, 192000));
+        else if (args[i].size() > 1 && args[i][0] == '-')
+            throw UsageError("unknown option " + args[i] + " (see quavorine phrase --help)");
+        else if (audio.empty())
+            audio = args[i];
+        else
+            throw UsageError("phrase takes one output file (see quavorine phrase --help)");
+    }
+    if (audio.empty())
+        throw UsageError("phrase needs an output file (see quavorine phrase --help)");
+    checkAudioFileName(audio);
+    AudioData phraseAudio = makePhrase(rate);
+    if (mono) {
+        for (std::size_t i = 0; i < phraseAudio.channels[0].size(); ++i)
+            phraseAudio.channels[0][i] =
+                    0.5f * (phraseAudio.channels[0][i] + phraseAudio.channels[1][i]);
+        phraseAudio.channels.resize(1);
+    }
+    writeAudioFile(audio, phraseAudio);
+    out << "wrote " << audio << "\n";
+    if (!midi.empty()) {
+        const std::vector<uint8_t> bytes = makePhraseMidi();
+        writeFileBytes(midi, Bytes(bytes.begin(), bytes.end()));
+        out << "wrote " << midi << "\n";
+    }
+    return 0;
 }
 
 bool wantsHelp(const std::vector<std::string>& args) {
-  return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "-h" || a == "--help"; });
+    return std::any_of(args.begin(), args.end(),
+                       [](const std::string& a) { return a == "-h" || a == "--help"; });
 }
 
 }  // namespace
 
 std::string generalHelp() {
-  return "usage: quavorine COMMAND [OPTIONS]\n"
-         "\n"
-         "Quavorine, a creative pitch shifter, as a command: it loads the effect module like a\n"
-         "host, feeds it an audio file and writes the result.\n"
-         "\n"
-         "commands:\n"
-         "  render IN OUT    render the audio file IN through the effect into OUT\n"
-         "  info             show the module's description, its parameters and the programs of\n"
-         "                   the loaded bank\n"
-         "  validate [MODULE] check the module as a strict host does (quavorine validate --help)\n"
-         "  phrase OUT       write a short generated test phrase (melody, kick, clicks) to try\n"
-         "                   the effect on\n"
-         "  help [COMMAND]   show this text, or the options of a command\n"
-         "\n"
-         "common options:\n"
-         "  --module PATH    the effect module (Quavorine.aaxplugin/Quavorine.so); default: the\n"
-         "                   environment variable QUAVORINE_MODULE, else the one beside this\n"
-         "                   program or in its build tree\n"
-         "  -h, --help       help\n"
-         "\n"
-         "examples:\n"
-         "  quavorine render voice.wav voice-up.wav --program \"Octave Up\"\n"
-         "  quavorine render drums.flac out.flac --set kDelay=250ms --set kFeedback=60% --tail 3\n"
-         "  quavorine info\n";
+    return "usage: quavorine COMMAND [OPTIONS]\n"
+           "\n"
+           "Quavorine, a creative pitch shifter, as a command: it loads the effect module like a\n"
+           "host, feeds it an audio file and writes the result.\n"
+           "\n"
+           "commands:\n"
+           "  render IN OUT    render the audio file IN through the effect into OUT\n"
+           "  info             show the module's description, its parameters and the programs of\n"
+           "                   the loaded bank\n"
+           "  validate [MODULE] check the module as a strict host does (quavorine validate "
+           "--help)\n"
+           "  phrase OUT       write a short generated test phrase (melody, kick, clicks) to try\n"
+           "                   the effect on\n"
+           "  help [COMMAND]   show this text, or the options of a command\n"
+           "\n"
+           "common options:\n"
+           "  --module PATH    the effect module (Quavorine.aaxplugin/Quavorine.so); default: the\n"
+           "                   environment variable QUAVORINE_MODULE, else the one beside this\n"
+           "                   program or in its build tree\n"
+           "  -h, --help       help\n"
+           "\n"
+           "examples:\n"
+           "  quavorine render voice.wav voice-up.wav --program \"Octave Up\"\n"
+           "  quavorine render drums.flac out.flac --set kDelay=250ms --set kFeedback=60% --tail "
+           "3\n"
+           "  quavorine info\n";
 }
 
 std::string renderHelp() {
-  return "usage: quavorine render IN OUT [OPTIONS]\n"
-         "\n"
-         "Renders IN (WAV, AIFF, FLAC, ...) through the effect into OUT (.wav, .aiff or .flac).\n"
-         "Mono files go through the mono component, stereo files through the stereo one. OUT has\n"
-         "the length of IN plus the tail, aligned with IN (the effect's latency is compensated).\n"
-         "OUT is written to a temporary file and renamed, so a failed render leaves nothing.\n"
-         "\n"
-         "the effect's state (applied in this order):\n"
-         "  --state FILE        load a saved state (as written by --save-state)\n"
-         "  --bank FILE         load a bank file (.qvb) in place of the factory bank\n"
-         "  -p, --program P     the program to play: its number (1..64) or its name; it is\n"
-         "                      copied over program 1, the current one (so a saved state holds\n"
-         "                      it there too)\n"
-         "  --preset FILE       load a preset file (.qvi) into that program\n"
-         "  -s, --set NAME=V    set a parameter by its identifier (see quavorine info):\n"
-         "                        kWetDry=0.5         a normalised value 0..1\n"
-         "                        kWetDry=50%         a plain value with its unit (%, ms, s, Hz,\n"
-         "                        kFreq=2.5kHz        kHz, dB, deg)\n"
-         "                        kStereoMode=Dual    a choice of the parameter, On or Off\n"
-         "                        kQ=2.5p             a plain value without unit ('p')\n"
-         "  --plain NAME=V      the same, with bare numbers read as plain values (kMode=4)\n"
-         "  --bypass            switch the master bypass on\n"
-         "  --save-state FILE   after the render, write the effect's state into FILE\n"
-         "\n"
-         "inputs beside the audio:\n"
-         "  --sidechain FILE    a side-chain signal for the envelope follower (same sample rate;\n"
-         "                      its channels are mixed)\n"
-         "  --midi FILE         a Standard MIDI File (format 0 or 1): its notes and pitch bend\n"
-         "                      reach the effect at their times (note 72 transposes up an octave\n"
-         "                      while MIDI is enabled)\n"
-         "  --tempo BPM         the transport's tempo (default: the MIDI file's, else 120)\n"
-         "  --meter N/D         the transport's meter (default: the MIDI file's, else 4/4)\n"
-         "\n"
-         "rendering:\n"
-         "  --tail SECONDS      render this much longer to let delays ring out (0 to 60, default 0)\n"
-         "  --block N           block size in samples, 1..8192 (default 512)\n"
-         "  --bits 16|24|float  sample format of OUT (default float for WAV and AIFF, 24 for FLAC)\n"
-         "  --no-latency-compensation   keep the effect's latency in OUT\n"
-         "  -q, --quiet         no progress bar and no summary line\n";
+    return "usage: quavorine render IN OUT [OPTIONS]\n"
+           "\n"
+           "Renders IN (WAV, AIFF, FLAC, ...) through the effect into OUT (.wav, .aiff or .flac).\n"
+           "Mono files go through the mono component, stereo files through the stereo one. OUT "
+           "has\n"
+           "the length of IN plus the tail, aligned with IN (the effect's latency is "
+           "compensated).\n"
+           "OUT is written to a temporary file and renamed, so a failed render leaves nothing.\n"
+           "\n"
+           "the effect's state (applied in this order):\n"
+           "  --state FILE        load a saved state (as written by --save-state)\n"
+           "  --bank FILE         load a bank file (.qvb) in place of the factory bank\n"
+           "  -p, --program P     the program to play: its number (1..64) or its name; it is\n"
+           "                      copied over program 1, the current one (so a saved state holds\n"
+           "                      it there too)\n"
+           "  --preset FILE       load a preset file (.qvi) into that program\n"
+           "  -s, --set NAME=V    set a parameter by its identifier (see quavorine info):\n"
+           "                        kWetDry=0.5         a normalised value 0..1\n"
+           "                        kWetDry=50%         a plain value with its unit (%, ms, s, "
+           "Hz,\n"
+           "                        kFreq=2.5kHz        kHz, dB, deg)\n"
+           "                        kStereoMode=Dual    a choice of the parameter, On or Off\n"
+           "                        kQ=2.5p             a plain value without unit ('p')\n"
+           "  --plain NAME=V      the same, with bare numbers read as plain values (kMode=4)\n"
+           "  --bypass            switch the master bypass on\n"
+           "  --save-state FILE   after the render, write the effect's state into FILE\n"
+           "\n"
+           "inputs beside the audio:\n"
+           "  --sidechain FILE    a side-chain signal for the envelope follower (same sample "
+           "rate;\n"
+           "                      its channels are mixed)\n"
+           "  --midi FILE         a Standard MIDI File (format 0 or 1): its notes and pitch bend\n"
+           "                      reach the effect at their times (note 72 transposes up an "
+           "octave\n"
+           "                      while MIDI is enabled)\n"
+           "  --tempo BPM         the transport's tempo (default: the MIDI file's, else 120)\n"
+           "  --meter N/D         the transport's meter (default: the MIDI file's, else 4/4)\n"
+           "\n"
+           "rendering:\n"
+           "  --tail SECONDS      render this much longer to let delays ring out (0 to 60, default "
+           "0)\n"
+           "  --block N           block size in samples, 1..8192 (default 512)\n"
+           "  --bits 16|24|float  sample format of OUT (default float for WAV and AIFF, 24 for "
+           "FLAC)\n"
+           "  --no-latency-compensation   keep the effect's latency in OUT\n"
+           "  -q, --quiet         no progress bar and no summary line\n";
 }
 
 std::string phraseHelp() {
-  return "usage: quavorine phrase OUT [--midi FILE] [--mono] [--rate HZ]\n"
-         "\n"
-         "Writes a generated test phrase into OUT (.wav, .aiff or .flac): two bars at 120 beats\n"
-         "per minute of a sawtooth melody over a kick and a click track, stereo, 4 seconds.\n"
-         "\n"
-         "  --midi FILE   also write a Standard MIDI File of transposition notes for it (72, 67,\n"
-         "                60, 55: up an octave, up a fifth, none, down a fourth), for\n"
-         "                quavorine render ... --program \"MIDI Transpose\" --midi FILE\n"
-         "  --mono        one channel (the two mixed)\n"
-         "  --rate HZ     sample rate (default 48000)\n";
+    return "usage: quavorine phrase OUT [--midi FILE] [--mono] [--rate HZ]\n"
+           "\n"
+           "Writes a generated test phrase into OUT (.wav, .aiff or .flac): two bars at 120 beats\n"
+           "per minute of a sawtooth melody over a kick and a click track, stereo, 4 seconds.\n"
+           "\n"
+           "  --midi FILE   also write a Standard MIDI File of transposition notes for it (72, "
+           "67,\n"
+           "                60, 55: up an octave, up a fifth, none, down a fourth), for\n"
+           "                quavorine render ... --program \"MIDI Transpose\" --midi FILE\n"
+           "  --mono        one channel (the two mixed)\n"
+           "  --rate HZ     sample rate (default 48000)\n";
 }
 
 std::string infoHelp() {
-  return "usage: quavorine info [OPTIONS]\n"
-         "\n"
-         "Shows the module's description (effect, maker, components, meters), every parameter with\n"
-         "its host identifier, its identifier for --set, its name, step count, default and how the\n"
-         "default reads, and the programs of the loaded bank (the factory bank unless given).\n"
-         "\n"
-         "  --bank FILE   list the programs of this bank file\n"
-         "  --state FILE  list the programs of this saved state\n"
-         "  --mono        describe the parameters of a mono instance\n"
-         "  --module PATH the effect module\n";
+    return "usage: quavorine info [OPTIONS]\n"
+           "\n"
+           "Shows the module's description (effect, maker, components, meters), every parameter "
+           "with\n"
+           "its host identifier, its identifier for --set, its name, step count, default and how "
+           "the\n"
+           "default reads, and the programs of the loaded bank (the factory bank unless given).\n"
+           "\n"
+           "  --bank FILE   list the programs of this bank file\n"
+           "  --state FILE  list the programs of this saved state\n"
+           "  --mono        describe the parameters of a mono instance\n"
+           "  --module PATH the effect module\n";
 }
 
-int runCommandLine(const std::vector<std::string>& arguments, const std::string& defaultModule, std::ostream& out,
-                   std::ostream& err) {
-  try {
-    std::vector<std::string> args = arguments;
-    if (args.empty()) {
-      err << generalHelp();
-      return 2;
+int runCommandLine(const std::vector<std::string>& arguments, const std::string& defaultModule,
+                   std::ostream& out, std::ostream& err) {
+    try {
+        std::vector<std::string> args = arguments;
+        if (args.empty()) {
+            err << generalHelp();
+            return 2;
+        }
+        const std::string command = args[0];
+        args.erase(args.begin());
+        if (command == "-h" || command == "--help" || command == "help") {
+            if (!args.empty() && args[0] == "render")
+                out << renderHelp();
+            else if (!args.empty() && args[0] == "phrase")
+                out << phraseHelp();
+            else if (!args.empty() && args[0] == "info")
+                out << infoHelp();
+            else
+                out << generalHelp();
+            return 0;
+        }
+        if (command == "render") {
+            if (wantsHelp(args)) {
+                out << renderHelp();
+                return 0;
+            }
+            const std::string module = moduleFrom(args, defaultModule);
+            return render(parseRender(args), module, out, err);
+        }
+        if (command == "info") {
+            if (wantsHelp(args)) {
+                out << infoHelp();
+                return 0;
+            }
+            const std::string module = moduleFrom(args, defaultModule);
+            return info(parseInfo(args), module, out);
+        }
+        if (command == "phrase") {
+            if (wantsHelp(args)) {
+                out << phraseHelp();
+                return 0;
+            }
+            return phrase(args, out);
+        }
+        throw UsageError("unknown command '" + command + "' (see quavorine --help)");
+    } catch (const UsageError& e) {
+        err << "quavorine: " << e.what() << "\n";
+        return 2;
+    } catch (const HostError& e) {
+        err << "quavorine: " << e.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err << "quavorine: out of memory\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "quavorine: " << e.what() << "\n";
+        return 1;
     }
-    const std::string command = args[0];
-    args.erase(args.begin());
-    if (command == "-h" || command == "--help" || command == "help") {
-      if (!args.empty() && args[0] == "render") out << renderHelp();
-      else if (!args.empty() && args[0] == "phrase") out << phraseHelp();
-      else if (!args.empty() && args[0] == "info") out << infoHelp();
-      else out << generalHelp();
-      return 0;
-    }
-    if (command == "render") {
-      if (wantsHelp(args)) {
-        out << renderHelp();
-        return 0;
-      }
-      const std::string module = moduleFrom(args, defaultModule);
-      return render(parseRender(args), module, out, err);
-    }
-    if (command == "info") {
-      if (wantsHelp(args)) {
-        out << infoHelp();
-        return 0;
-      }
-      const std::string module = moduleFrom(args, defaultModule);
-      return info(parseInfo(args), module, out);
-    }
-    if (command == "phrase") {
-      if (wantsHelp(args)) {
-        out << phraseHelp();
-        return 0;
-      }
-      return phrase(args, out);
-    }
-    throw UsageError("unknown command '" + command + "' (see quavorine --help)");
-  } catch (const UsageError& e) {
-    err << "quavorine: " << e.what() << "\n";
-    return 2;
-  } catch (const HostError& e) {
-    err << "quavorine: " << e.what() << "\n";
-    return 1;
-  } catch (const std::bad_alloc&) {
-    err << "quavorine: out of memory\n";
-    return 1;
-  } catch (const std::exception& e) {
-    err << "quavorine: " << e.what() << "\n";
-    return 1;
-  }
 }
 
 }  // namespace host

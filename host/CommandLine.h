@@ -11,8 +11,8 @@ namespace host {
 
 // args without the program name. defaultModule is used when neither --module nor the
 // environment variable QUAVORINE_MODULE names one.
-int runCommandLine(const std::vector<std::string>& args, const std::string& defaultModule, std::ostream& out,
-                   std::ostream& err);
+int runCommandLine(const std::vector<std::string>& args, const std::string& defaultModule,
+                   std::ostream& out, std::ostream& err);
 
 // The usage texts, as --help prints them.
 std::string generalHelp();

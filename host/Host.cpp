@@ -13,414 +13,438 @@ namespace host {
 
 template <typename T>
 T Module::entry(const char* name) {
-  void* symbol = ::dlsym(mHandle, name);
-  if (symbol == nullptr) throw HostError(mPath + ": not an effect module (no entry point " + name + ")");
-  return reinterpret_cast<T>(symbol);
+    void* symbol = ::dlsym(mHandle, name);
+    if (symbol == nullptr)
+        throw HostError(mPath + ": not an effect module (no entry point " + name + ")");
+    return reinterpret_cast<T>(symbol);
 }
 
 Module::Module(const std::string& path) : mPath(path) {
-  // Kept mapped after dlclose: the module's process-wide services (timers, resources, the
-  // preference store) stay valid for the rest of the process, as a host keeps its plug-ins.
-  mHandle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (mHandle == nullptr) {
-    const char* why = ::dlerror();
-    throw HostError("cannot load the module " + path + (why ? std::string(": ") + why : std::string()));
-  }
-  try {
-    mStartup = entry<ACFStartupProc>("ACFStartup");
-    mShutdown = entry<ACFShutdownProc>("ACFShutdown");
-    mRegisterPlugin = entry<ACFRegisterPluginProc>("ACFRegisterPlugin");
-    (void)entry<ACFRegisterComponentProc>("ACFRegisterComponent");
-    mClassFactory = entry<ACFGetClassFactoryProc>("ACFGetClassFactory");
-    mCanUnload = entry<ACFCanUnloadNowProc>("ACFCanUnloadNow");
-    if (mStartup(nullptr) != AAX_SUCCESS) throw HostError(path + ": the module does not start");
-    mStarted = true;
-    const AAX_Result described = mRegisterPlugin(nullptr, mDefinition.put());
-    if (described != AAX_SUCCESS || !mDefinition)
-      throw HostError(path + ": the module gives no description (" + std::to_string(described) + ")");
-    if (mDefinition->Description().effects.empty()) throw HostError(path + ": the module describes no effect");
-    const AAX_SClassID loopClass{nullptr, AAX_eProcPtrID_MessageLoop};
-    AAX_Ref<AAX_IClassFactory> loopFactory;
-    // A module without timers of its own has no message loop; that is fine.
-    if (mClassFactory(nullptr, &loopClass, loopFactory.put()) == AAX_SUCCESS && loopFactory)
-      loopFactory->CreateInstance(AAX_IMessageLoop::kIID, mLoop.putVoid());
-  } catch (...) {
-    mLoop.reset();
-    mDefinition.reset();
-    if (mStarted) mShutdown(nullptr);
-    ::dlclose(mHandle);
-    throw;
-  }
+    // Kept mapped after dlclose: the module's process-wide services (timers, resources, the
+    // preference store) stay valid for the rest of the process, as a host keeps its plug-ins.
+    mHandle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (mHandle == nullptr) {
+        const char* why = ::dlerror();
+        throw HostError("cannot load the module " + path +
+                        (why ? std::string(": ") + why : std::string()));
+    }
+    try {
+        mStartup = entry<ACFStartupProc>("ACFStartup");
+        mShutdown = entry<ACFShutdownProc>("ACFShutdown");
+        mRegisterPlugin = entry<ACFRegisterPluginProc>("ACFRegisterPlugin");
+        (void)entry<ACFRegisterComponentProc>("ACFRegisterComponent");
+        mClassFactory = entry<ACFGetClassFactoryProc>("ACFGetClassFactory");
+        mCanUnload = entry<ACFCanUnloadNowProc>("ACFCanUnloadNow");
+        if (mStartup(nullptr) != AAX_SUCCESS) throw HostError(path + ": the module does not start");
+        mStarted = true;
+        const AAX_Result described = mRegisterPlugin(nullptr, mDefinition.put());
+        if (described != AAX_SUCCESS || !mDefinition)
+            throw HostError(path + ": the module gives no description (" +
+                            std::to_string(described) + ")");
+        if (mDefinition->Description().effects.empty())
+            throw HostError(path + ": the module describes no effect");
+        const AAX_SClassID loopClass{nullptr, AAX_eProcPtrID_MessageLoop};
+        AAX_Ref<AAX_IClassFactory> loopFactory;
+        // A module without timers of its own has no message loop; that is fine.
+        if (mClassFactory(nullptr, &loopClass, loopFactory.put()) == AAX_SUCCESS && loopFactory)
+            loopFactory->CreateInstance(AAX_IMessageLoop::kIID, mLoop.putVoid());
+    } catch (...) {
+        mLoop.reset();
+        mDefinition.reset();
+        if (mStarted) mShutdown(nullptr);
+        ::dlclose(mHandle);
+        throw;
+    }
 }
 
 Module::~Module() {
-  mLoop.reset();
-  mDefinition.reset();
-  if (mStarted) mShutdown(nullptr);
-  if (mHandle) ::dlclose(mHandle);
+    mLoop.reset();
+    mDefinition.reset();
+    if (mStarted) mShutdown(nullptr);
+    if (mHandle) ::dlclose(mHandle);
 }
 
 const AAX_ComponentRecord* Module::component(int32_t stem) const {
-  if (!mDefinition) return nullptr;
-  for (const AAX_ComponentRecord& c : effect().components) {
-    if (!c.properties || c.processProc == nullptr) continue;
-    if (c.properties->find(AAX_eProperty_InputStemFormat) == stem &&
-        c.properties->find(AAX_eProperty_OutputStemFormat) == stem)
-      return &c;
-  }
-  return nullptr;
+    if (!mDefinition) return nullptr;
+    for (const AAX_ComponentRecord& c : effect().components) {
+        if (!c.properties || c.processProc == nullptr) continue;
+        if (c.properties->find(AAX_eProperty_InputStemFormat) == stem &&
+            c.properties->find(AAX_eProperty_OutputStemFormat) == stem)
+            return &c;
+    }
+    return nullptr;
 }
 
 int32_t Module::pumpMessages() { return mLoop ? mLoop->PumpMessages() : 0; }
 
-int64_t Module::millisecondsUntilNextTimer() { return mLoop ? mLoop->MillisecondsUntilNextTimer() : -1; }
+int64_t Module::millisecondsUntilNextTimer() {
+    return mLoop ? mLoop->MillisecondsUntilNextTimer() : -1;
+}
 
 AAX_Result Module::releaseAndCanUnload() {
-  mLoop.reset();
-  mDefinition.reset();
-  return mCanUnload(nullptr);
+    mLoop.reset();
+    mDefinition.reset();
+    return mCanUnload(nullptr);
 }
 
 AAX_Ref<AAX_IEffectParameters> Module::createParameters() {
-  if (!mDefinition) throw HostError(mPath + ": the module has been released");
-  const std::string& id = effect().identifier;
-  const AAX_SClassID parametersClass{id.c_str(), AAX_eProcPtrID_Create_EffectParameters};
-  AAX_Ref<AAX_IClassFactory> factory;
-  if (mClassFactory(nullptr, &parametersClass, factory.put()) != AAX_SUCCESS || !factory)
-    throw HostError(mPath + ": the effect has no create procedure for its parameters");
-  AAX_Ref<AAX_IEffectParameters> parameters;
-  const AAX_Result made = factory->CreateInstance(AAX_IEffectParameters::kIID, parameters.putVoid());
-  if (made != AAX_SUCCESS || !parameters)
-    throw HostError(mPath + ": the effect could not be created (" + std::to_string(made) + ")");
-  return parameters;
+    if (!mDefinition) throw HostError(mPath + ": the module has been released");
+    const std::string& id = effect().identifier;
+    const AAX_SClassID parametersClass{id.c_str(), AAX_eProcPtrID_Create_EffectParameters};
+    AAX_Ref<AAX_IClassFactory> factory;
+    if (mClassFactory(nullptr, &parametersClass, factory.put()) != AAX_SUCCESS || !factory)
+        throw HostError(mPath + ": the effect has no create procedure for its parameters");
+    AAX_Ref<AAX_IEffectParameters> parameters;
+    const AAX_Result made =
+            factory->CreateInstance(AAX_IEffectParameters::kIID, parameters.putVoid());
+    if (made != AAX_SUCCESS || !parameters)
+        throw HostError(mPath + ": the effect could not be created (" + std::to_string(made) + ")");
+    return parameters;
 }
 
 // ------------------------------------------------------------------------------------ Controller
 
 AAX_Result HostController::GetSampleRate(AAX_CSampleRate* rate) const {
-  if (rate == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  *rate = mSampleRate;
-  return AAX_SUCCESS;
+    if (rate == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+    *rate = mSampleRate;
+    return AAX_SUCCESS;
 }
 
 AAX_Result HostController::GetInputStemFormat(AAX_EStemFormat* stem) const {
-  if (stem == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  *stem = mStem;
-  return AAX_SUCCESS;
+    if (stem == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+    *stem = mStem;
+    return AAX_SUCCESS;
 }
 
-AAX_Result HostController::GetOutputStemFormat(AAX_EStemFormat* stem) const { return GetInputStemFormat(stem); }
+AAX_Result HostController::GetOutputStemFormat(AAX_EStemFormat* stem) const {
+    return GetInputStemFormat(stem);
+}
 
 AAX_Result HostController::GetSignalLatency(int32_t* samples) const {
-  if (samples == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  *samples = mLatency;
-  return AAX_SUCCESS;
+    if (samples == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+    *samples = mLatency;
+    return AAX_SUCCESS;
 }
 
 AAX_Result HostController::SetSignalLatency(int32_t samples) {
-  if (samples < 0) return AAX_ERROR_BAD_VALUE;
-  mLatency.store(samples);
-  mLatencyReports.fetch_add(1);
-  return AAX_SUCCESS;
+    if (samples < 0) return AAX_ERROR_BAD_VALUE;
+    mLatency.store(samples);
+    mLatencyReports.fetch_add(1);
+    return AAX_SUCCESS;
 }
 
 AAX_Result HostController::TouchParameter(AAX_CParamID identifier) {
-  if (identifier == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  mTouched.emplace_back(identifier);
-  return AAX_SUCCESS;
+    if (identifier == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+    mTouched.emplace_back(identifier);
+    return AAX_SUCCESS;
 }
 
 AAX_Result HostController::ReleaseParameter(AAX_CParamID identifier) {
-  if (identifier == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  const auto found = std::find(mTouched.begin(), mTouched.end(), identifier);
-  if (found != mTouched.end()) mTouched.erase(found);
-  return AAX_SUCCESS;
+    if (identifier == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+    const auto found = std::find(mTouched.begin(), mTouched.end(), identifier);
+    if (found != mTouched.end()) mTouched.erase(found);
+    return AAX_SUCCESS;
 }
 
 AAX_Result HostController::PostSetValueRequest(AAX_CParamID identifier, double normalized) {
-  if (identifier == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  mAutomation.fetch_add(1);
-  if (mInstance == nullptr) return AAX_SUCCESS;
-  return mInstance->UpdateParameterNormalizedValue(identifier, normalized, AAX_eUpdateSource_Parameter);
+    if (identifier == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+    mAutomation.fetch_add(1);
+    if (mInstance == nullptr) return AAX_SUCCESS;
+    return mInstance->UpdateParameterNormalizedValue(identifier, normalized,
+                                                     AAX_eUpdateSource_Parameter);
 }
 
-AAX_Result HostController::PostPacket(AAX_CFieldIndex, const void*, uint32_t) { return AAX_SUCCESS; }
+AAX_Result HostController::PostPacket(AAX_CFieldIndex, const void*, uint32_t) {
+    return AAX_SUCCESS;
+}
 
 // ------------------------------------------------------------------------------------- Transport
 
 AAX_Result HostTransport::GetCurrentTempo(double* beatsPerMinute) const {
-  if (beatsPerMinute == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  *beatsPerMinute = tempo;
-  return AAX_SUCCESS;
+    if (beatsPerMinute == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+    *beatsPerMinute = tempo;
+    return AAX_SUCCESS;
 }
 
 AAX_Result HostTransport::GetCurrentMeter(int32_t* n, int32_t* d) const {
-  if (n == nullptr || d == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  *n = numerator;
-  *d = denominator;
-  return AAX_SUCCESS;
+    if (n == nullptr || d == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+    *n = numerator;
+    *d = denominator;
+    return AAX_SUCCESS;
 }
 
 AAX_Result HostTransport::IsTransportPlaying(bool* p) const {
-  if (p == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  *p = playing;
-  return AAX_SUCCESS;
+    if (p == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+    *p = playing;
+    return AAX_SUCCESS;
 }
 
 AAX_Result HostTransport::GetCurrentTickPosition(int64_t* t) const {
-  if (t == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  *t = std::isfinite(ticks) ? static_cast<int64_t>(std::clamp(ticks, -9.0e18, 9.0e18)) : 0;
-  return AAX_SUCCESS;
+    if (t == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+    *t = std::isfinite(ticks) ? static_cast<int64_t>(std::clamp(ticks, -9.0e18, 9.0e18)) : 0;
+    return AAX_SUCCESS;
 }
 
-AAX_Result HostTransport::GetCurrentLoopPosition(bool* looping, int64_t* start, int64_t* end) const {
-  if (looping == nullptr || start == nullptr || end == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  *looping = false;
-  *start = 0;
-  *end = 0;
-  return AAX_SUCCESS;
+AAX_Result HostTransport::GetCurrentLoopPosition(bool* looping, int64_t* start,
+                                                 int64_t* end) const {
+    if (looping == nullptr || start == nullptr || end == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+    *looping = false;
+    *start = 0;
+    *end = 0;
+    return AAX_SUCCESS;
 }
 
 AAX_Result HostTransport::GetCurrentNativeSampleLocation(int64_t* location) const {
-  if (location == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-  *location = sampleLocation;
-  return AAX_SUCCESS;
+    if (location == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+    *location = sampleLocation;
+    return AAX_SUCCESS;
 }
 
 void HostTransport::advance(int32_t frames, double sampleRate) {
-  if (!playing || !std::isfinite(tempo) || !(sampleRate > 0.0)) return;
-  sampleLocation += frames;
-  ticks += frames * tempo / 60.0 / sampleRate * static_cast<double>(AAX_TICKS_PER_QUARTER);
+    if (!playing || !std::isfinite(tempo) || !(sampleRate > 0.0)) return;
+    sampleLocation += frames;
+    ticks += frames * tempo / 60.0 / sampleRate * static_cast<double>(AAX_TICKS_PER_QUARTER);
 }
 
 // -------------------------------------------------------------------------------------- Instance
 
 Instance::Instance(Module& module, AAX_EStemFormat stem, AAX_CSampleRate sampleRate)
     : mModule(module), mStem(stem), mSampleRate(sampleRate), mController(sampleRate, stem) {
-  if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) throw HostError("the sample rate must be positive");
-  mComponent = module.component(stem);
-  if (mComponent == nullptr)
-    throw HostError("the effect has no " + std::string(stem == AAX_eStemFormat_Mono ? "mono" : "stereo") +
-                    " component");
-  // Every declared field must sit where this host puts it.
-  for (const AAX_FieldRecord& f : mComponent->fields) {
-    const bool known =
-        (f.kind == AAX_eFieldKind_AudioIn && f.index == kRenderField_AudioIn) ||
-        (f.kind == AAX_eFieldKind_AudioOut && f.index == kRenderField_AudioOut) ||
-        (f.kind == AAX_eFieldKind_BufferLength && f.index == kRenderField_BufferLength) ||
-        (f.kind == AAX_eFieldKind_SampleRate && f.index == kRenderField_SampleRate) ||
-        (f.kind == AAX_eFieldKind_Clock && f.index == kRenderField_Clock) ||
-        (f.kind == AAX_eFieldKind_MIDINode && f.nodeType == AAX_eMIDINodeType_LocalInput &&
-         f.index == kRenderField_MIDIIn) ||
-        (f.kind == AAX_eFieldKind_MIDINode && f.nodeType == AAX_eMIDINodeType_Transport &&
-         f.index == kRenderField_Transport) ||
-        (f.kind == AAX_eFieldKind_PrivateData && f.index == kRenderField_PrivateData &&
-         f.dataSize <= static_cast<int32_t>(sizeof(void*))) ||
-        (f.kind == AAX_eFieldKind_Meters && f.index == kRenderField_Meters) ||
-        (f.kind == AAX_eFieldKind_SideChainIn && f.index == kRenderField_SideChain);
-    if (!known) throw HostError("the effect declares a render field this host does not know (" +
-                                std::to_string(f.index) + ")");
-    if (f.kind == AAX_eFieldKind_Meters) {
-      mMeterValues.assign(f.meters.size(), 0.0f);
-      for (float& v : mMeterValues) mMeterPointers.push_back(&v);
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate))
+        throw HostError("the sample rate must be positive");
+    mComponent = module.component(stem);
+    if (mComponent == nullptr)
+        throw HostError("the effect has no " +
+                        std::string(stem == AAX_eStemFormat_Mono ? "mono" : "stereo") +
+                        " component");
+    // Every declared field must sit where this host puts it.
+    for (const AAX_FieldRecord& f : mComponent->fields) {
+        const bool known =
+                (f.kind == AAX_eFieldKind_AudioIn && f.index == kRenderField_AudioIn) ||
+                (f.kind == AAX_eFieldKind_AudioOut && f.index == kRenderField_AudioOut) ||
+                (f.kind == AAX_eFieldKind_BufferLength && f.index == kRenderField_BufferLength) ||
+                (f.kind == AAX_eFieldKind_SampleRate && f.index == kRenderField_SampleRate) ||
+                (f.kind == AAX_eFieldKind_Clock && f.index == kRenderField_Clock) ||
+                (f.kind == AAX_eFieldKind_MIDINode && f.nodeType == AAX_eMIDINodeType_LocalInput &&
+                 f.index == kRenderField_MIDIIn) ||
+                (f.kind == AAX_eFieldKind_MIDINode && f.nodeType == AAX_eMIDINodeType_Transport &&
+                 f.index == kRenderField_Transport) ||
+                (f.kind == AAX_eFieldKind_PrivateData && f.index == kRenderField_PrivateData &&
+                 f.dataSize <= static_cast<int32_t>(sizeof(void*))) ||
+                (f.kind == AAX_eFieldKind_Meters && f.index == kRenderField_Meters) ||
+                (f.kind == AAX_eFieldKind_SideChainIn && f.index == kRenderField_SideChain);
+        if (!known)
+            throw HostError("the effect declares a render field this host does not know (" +
+                            std::to_string(f.index) + ")");
+        if (f.kind == AAX_eFieldKind_Meters) {
+            mMeterValues.assign(f.meters.size(), 0.0f);
+            for (float& v : mMeterValues) mMeterPointers.push_back(&v);
+        }
     }
-  }
-  mParameters = module.createParameters();
-  mController.attach(mParameters.get());
-  const AAX_Result init = mParameters->Initialize(&mController);
-  if (init != AAX_SUCCESS) {
-    mController.attach(nullptr);
-    mParameters.reset();
-    throw HostError("the effect could not be initialised (" + std::to_string(init) + ")");
-  }
-  mInitialized = true;
-  if (mComponent->field(kRenderField_PrivateData) &&
-      mParameters->ResetFieldData(kRenderField_PrivateData, &mPrivateData, sizeof(mPrivateData)) != AAX_SUCCESS) {
-    // Rendering with a cell the instance did not fill would hand its process procedure nothing.
-    mParameters->Uninitialize();
-    mController.attach(nullptr);
-    mParameters.reset();
-    throw HostError("the effect refused its private data");
-  }
-  mModule.pumpMessages();
+    mParameters = module.createParameters();
+    mController.attach(mParameters.get());
+    const AAX_Result init = mParameters->Initialize(&mController);
+    if (init != AAX_SUCCESS) {
+        mController.attach(nullptr);
+        mParameters.reset();
+        throw HostError("the effect could not be initialised (" + std::to_string(init) + ")");
+    }
+    mInitialized = true;
+    if (mComponent->field(kRenderField_PrivateData) &&
+        mParameters->ResetFieldData(kRenderField_PrivateData, &mPrivateData,
+                                    sizeof(mPrivateData)) != AAX_SUCCESS) {
+        // Rendering with a cell the instance did not fill would hand its process procedure nothing.
+        mParameters->Uninitialize();
+        mController.attach(nullptr);
+        mParameters.reset();
+        throw HostError("the effect refused its private data");
+    }
+    mModule.pumpMessages();
 }
 
 Instance::~Instance() {
-  if (mInitialized) mParameters->Uninitialize();
-  mController.attach(nullptr);
-  mParameters.reset();
-  mModule.pumpMessages();
+    if (mInitialized) mParameters->Uninitialize();
+    mController.attach(nullptr);
+    mParameters.reset();
+    mModule.pumpMessages();
 }
 
 int32_t Instance::parameterCount() const {
-  int32_t count = 0;
-  mParameters->GetNumberOfParameters(&count);
-  return count;
+    int32_t count = 0;
+    mParameters->GetNumberOfParameters(&count);
+    return count;
 }
 
 std::string Instance::parameterID(int32_t index) const {
-  AAX_CString id;
-  if (mParameters->GetParameterIDFromIndex(index, &id) != AAX_SUCCESS) return {};
-  return id.StdString();
+    AAX_CString id;
+    if (mParameters->GetParameterIDFromIndex(index, &id) != AAX_SUCCESS) return {};
+    return id.StdString();
 }
 
 AAX_Result Instance::setParameter(int32_t index, double normalized) {
-  const std::string id = parameterID(index);
-  if (id.empty()) return AAX_ERROR_UNKNOWN_PARAMETER;
-  const AAX_Result result = mParameters->UpdateParameterNormalizedValue(id.c_str(), normalized,
-                                                                       AAX_eUpdateSource_Parameter);
-  mModule.pumpMessages();
-  return result;
+    const std::string id = parameterID(index);
+    if (id.empty()) return AAX_ERROR_UNKNOWN_PARAMETER;
+    const AAX_Result result = mParameters->UpdateParameterNormalizedValue(
+            id.c_str(), normalized, AAX_eUpdateSource_Parameter);
+    mModule.pumpMessages();
+    return result;
 }
 
 double Instance::parameter(int32_t index) const {
-  const std::string id = parameterID(index);
-  double value = 0.0;
-  if (!id.empty()) mParameters->GetParameterNormalizedValue(id.c_str(), &value);
-  return value;
+    const std::string id = parameterID(index);
+    double value = 0.0;
+    if (!id.empty()) mParameters->GetParameterNormalizedValue(id.c_str(), &value);
+    return value;
 }
 
 AAX_CTypeID effectChunkID(const AAX_IEffectParameters& parameters) {
-  int32_t count = 0;
-  parameters.GetNumberOfChunks(&count);
-  for (int32_t i = 0; i < count; ++i) {
-    AAX_CTypeID id = 0;
-    if (parameters.GetChunkIDFromIndex(i, &id) == AAX_SUCCESS && id != AAX_CONTROLS_CHUNK_ID) return id;
-  }
-  return 0;
+    int32_t count = 0;
+    parameters.GetNumberOfChunks(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        AAX_CTypeID id = 0;
+        if (parameters.GetChunkIDFromIndex(i, &id) == AAX_SUCCESS && id != AAX_CONTROLS_CHUNK_ID)
+            return id;
+    }
+    return 0;
 }
 
 bool Instance::readChunk(AAX_CTypeID id, std::vector<unsigned char>& bytes) {
-  if (id == 0) id = effectChunkID(*mParameters.get());
-  uint32_t size = 0;
-  if (id == 0 || mParameters->GetChunkSize(id, &size) != AAX_SUCCESS) return false;
-  bytes.assign(size, 0);
-  AAX_SPlugInChunk chunk;
-  chunk.fChunkID = id;
-  chunk.fSize = size;
-  chunk.fData = bytes.data();
-  // A chunk longer than the size the instance announced did not fit: not read.
-  if (mParameters->GetChunk(id, &chunk) != AAX_SUCCESS || chunk.fSize > size) return false;
-  bytes.resize(chunk.fSize);
-  return true;
+    if (id == 0) id = effectChunkID(*mParameters.get());
+    uint32_t size = 0;
+    if (id == 0 || mParameters->GetChunkSize(id, &size) != AAX_SUCCESS) return false;
+    bytes.assign(size, 0);
+    AAX_SPlugInChunk chunk;
+    chunk.fChunkID = id;
+    chunk.fSize = size;
+    chunk.fData = bytes.data();
+    // A chunk longer than the size the instance announced did not fit: not read.
+    if (mParameters->GetChunk(id, &chunk) != AAX_SUCCESS || chunk.fSize > size) return false;
+    bytes.resize(chunk.fSize);
+    return true;
 }
 
 AAX_Result Instance::writeChunk(AAX_CTypeID id, const std::vector<unsigned char>& bytes) {
-  if (id == 0) id = effectChunkID(*mParameters.get());
-  if (id == 0) return AAX_ERROR_UNKNOWN_CHUNK_ID;
-  std::vector<unsigned char> copy(bytes);
-  AAX_SPlugInChunk chunk;
-  chunk.fChunkID = id;
-  chunk.fSize = static_cast<uint32_t>(copy.size());
-  chunk.fData = copy.data();
-  return mParameters->SetChunk(id, &chunk);
+    if (id == 0) id = effectChunkID(*mParameters.get());
+    if (id == 0) return AAX_ERROR_UNKNOWN_CHUNK_ID;
+    std::vector<unsigned char> copy(bytes);
+    AAX_SPlugInChunk chunk;
+    chunk.fChunkID = id;
+    chunk.fSize = static_cast<uint32_t>(copy.size());
+    chunk.fData = copy.data();
+    return mParameters->SetChunk(id, &chunk);
 }
 
 std::vector<unsigned char> Instance::saveState() {
-  std::vector<unsigned char> bytes;
-  if (!readChunk(0, bytes)) bytes.clear();
-  return bytes;
+    std::vector<unsigned char> bytes;
+    if (!readChunk(0, bytes)) bytes.clear();
+    return bytes;
 }
 
 AAX_Result Instance::loadState(const std::vector<unsigned char>& bytes) {
-  const AAX_Result result = writeChunk(0, bytes);
-  mModule.pumpMessages();
-  return result;
+    const AAX_Result result = writeChunk(0, bytes);
+    mModule.pumpMessages();
+    return result;
 }
 
 void Instance::settle(int64_t maxMilliseconds) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(maxMilliseconds);
-  for (int64_t wait = mModule.millisecondsUntilNextTimer(); wait >= 0; wait = mModule.millisecondsUntilNextTimer()) {
-    // The timer's clock counts whole milliseconds: wait at least one, then pump until a tick came.
-    std::this_thread::sleep_until(std::min(deadline, Clock::now() + std::chrono::milliseconds(std::max<int64_t>(wait, 1))));
-    if (mModule.pumpMessages() > 0 || Clock::now() >= deadline) return;
-  }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(maxMilliseconds);
+    for (int64_t wait = mModule.millisecondsUntilNextTimer(); wait >= 0;
+         wait = mModule.millisecondsUntilNextTimer()) {
+        // The timer's clock counts whole milliseconds: wait at least one, then pump until a tick came.
+        std::this_thread::sleep_until(std::min(
+                deadline, Clock::now() + std::chrono::milliseconds(std::max<int64_t>(wait, 1))));
+        if (mModule.pumpMessages() > 0 || Clock::now() >= deadline) return;
+    }
 }
 
 void Instance::render(float* const* inputs, float* const* outputs, int32_t frames, float* sideChain,
                       std::vector<AAX_CMidiPacket>& packets) {
-  if (frames <= 0) return;
-  mTransport.sampleLocation = mSamplePosition;
-  mTransport.ticks = std::round(static_cast<double>(mSamplePosition) / static_cast<double>(mSampleRate) *
-                                mTransport.tempo / 60.0 * static_cast<double>(AAX_TICKS_PER_QUARTER));
-  process(inputs, outputs, frames, sideChain, packets);
-  mModule.pumpMessages();
+    if (frames <= 0) return;
+    mTransport.sampleLocation = mSamplePosition;
+    mTransport.ticks =
+            std::round(static_cast<double>(mSamplePosition) / static_cast<double>(mSampleRate) *
+                       mTransport.tempo / 60.0 * static_cast<double>(AAX_TICKS_PER_QUARTER));
+    process(inputs, outputs, frames, sideChain, packets);
+    mModule.pumpMessages();
 }
 
-void Instance::process(float* const* inputs, float* const* outputs, int32_t frames, float* sideChain,
-                       std::vector<AAX_CMidiPacket>& packets) {
-  if (frames < 0) return;
-  const int32_t stemChannels = channels();
-  // The stem's channels, then the side-chain slot.
-  float* in[9] = {};
-  float* out[8] = {};
-  for (int32_t c = 0; c < stemChannels && c < 8; ++c) {
-    in[c] = inputs[c];
-    out[c] = outputs[c];
-  }
-  in[stemChannels] = sideChain;
-  const int32_t sideChainSlot = sideChain ? stemChannels : 0;
-  const int32_t length = frames;
-  const AAX_CSampleRate rate = mSampleRate;
-  const AAX_CTimestamp clock =
-      static_cast<AAX_CTimestamp>(static_cast<double>(mSamplePosition) / static_cast<double>(mSampleRate) * 1e9);
-  mMIDIIn.setPackets(packets);
-
-  RenderContext context;
-  for (const AAX_FieldRecord& f : mComponent->fields) {
-    switch (f.kind) {
-      case AAX_eFieldKind_AudioIn: context.mInputs = in; break;
-      case AAX_eFieldKind_AudioOut: context.mOutputs = out; break;
-      case AAX_eFieldKind_BufferLength: context.mBufferLength = &length; break;
-      case AAX_eFieldKind_SampleRate: context.mSampleRate = &rate; break;
-      case AAX_eFieldKind_Clock: context.mClock = &clock; break;
-      case AAX_eFieldKind_MIDINode:
-        if (f.nodeType == AAX_eMIDINodeType_Transport)
-          context.mTransport = &mTransportNode;
-        else
-          context.mMIDIIn = &mMIDIIn;
-        break;
-      case AAX_eFieldKind_PrivateData: context.mPrivateData = &mPrivateData; break;
-      case AAX_eFieldKind_Meters: context.mMeters = mMeterPointers.empty() ? nullptr : mMeterPointers.data(); break;
-      case AAX_eFieldKind_SideChainIn: context.mSideChainChannel = &sideChainSlot; break;
+void Instance::process(float* const* inputs, float* const* outputs, int32_t frames,
+                       float* sideChain, std::vector<AAX_CMidiPacket>& packets) {
+    if (frames < 0) return;
+    const int32_t stemChannels = channels();
+    // The stem's channels, then the side-chain slot.
+    float* in[9] = {};
+    float* out[8] = {};
+    for (int32_t c = 0; c < stemChannels && c < 8; ++c) {
+        in[c] = inputs[c];
+        out[c] = outputs[c];
     }
-  }
-  RenderContext* instances[1] = {&context};
-  mComponent->processProc(instances, instances + 1);
-  mSamplePosition += frames;
+    in[stemChannels] = sideChain;
+    const int32_t sideChainSlot = sideChain ? stemChannels : 0;
+    const int32_t length = frames;
+    const AAX_CSampleRate rate = mSampleRate;
+    const AAX_CTimestamp clock = static_cast<AAX_CTimestamp>(
+            static_cast<double>(mSamplePosition) / static_cast<double>(mSampleRate) * 1e9);
+    mMIDIIn.setPackets(packets);
+
+    RenderContext context;
+    for (const AAX_FieldRecord& f : mComponent->fields) {
+        switch (f.kind) {
+            case AAX_eFieldKind_AudioIn: context.mInputs = in; break;
+            case AAX_eFieldKind_AudioOut: context.mOutputs = out; break;
+            case AAX_eFieldKind_BufferLength: context.mBufferLength = &length; break;
+            case AAX_eFieldKind_SampleRate: context.mSampleRate = &rate; break;
+            case AAX_eFieldKind_Clock: context.mClock = &clock; break;
+            case AAX_eFieldKind_MIDINode:
+                if (f.nodeType == AAX_eMIDINodeType_Transport)
+                    context.mTransport = &mTransportNode;
+                else
+                    context.mMIDIIn = &mMIDIIn;
+                break;
+            case AAX_eFieldKind_PrivateData: context.mPrivateData = &mPrivateData; break;
+            case AAX_eFieldKind_Meters:
+                context.mMeters = mMeterPointers.empty() ? nullptr : mMeterPointers.data();
+                break;
+            case AAX_eFieldKind_SideChainIn: context.mSideChainChannel = &sideChainSlot; break;
+        }
+    }
+    RenderContext* instances[1] = {&context};
+    mComponent->processProc(instances, instances + 1);
+    mSamplePosition += frames;
 }
 
 // --------------------------------------------------------------------------------------- helpers
 
 namespace {
 std::string printable(const unsigned char* bytes, std::size_t n) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string text;
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char b = bytes[i];
-    if (b >= 0x21 && b < 0x7F && b != '\\' && b != '"') {
-      text += static_cast<char>(b);
-    } else if (b == ' ') {
-      text += ' ';
-    } else {
-      text += "\\x";
-      text += hex[b >> 4];
-      text += hex[b & 15];
+    static const char hex[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = bytes[i];
+        if (b >= 0x21 && b < 0x7F && b != '\\' && b != '"') {
+            text += static_cast<char>(b);
+        } else if (b == ' ') {
+            text += ' ';
+        } else {
+            text += "\\x";
+            text += hex[b >> 4];
+            text += hex[b & 15];
+        }
     }
-  }
-  return text;
+    return text;
 }
 }  // namespace
 
 std::string fourCCText(AAX_CTypeID code) {
-  const unsigned char bytes[4] = {static_cast<unsigned char>(code >> 24), static_cast<unsigned char>(code >> 16),
-                                  static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code)};
-  return printable(bytes, 4);
+    const unsigned char bytes[4] = {
+            static_cast<unsigned char>(code >> 24), static_cast<unsigned char>(code >> 16),
+            static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code)};
+    return printable(bytes, 4);
 }
 
 std::string printableIdentifier(const std::string& identifier) {
-  return printable(reinterpret_cast<const unsigned char*>(identifier.data()), identifier.size());
+    return printable(reinterpret_cast<const unsigned char*>(identifier.data()), identifier.size());
 }
 
 }  // namespace host

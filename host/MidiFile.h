@@ -13,18 +13,18 @@
 namespace host {
 
 struct MidiMessage {
-  double seconds = 0.0;  // from the start of the file
-  uint8_t bytes[3] = {};
-  uint8_t length = 0;    // 3 for notes and pitch bend
+    double seconds = 0.0;  // from the start of the file
+    uint8_t bytes[3] = {};
+    uint8_t length = 0;  // 3 for notes and pitch bend
 };
 
 struct MidiFile {
-  int format = 0;
-  int tracks = 0;
-  int division = 0;  // ticks per quarter note, or the raw SMPTE word (top bit set)
-  std::vector<MidiMessage> messages;  // in time order (stable: file order within a time)
-  std::optional<double> tempo;        // beats per minute of the first tempo event
-  std::optional<std::pair<int, int>> meter;  // first time signature
+    int format = 0;
+    int tracks = 0;
+    int division = 0;  // ticks per quarter note, or the raw SMPTE word (top bit set)
+    std::vector<MidiMessage> messages;         // in time order (stable: file order within a time)
+    std::optional<double> tempo;               // beats per minute of the first tempo event
+    std::optional<std::pair<int, int>> meter;  // first time signature
 };
 
 // Limits: at most this many tracks and messages kept.

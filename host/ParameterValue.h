@@ -14,20 +14,22 @@ namespace host {
 std::optional<int> parameterIndexOf(std::string_view identifier);
 
 enum class ValueForm {
-  Normalized,  // a bare number is normalised (0..1); units and choice names are plain
-  Plain,       // a bare number is plain
+    Normalized,  // a bare number is normalised (0..1); units and choice names are plain
+    Plain,       // a bare number is plain
 };
 
 // The normalised value of text for parameter index, or none with a one-line reason in *error
 // ("out of range", "not a number", "unknown unit").
-std::optional<double> parseParameterValue(int index, std::string_view text, ValueForm form, std::string* error);
+std::optional<double> parseParameterValue(int index, std::string_view text, ValueForm form,
+                                          std::string* error);
 
 // Splits "NAME=VALUE" and parses it; the reason names the parameter.
 struct ParameterSetting {
-  int index = 0;
-  double normalized = 0.0;
+    int index = 0;
+    double normalized = 0.0;
 };
-std::optional<ParameterSetting> parseParameterSetting(std::string_view text, ValueForm form, std::string* error);
+std::optional<ParameterSetting> parseParameterSetting(std::string_view text, ValueForm form,
+                                                      std::string* error);
 
 // Locale-free number parsing: the whole text must be a finite number.
 std::optional<double> parseNumber(std::string_view text);

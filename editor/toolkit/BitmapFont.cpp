@@ -26,7 +26,8 @@ void BitmapFont::build(const PixelBuffer& source) {
     stripHeight = source.height;
     glyphCount = stripWidth / cellWidth;
     const int mapped = std::min(glyphCount, kGlyphOrderCount);
-    for (int i = 0; i < mapped; ++i) charMap[static_cast<uint8_t>(kGlyphOrder[i])] = static_cast<uint8_t>(i);
+    for (int i = 0; i < mapped; ++i)
+        charMap[static_cast<uint8_t>(kGlyphOrder[i])] = static_cast<uint8_t>(i);
     charMap[static_cast<uint8_t>(' ')] = 0;
     trimGlyphWidths();
 }
@@ -40,7 +41,8 @@ void BitmapFont::trimGlyphWidths() {
             const int x = g * cellWidth + column;
             if (pixels == nullptr || x >= stripWidth) return true;
             for (int r = 0; r < rows; ++r)
-                if (pixels[static_cast<int64_t>(r) * stride + static_cast<int64_t>(x) * 4] != 0) return false;
+                if (pixels[static_cast<int64_t>(r) * stride + static_cast<int64_t>(x) * 4] != 0)
+                    return false;
             return true;
         };
         while (w >= 2 && emptyColumn(w - 1)) --w;
@@ -64,8 +66,8 @@ int BitmapFont::measureString(const char* text) const {
     return width;
 }
 
-int BitmapFont::drawGlyph(uint32_t colour, char character, const PixelBuffer& destination, int x, int y,
-                          float opacity) const {
+int BitmapFont::drawGlyph(uint32_t colour, char character, const PixelBuffer& destination, int x,
+                          int y, float opacity) const {
     const int advance = advanceOf(character);
     const auto code = static_cast<uint8_t>(character);
     if (advance == 0 || code == ' ') return advance;
@@ -80,16 +82,19 @@ int BitmapFont::drawGlyph(uint32_t colour, char character, const PixelBuffer& de
     // Rows and columns that lie inside both the glyph's cell in the strip and the destination.
     const int64_t sourceLeft = static_cast<int64_t>(g) * cellWidth;
     const int64_t c0 = std::max<int64_t>(0, -int64_t{x});
-    const int64_t c1 = std::min<int64_t>({w, int64_t{destination.width} - x, stripWidth - sourceLeft});
+    const int64_t c1 =
+            std::min<int64_t>({w, int64_t{destination.width} - x, stripWidth - sourceLeft});
     const int64_t r0 = std::max<int64_t>(0, -int64_t{y});
-    const int64_t r1 = std::min<int64_t>({cellHeight, int64_t{destination.height} - y, stripHeight});
+    const int64_t r1 =
+            std::min<int64_t>({cellHeight, int64_t{destination.height} - y, stripHeight});
     for (int64_t r = r0; r < r1; ++r) {
         const uint8_t* s = pixels + r * stride + (sourceLeft + c0) * 4;
         uint8_t* d = destination.at(static_cast<int32_t>(x + c0), static_cast<int32_t>(y + r));
         for (int64_t c = c0; c < c1; ++c, s += 4, d += 4) {
             for (int ch = 0; ch < 3; ++ch) {
                 const float coverage = scale * static_cast<float>(s[ch]);
-                const float value = static_cast<float>(d[ch]) + coverage * (k[ch] - static_cast<float>(d[ch]));
+                const float value =
+                        static_cast<float>(d[ch]) + coverage * (k[ch] - static_cast<float>(d[ch]));
                 d[ch] = static_cast<uint8_t>(std::clamp(std::trunc(value), 0.0f, 255.0f));
             }
         }
@@ -97,8 +102,8 @@ int BitmapFont::drawGlyph(uint32_t colour, char character, const PixelBuffer& de
     return advance;
 }
 
-void BitmapFont::drawString(uint32_t colour, const char* text, const PixelBuffer& destination, int x, int y,
-                            float opacity) const {
+void BitmapFont::drawString(uint32_t colour, const char* text, const PixelBuffer& destination,
+                            int x, int y, float opacity) const {
     if (text == nullptr) return;
     const uint32_t swapped = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
     int64_t pen = x;

@@ -12,7 +12,8 @@
 class CDIB;
 
 // Glyph i shows the i-th character; no other character has a glyph and a space is a gap.
-inline constexpr char kGlyphOrder[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.%-,+#:/";
+inline constexpr char kGlyphOrder[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.%-,+#:/";
 inline constexpr int kGlyphOrderCount = sizeof(kGlyphOrder) - 1;  // 70
 inline constexpr uint8_t kNoGlyph = 255;
 

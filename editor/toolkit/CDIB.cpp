@@ -22,7 +22,8 @@ CDIB::CDIB(int32_t width, int32_t height) : CBitmap(width, height) {
 // The section belongs to the base bitmap and goes with it; the copy with this object.
 CDIB::~CDIB() { pixels = nullptr; }
 
-void copyDIBRect(int left, int top, int right, int bottom, int x, int y, CDIB* destination, CDIB* source) {
+void copyDIBRect(int left, int top, int right, int bottom, int x, int y, CDIB* destination,
+                 CDIB* source) {
     copyPixelRect(left, top, right, bottom, x, y, pixelsOf(destination), pixelsOf(source));
 }
 
@@ -30,12 +31,13 @@ CDIB* copyParentBackground(CView* view, CDIB* bitmap) {
     if (view == nullptr) return nullptr;
     const CRect& rect = view->getViewSize();
     int64_t offsetX = rect.left, offsetY = rect.top;
-    for (CView* parent = view->getParentView(); parent != nullptr; parent = parent->getParentView()) {
+    for (CView* parent = view->getParentView(); parent != nullptr;
+         parent = parent->getParentView()) {
         if (auto* background = dynamic_cast<CDIB*>(parent->getBackground())) {
-            if (bitmap != nullptr && offsetX >= INT32_MIN && offsetX <= INT32_MAX && offsetY >= INT32_MIN &&
-                offsetY <= INT32_MAX)
-                copyDIBRect(0, 0, rect.width(), rect.height(), static_cast<int>(offsetX), static_cast<int>(offsetY),
-                            bitmap, background);
+            if (bitmap != nullptr && offsetX >= INT32_MIN && offsetX <= INT32_MAX &&
+                offsetY >= INT32_MIN && offsetY <= INT32_MAX)
+                copyDIBRect(0, 0, rect.width(), rect.height(), static_cast<int>(offsetX),
+                            static_cast<int>(offsetY), bitmap, background);
             return background;
         }
         offsetX += parent->getViewSize().left;

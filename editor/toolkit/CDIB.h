@@ -38,11 +38,14 @@ private:
 };
 
 // The buffer of a bitmap, or an empty buffer for null.
-inline PixelBuffer pixelsOf(const CDIB* bitmap) { return bitmap != nullptr ? bitmap->buffer() : PixelBuffer{}; }
+inline PixelBuffer pixelsOf(const CDIB* bitmap) {
+    return bitmap != nullptr ? bitmap->buffer() : PixelBuffer{};
+}
 
 // Copies whole pixels: the rectangle (left, top)-(right, bottom) of the destination receives
 // the source area of its size starting at (x, y); only what lies inside both bitmaps.
-void copyDIBRect(int left, int top, int right, int bottom, int x, int y, CDIB* destination, CDIB* source);
+void copyDIBRect(int left, int top, int right, int bottom, int x, int y, CDIB* destination,
+                 CDIB* source);
 
 // The image under a view: walks up the view's parents to the first whose background is a
 // CDIB and copies the part of that background under the view (the view's width and height,

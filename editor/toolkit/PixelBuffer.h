@@ -12,7 +12,9 @@ struct PixelBuffer {
     int32_t stride = 0;  // bytes from one row to the next, at least width x 4
 
     // Whether there is anything to draw into.
-    bool valid() const { return pixels != nullptr && width > 0 && height > 0 && stride >= width * 4; }
+    bool valid() const {
+        return pixels != nullptr && width > 0 && height > 0 && stride >= width * 4;
+    }
     // The first byte of pixel (x, y); the caller keeps (x, y) inside.
     uint8_t* at(int32_t x, int32_t y) const {
         return pixels + static_cast<int64_t>(y) * stride + static_cast<int64_t>(x) * 4;

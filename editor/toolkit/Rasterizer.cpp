@@ -112,8 +112,8 @@ inline double meanClamped(double ua, double ub) {
 // between y and y + 1; the area of the polygon inside the pixel (x, y) is then the sum over the
 // clipped edges of the integral of clamp(X - x, 0, 1) dY (the boundary projected onto the
 // pixel's square), taken as an absolute value.
-void fillPolygon(const PixelBuffer& target, const double* xs, const double* ys, int n, const Colour& colour,
-                 double opacity, BandSegment* segments) {
+void fillPolygon(const PixelBuffer& target, const double* xs, const double* ys, int n,
+                 const Colour& colour, double opacity, BandSegment* segments) {
     double minY = ys[0], maxY = ys[0];
     for (int i = 1; i < n; ++i) {
         minY = std::min(minY, ys[i]);
@@ -163,7 +163,8 @@ void fillPolygon(const PixelBuffer& target, const double* xs, const double* ys, 
 void drawLineAA(const PixelBuffer& target, double x0, double y0, double x1, double y1, double width,
                 const Colour& colour, double opacity) {
     if (!target.valid() || !(width > 0) || opacity <= 0) return;
-    if (!isFinite(x0) || !isFinite(y0) || !isFinite(x1) || !isFinite(y1) || !isFinite(width)) return;
+    if (!isFinite(x0) || !isFinite(y0) || !isFinite(x1) || !isFinite(y1) || !isFinite(width))
+        return;
     if (y0 > y1) {
         std::swap(x0, x1);
         std::swap(y0, y1);
@@ -176,7 +177,8 @@ void drawLineAA(const PixelBuffer& target, double x0, double y0, double x1, doub
         return;
     }
     if (dy == 0) {
-        fillRectangle(target, std::min(x0, x1), y0 - half, std::max(x0, x1), y0 + half, colour, opacity);
+        fillRectangle(target, std::min(x0, x1), y0 - half, std::max(x0, x1), y0 + half, colour,
+                      opacity);
         return;
     }
     double length = std::sqrt(dx * dx + dy * dy);
@@ -190,13 +192,13 @@ void drawLineAA(const PixelBuffer& target, double x0, double y0, double x1, doub
 
 }  // namespace
 
-void drawLineAA(const PixelBuffer& target, float x0, float y0, float x1, float y1, float width, int red, int green,
-                int blue, float opacity) {
+void drawLineAA(const PixelBuffer& target, float x0, float y0, float x1, float y1, float width,
+                int red, int green, int blue, float opacity) {
     drawLineAA(target, x0, y0, x1, y1, width, makeColour(red, green, blue), clampOpacity(opacity));
 }
 
-void drawDiscHandle(float red, float green, float blue, float opacity, double cx, double cy, double r,
-                    const PixelBuffer& target) {
+void drawDiscHandle(float red, float green, float blue, float opacity, double cx, double cy,
+                    double r, const PixelBuffer& target) {
     if (!target.valid() || !isFinite(cx) || !isFinite(cy) || !isFinite(r) || r <= 0) return;
     const Colour colour = makeColour(std::trunc(red), std::trunc(green), std::trunc(blue));
     const double alpha = clampOpacity(opacity);
@@ -230,8 +232,8 @@ void drawDiscHandle(float red, float green, float blue, float opacity, double cx
     }
 }
 
-void drawSquareHandle(const PixelBuffer& target, float red, float green, float blue, float opacity, double cx,
-                      double cy, double h) {
+void drawSquareHandle(const PixelBuffer& target, float red, float green, float blue, float opacity,
+                      double cx, double cy, double h) {
     if (!target.valid() || !isFinite(cx) || !isFinite(cy) || !isFinite(h) || h <= 0) return;
     const Colour colour = makeColour(std::trunc(red), std::trunc(green), std::trunc(blue));
     drawLineAA(target, cx - h, cy, cx + h, cy, 2 * h, colour, clampOpacity(opacity));
@@ -259,8 +261,8 @@ namespace {
 
 // The range [first, last) of offsets c in [0, count) for which both start + c lie inside their
 // sizes.
-std::pair<int64_t, int64_t> sharedRange(int64_t count, int64_t startA, int64_t sizeA, int64_t startB,
-                                        int64_t sizeB) {
+std::pair<int64_t, int64_t> sharedRange(int64_t count, int64_t startA, int64_t sizeA,
+                                        int64_t startB, int64_t sizeB) {
     const int64_t first = std::max({int64_t{0}, -startA, -startB});
     const int64_t last = std::min({count, sizeA - startA, sizeB - startB});
     return {first, std::max(first, last)};
@@ -268,8 +270,8 @@ std::pair<int64_t, int64_t> sharedRange(int64_t count, int64_t startA, int64_t s
 
 }  // namespace
 
-void blendDIB(const PixelBuffer& source, const PixelBuffer& destination, int left, int top, int right, int bottom,
-              int x, int y) {
+void blendDIB(const PixelBuffer& source, const PixelBuffer& destination, int left, int top,
+              int right, int bottom, int x, int y) {
     if (!source.valid() || !destination.valid()) return;
     const int64_t columns = std::min<int64_t>(int64_t{right} - left, source.width);
     const int64_t rows = std::min<int64_t>(int64_t{bottom} - top, source.height);
@@ -280,7 +282,8 @@ void blendDIB(const PixelBuffer& source, const PixelBuffer& destination, int lef
         uint8_t* d = destination.at(static_cast<int32_t>(left + c0), static_cast<int32_t>(top + r));
         for (int64_t c = c0; c < c1; ++c, s += 4, d += 4) {
             const int a = s[3];
-            for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>(d[k] + (((s[k] - d[k]) * a) >> 8));
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<uint8_t>(d[k] + (((s[k] - d[k]) * a) >> 8));
         }
     }
 }
@@ -333,11 +336,13 @@ void drawLine(const PixelBuffer& target, int x0, int y0, int x1, int y1) {
     }
 }
 
-void copyPixelRect(int left, int top, int right, int bottom, int x, int y, const PixelBuffer& destination,
-                   const PixelBuffer& source) {
+void copyPixelRect(int left, int top, int right, int bottom, int x, int y,
+                   const PixelBuffer& destination, const PixelBuffer& source) {
     if (!source.valid() || !destination.valid()) return;
-    const auto [c0, c1] = sharedRange(int64_t{right} - left, x, source.width, left, destination.width);
-    const auto [r0, r1] = sharedRange(int64_t{bottom} - top, y, source.height, top, destination.height);
+    const auto [c0, c1] =
+            sharedRange(int64_t{right} - left, x, source.width, left, destination.width);
+    const auto [r0, r1] =
+            sharedRange(int64_t{bottom} - top, y, source.height, top, destination.height);
     if (c0 >= c1) return;
     const size_t bytes = static_cast<size_t>(c1 - c0) * 4;
     for (int64_t r = r0; r < r1; ++r)

@@ -24,18 +24,18 @@ struct PointF {
 
 // Fills the rectangle that has the segment (x0, y0)-(x1, y1) as its centre line and width as
 // its other side, cut square at the end points. A width that is not above 0 draws nothing.
-void drawLineAA(const PixelBuffer& target, float x0, float y0, float x1, float y1, float width, int red, int green,
-                int blue, float opacity);
+void drawLineAA(const PixelBuffer& target, float x0, float y0, float x1, float y1, float width,
+                int red, int green, int blue, float opacity);
 
 // A filled disc of the colour with a white rim of width (radius - 2) / 2 (none for a radius up
 // to 2). The colour components are truncated to integers.
-void drawDiscHandle(float red, float green, float blue, float opacity, double centreX, double centreY, double radius,
-                    const PixelBuffer& target);
+void drawDiscHandle(float red, float green, float blue, float opacity, double centreX,
+                    double centreY, double radius, const PixelBuffer& target);
 
 // A filled square of half side h at the opacity with a one-pixel outline at full opacity, both
 // in the colour (components truncated to integers).
-void drawSquareHandle(const PixelBuffer& target, float red, float green, float blue, float opacity, double centreX,
-                      double centreY, double halfSide);
+void drawSquareHandle(const PixelBuffer& target, float red, float green, float blue, float opacity,
+                      double centreX, double centreY, double halfSide);
 
 // Fills the polygon through the points (the last joined to the first) in red 135, green 167,
 // blue 191. Fewer than 3 points draw nothing.
@@ -43,8 +43,8 @@ void fillPolygonAA(const PixelBuffer& target, const PointF* points, int count, f
 
 // Draws the source area starting at (x, y) over the destination rectangle with the source's
 // alpha: each colour byte becomes d + (((s - d) x a) >> 8). At most the source's size is drawn.
-void blendDIB(const PixelBuffer& source, const PixelBuffer& destination, int left, int top, int right, int bottom,
-              int x, int y);
+void blendDIB(const PixelBuffer& source, const PixelBuffer& destination, int left, int top,
+              int right, int bottom, int x, int y);
 
 // Sets the three colour bytes of pixel (x, y) to the components truncated toward zero; nothing
 // outside the buffer.
@@ -55,5 +55,5 @@ void drawLine(const PixelBuffer& target, int x0, int y0, int x1, int y1);
 
 // Copies whole pixels (alpha included): the rectangle (left, top)-(right, bottom) of the
 // destination receives the source area of the same size starting at (x, y).
-void copyPixelRect(int left, int top, int right, int bottom, int x, int y, const PixelBuffer& destination,
-                   const PixelBuffer& source);
+void copyPixelRect(int left, int top, int right, int bottom, int x, int y,
+                   const PixelBuffer& destination, const PixelBuffer& source);

@@ -58,18 +58,22 @@ CMouseEventResult CGViewContainer::onMouseMoved(const CPoint& where, int32_t but
     return hidden ? kMouseEventNotHandled : CViewContainer::onMouseMoved(where, buttons);
 }
 
-bool CGViewContainer::hitTest(const CPoint& where, int32_t) { return !hidden && where.isInside(mouseableArea); }
+bool CGViewContainer::hitTest(const CPoint& where, int32_t) {
+    return !hidden && where.isInside(mouseableArea);
+}
 
 bool CGViewContainer::onWheel(const CPoint& where, float distance, int32_t buttons) {
     return !hidden && onWheel(where, kMouseWheelAxisY, distance, buttons);
 }
 
-bool CGViewContainer::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) {
+bool CGViewContainer::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance,
+                              int32_t buttons) {
     return !hidden && CViewContainer::onWheel(where, axis, distance, buttons);
 }
 
 bool CGViewContainer::isTypeOf(const char* type) const {
-    return (type != nullptr && std::strcmp(type, "CGViewContainer") == 0) || CViewContainer::isTypeOf(type);
+    return (type != nullptr && std::strcmp(type, "CGViewContainer") == 0) ||
+           CViewContainer::isTypeOf(type);
 }
 
 // ---- nCGViewContainer ----
@@ -229,7 +233,8 @@ void VGEditor::setInnerHighlight(int32_t tag, bool on, int32_t which) {
 
 void VGEditor::reapplyHighlights() {
     const auto remembered = highlights;
-    for (const auto& [tag, index] : remembered) setHighlight(tag, true, static_cast<int16_t>(index));
+    for (const auto& [tag, index] : remembered)
+        setHighlight(tag, true, static_cast<int16_t>(index));
 }
 
 void VGEditor::getParameterDisplay(int32_t index, char* text, bool) {
@@ -238,7 +243,9 @@ void VGEditor::getParameterDisplay(int32_t index, char* text, bool) {
     if (effect != nullptr) effect->getParameterDisplay(index, text);
 }
 
-float VGEditor::getParameter(int32_t index) { return effect != nullptr ? effect->getParameter(index) : 0.0f; }
+float VGEditor::getParameter(int32_t index) {
+    return effect != nullptr ? effect->getParameter(index) : 0.0f;
+}
 
 void VGEditor::getParameterName(int32_t index, char* text) {
     if (text == nullptr) return;
@@ -294,7 +301,8 @@ void VGEditor::registerControls(iCGinterface* container) {
             controls.push_back(wrapper);
             controlTags.push_back(driven->getTag());
         }
-        if (auto* inner = dynamic_cast<iCGinterface*>(view)) pending.push_back(inner->getChildList());
+        if (auto* inner = dynamic_cast<iCGinterface*>(view))
+            pending.push_back(inner->getChildList());
     }
 }
 
@@ -348,7 +356,8 @@ int32_t VGEditor::getAttributeInt(const char* const* attributes, const char* nam
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     int64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) value = std::min<int64_t>(value * 10 + (*p - '0'), int64_t{1} << 32);
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min<int64_t>(value * 10 + (*p - '0'), int64_t{1} << 32);
     value = negative ? -value : value;
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
@@ -379,12 +388,14 @@ CDIB* VGEditor::getAttributeBitmap(const char* const* attributes, const char* na
 }
 
 void VGEditor::valueChanged(CControl* control) {
-    if (control != nullptr && effect != nullptr) effect->setParameterAutomated(control->getTag(), control->getValue());
+    if (control != nullptr && effect != nullptr)
+        effect->setParameterAutomated(control->getTag(), control->getValue());
 }
 
 void VGEditor::getTagAt(int32_t x, int32_t y, int32_t* tag) {
     if (frame == nullptr || tag == nullptr) return;
-    if (auto* control = dynamic_cast<CControl*>(frame->getViewAt(CPoint(x, y), true))) *tag = control->getTag();
+    if (auto* control = dynamic_cast<CControl*>(frame->getViewAt(CPoint(x, y), true)))
+        *tag = control->getTag();
 }
 
 int32_t VGEditor::onFrameEvent(int32_t kind, int32_t tag) {

@@ -84,7 +84,9 @@ public:
     float getValue() const override { return control->getValue(); }
     void setValue(float v) override { control->setValue(v); }
     void setDirty(bool state = true) override { control->setDirty(state); }
-    void setViewSize(const CRect& rect, bool invalidate = true) override { control->setViewSize(rect, invalidate); }
+    void setViewSize(const CRect& rect, bool invalidate = true) override {
+        control->setViewSize(rect, invalidate);
+    }
     void setMouseableArea(const CRect& rect) override { control->setMouseableArea(rect); }
     void setBackground(CBitmap* background) override { control->setBackground(background); }
 
@@ -108,7 +110,8 @@ public:
     CMouseEventResult onMouseMoved(const CPoint& where, int32_t buttons) override;
     bool hitTest(const CPoint& where, int32_t buttons = -1) override;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
-    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance,
+                 int32_t buttons) override;
     bool isTypeOf(const char* type) const override;
 
     bool hidden;
@@ -137,7 +140,8 @@ public:
     // The modal view, else the direct child under the point, also while a view tracks the
     // mouse; but not a control while another control holds the drag.
     using CFrame::onWheel;
-    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance,
+                 int32_t buttons) override;
 
     iVSTFrameCallbackInterface* callback = nullptr;  // borrowed
 };

@@ -16,24 +16,16 @@ namespace {
 const char kEmpty[] = "";
 const char kWhitespace[] = "\t\r\n ";
 
-bool isWs(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isWs(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool isNameStart(char c)
-{
+bool isNameStart(char c) {
     const auto u = static_cast<unsigned char>(c);
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
 }
 
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void appendUtf8(std::string& out, uint32_t c)
-{
+void appendUtf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -53,8 +45,7 @@ void appendUtf8(std::string& out, uint32_t c)
 
 // UTF-16 (after its two-byte byte-order mark) to UTF-8. An odd last byte and every surrogate
 // that is not part of a high-low pair become U+FFFD.
-std::string utf16ToUtf8(const unsigned char* p, size_t n, bool bigEndian)
-{
+std::string utf16ToUtf8(const unsigned char* p, size_t n, bool bigEndian) {
     std::string out;
     out.reserve(n + n / 2);
     auto unit = [&](size_t i) -> uint32_t {
@@ -73,12 +64,11 @@ std::string utf16ToUtf8(const unsigned char* p, size_t n, bool bigEndian)
         }
         appendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
     }
-    if (i < n)
-        appendUtf8(out, 0xFFFD);
+    if (i < n) appendUtf8(out, 0xFFFD);
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // An entity list: names (with their ";") in declaration order, searched by the text up to the
 // first ";" behind a reference, the first declaration of a name winning.
@@ -87,15 +77,13 @@ struct XmlEntityTable {
     std::unordered_map<std::string_view, const char*> byName;
     size_t longestName = 0;
 
-    void add(const char* name, const char* value)
-    {
+    void add(const char* name, const char* value) {
         const std::string_view key(name);
         list.push_back({name, value});
         byName.emplace(key, value);
         longestName = std::max(longestName, key.size());
     }
-    const char* find(std::string_view nameWithSemicolon) const
-    {
+    const char* find(std::string_view nameWithSemicolon) const {
         const auto it = byName.find(nameWithSemicolon);
         return it == byName.end() ? nullptr : it->second;
     }
@@ -120,21 +108,15 @@ struct XmlStorage {
     std::string utf8;
     size_t expansionLeft = kXmlMaxEntityExpansion;
 
-    const char* keep(std::string s)
-    {
-        return texts.emplace_back(std::move(s)).c_str();
-    }
-    const XmlAttlist* findAttlist(std::string_view element) const
-    {
+    const char* keep(std::string s) { return texts.emplace_back(std::move(s)).c_str(); }
+    const XmlAttlist* findAttlist(std::string_view element) const {
         for (const auto& a : attlists)
-            if (a.element == element)
-                return &a;
+            if (a.element == element) return &a;
         return nullptr;
     }
 };
 
-XmlDocument::XmlDocument() : storage(std::make_unique<XmlStorage>())
-{
+XmlDocument::XmlDocument() : storage(std::make_unique<XmlStorage>()) {
     current = this;
     storage->entities.add("lt;", "&#60;");
     storage->entities.add("gt;", "&#62;");
@@ -145,26 +127,20 @@ XmlDocument::XmlDocument() : storage(std::make_unique<XmlStorage>())
 
 XmlDocument::~XmlDocument() = default;
 
-const std::vector<XmlEntity>& XmlDocument::entities() const
-{
-    return storage->entities.list;
-}
+const std::vector<XmlEntity>& XmlDocument::entities() const { return storage->entities.list; }
 
-std::vector<XmlProcessingInstruction> XmlDocument::processingInstructions(std::string_view target) const
-{
+std::vector<XmlProcessingInstruction>
+XmlDocument::processingInstructions(std::string_view target) const {
     std::vector<XmlProcessingInstruction> out;
     for (const auto& pi : storage->instructions)
-        if (target == pi.target)
-            out.push_back(pi);
+        if (target == pi.target) out.push_back(pi);
     return out;
 }
 
-char XmlDocument::attributeType(std::string_view element, std::string_view attribute) const
-{
+char XmlDocument::attributeType(std::string_view element, std::string_view attribute) const {
     if (const XmlAttlist* a = storage->findAttlist(element))
         for (const auto& [name, type] : a->attributes)
-            if (name == attribute)
-                return type;
+            if (name == attribute) return type;
     return 0;
 }
 
@@ -193,16 +169,13 @@ struct OpenElement {
 // first ";", when that comes within the longest name of the list; empty otherwise. Entity names
 // are XML names, so whitespace, "&" and "<" end the search early.
 template <class Peek>
-std::string_view referenceName(const Peek& peek, size_t longest, std::string& buffer)
-{
+std::string_view referenceName(const Peek& peek, size_t longest, std::string& buffer) {
     buffer.clear();
     for (size_t k = 1; buffer.size() < longest; ++k) {
         const char c = peek(k);
-        if (c == 0 || isWs(c) || c == '&' || c == '<')
-            return {};
+        if (c == 0 || isWs(c) || c == '&' || c == '<') return {};
         buffer += c;
-        if (c == ';')
-            return buffer;
+        if (c == ';') return buffer;
     }
     return {};
 }
@@ -219,25 +192,25 @@ private:
     std::vector<OpenElement> open_;
     char* lastPos_ = nullptr;  // the zeroed last byte of the work area
     bool lastWasGt_ = false;
-    std::string name_;         // scratch for reference lookups
+    std::string name_;  // scratch for reference lookups
 
     bool acceptsGt(const char* p) const { return *p == '>' || (p == lastPos_ && lastWasGt_); }
 
     void fail(const char* at, std::string_view message, std::string_view argument = {});
     bool decode(char* s, char mode, const XmlEntityTable& table, Decoded& out);
     bool appendText(char* s, char* e, char mode);
-    void openElement(char* name, std::string_view nameView, const char* const* attributes, bool closeAtOnce);
+    void openElement(char* name, std::string_view nameView, const char* const* attributes,
+                     bool closeAtOnce);
     void closeElement();
     void instruction(char* s);
     bool readSubset(char* s);
-    bool refersToItself(const std::string& name, const char* value, const XmlEntityTable& table, char marker);
+    bool refersToItself(const std::string& name, const char* value, const XmlEntityTable& table,
+                        char marker);
 };
 
-void Parser::fail(const char* at, std::string_view message, std::string_view argument)
-{
+void Parser::fail(const char* at, std::string_view message, std::string_view argument) {
     int line = 1;
-    for (const char* p = doc_.workStart; p && p < at && p < doc_.workEnd; ++p)
-        line += *p == '\n';
+    for (const char* p = doc_.workStart; p && p < at && p < doc_.workEnd; ++p) line += *p == '\n';
     std::string text = "[error near line ";
     char digits[16];
     const auto r = std::to_chars(digits, digits + sizeof digits, line);
@@ -260,8 +233,7 @@ void Parser::fail(const char* at, std::string_view message, std::string_view arg
 // attribute values (CDATA and other declared types), '%' entity values. Replacement texts are
 // scanned again, so references inside them are decoded too; unread replacement bytes are kept
 // reversed in `pending`, in front of the rest of the input.
-bool Parser::decode(char* s, char mode, const XmlEntityTable& table, Decoded& out)
-{
+bool Parser::decode(char* s, char mode, const XmlEntityTable& table, Decoded& out) {
     // Line ends: CR LF and a lone CR become LF.
     char* w = s;
     for (const char* r = s; *r;) {
@@ -308,7 +280,8 @@ bool Parser::decode(char* s, char mode, const XmlEntityTable& table, Decoded& ou
                     v = d - 'A' + 10;
                 else
                     break;
-                value = std::min<uint32_t>(value * (hex ? 16 : 10) + static_cast<uint32_t>(v), 0x110000);
+                value = std::min<uint32_t>(value * (hex ? 16 : 10) + static_cast<uint32_t>(v),
+                                           0x110000);
             }
             const bool valid = digits > 0 && peek(k) == ';' && value != 0 && value <= 0x10FFFF &&
                                !(value >= 0xD800 && value <= 0xDFFF);
@@ -334,7 +307,8 @@ bool Parser::decode(char* s, char mode, const XmlEntityTable& table, Decoded& ou
                 st_.expansionLeft -= valueLength;
                 grew = grew || valueLength > referenceLength;
                 consume(referenceLength);
-                pending.append(std::make_reverse_iterator(value + valueLength), std::make_reverse_iterator(value));
+                pending.append(std::make_reverse_iterator(value + valueLength),
+                               std::make_reverse_iterator(value));
                 continue;
             }
             result += c;
@@ -349,12 +323,10 @@ bool Parser::decode(char* s, char mode, const XmlEntityTable& table, Decoded& ou
         // Other declared types: trim and collapse runs of spaces.
         std::string collapsed;
         for (const char c : result) {
-            if (c == ' ' && (collapsed.empty() || collapsed.back() == ' '))
-                continue;
+            if (c == ' ' && (collapsed.empty() || collapsed.back() == ' ')) continue;
             collapsed += c;
         }
-        if (!collapsed.empty() && collapsed.back() == ' ')
-            collapsed.pop_back();
+        if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
         result.swap(collapsed);
     }
 
@@ -370,34 +342,29 @@ bool Parser::decode(char* s, char mode, const XmlEntityTable& table, Decoded& ou
     return true;
 }
 
-bool Parser::appendText(char* s, char* e, char mode)
-{
+bool Parser::appendText(char* s, char* e, char mode) {
     XmlNode* node = doc_.current;
-    if (!node || !node->name || s == e)
-        return true;
+    if (!node || !node->name || s == e) return true;
     *e = 0;
     Decoded d;
-    if (!decode(s, mode, st_.entities, d))
-        return false;
+    if (!decode(s, mode, st_.entities, d)) return false;
     OpenElement& el = open_.back();
     if (el.textLength == 0) {
         node->text = d.text;
         el.textLength = d.length;
         el.ownedText = d.owned;
     } else {
-        if (!el.ownedText)
-            el.ownedText = &st_.texts.emplace_back(node->text, el.textLength);
+        if (!el.ownedText) el.ownedText = &st_.texts.emplace_back(node->text, el.textLength);
         el.ownedText->append(d.text, d.length);
         node->text = el.ownedText->c_str();
         el.textLength = el.ownedText->size();
     }
-    if (el.ownedText)
-        node->flags |= kXmlAllocated;
+    if (el.ownedText) node->flags |= kXmlAllocated;
     return true;
 }
 
-void Parser::openElement(char* name, std::string_view nameView, const char* const* attributes, bool closeAtOnce)
-{
+void Parser::openElement(char* name, std::string_view nameView, const char* const* attributes,
+                         bool closeAtOnce) {
     OpenElement& parent = open_.back();
     if (!parent.node->name) {
         // The first element is the root, which is the document itself.
@@ -432,18 +399,15 @@ void Parser::openElement(char* name, std::string_view nameView, const char* cons
         open_.emplace_back(node, nameView);
         doc_.current = node;
     }
-    if (closeAtOnce)
-        closeElement();
+    if (closeAtOnce) closeElement();
 }
 
-void Parser::closeElement()
-{
+void Parser::closeElement() {
     open_.pop_back();
     doc_.current = doc_.current->parent;
 }
 
-void Parser::instruction(char* s)
-{
+void Parser::instruction(char* s) {
     char* target = s;
     char* p = s + std::strcspn(s, kWhitespace);
     if (*p) {
@@ -454,16 +418,15 @@ void Parser::instruction(char* s)
         if (const char* q = std::strstr(p, "standalone")) {
             q += 10;
             q += std::strspn(q, "\t\r\n ='\"");
-            if (std::strncmp(q, "yes", 3) == 0)
-                doc_.standalone = 1;
+            if (std::strncmp(q, "yes", 3) == 0) doc_.standalone = 1;
         }
         return;
     }
     st_.instructions.push_back({target, p, doc_.name ? '>' : '<'});
 }
 
-bool Parser::refersToItself(const std::string& name, const char* value, const XmlEntityTable& table, char marker)
-{
+bool Parser::refersToItself(const std::string& name, const char* value, const XmlEntityTable& table,
+                            char marker) {
     // Walks the values reachable from this one, each once, without recursion.
     std::vector<const char*> stack{value};
     std::unordered_set<const char*> seen{value};
@@ -472,32 +435,26 @@ bool Parser::refersToItself(const std::string& name, const char* value, const Xm
         const char* t = stack.back();
         stack.pop_back();
         for (const char* p = t; (p = std::strchr(p, marker)) != nullptr; ++p) {
-            if (marker == '&' && p[1] == '#')
-                continue;
-            const std::string_view ref = referenceName([p](size_t k) { return p[k]; }, longest, name_);
-            if (ref.empty())
-                continue;
-            if (ref == name)
-                return true;
-            if (const char* v = table.find(ref); v && seen.insert(v).second)
-                stack.push_back(v);
+            if (marker == '&' && p[1] == '#') continue;
+            const std::string_view ref =
+                    referenceName([p](size_t k) { return p[k]; }, longest, name_);
+            if (ref.empty()) continue;
+            if (ref == name) return true;
+            if (const char* v = table.find(ref); v && seen.insert(v).second) stack.push_back(v);
         }
     }
     return false;
 }
 
-bool Parser::readSubset(char* s)
-{
+bool Parser::readSubset(char* s) {
     XmlEntityTable parameterEntities;
     for (;;) {
         s += std::strcspn(s, "<%");
-        if (!*s)
-            break;
+        if (!*s) break;
         if (*s == '%') {
             // A parameter-entity reference outside a declaration: what follows may depend on
             // declarations that are not here, so reading stops unless the document is standalone.
-            if (!doc_.standalone)
-                break;
+            if (!doc_.standalone) break;
             ++s;
             continue;
         }
@@ -518,19 +475,16 @@ bool Parser::readSubset(char* s)
             if (quote != '"' && quote != '\'') {
                 // An external entity: not read.
                 char* e = std::strchr(p, '>');
-                if (!e)
-                    break;
+                if (!e) break;
                 s = e + 1;
                 continue;
             }
             char* v = p + 1;
             char* e = std::strchr(v, quote);
-            if (!e)
-                break;
+            if (!e) break;
             *e = 0;
             Decoded dv;
-            if (!decode(v, '%', parameterEntities, dv))
-                return false;
+            if (!decode(v, '%', parameterEntities, dv)) return false;
             XmlEntityTable& table = parameter ? parameterEntities : st_.entities;
             if (refersToItself(name, dv.text, table, parameter ? '%' : '&')) {
                 fail(n, "circular entity declaration &%s", name);
@@ -579,8 +533,7 @@ bool Parser::readSubset(char* s)
                 } else {
                     char* t = p;
                     p += std::strcspn(p, "\t\r\n >");
-                    if (std::string_view(t, static_cast<size_t>(p - t)) == "CDATA")
-                        type = ' ';
+                    if (std::string_view(t, static_cast<size_t>(p - t)) == "CDATA") type = ' ';
                 }
                 p += std::strspn(p, kWhitespace);
                 if (std::strncmp(p, "#FIXED", 6) == 0) {
@@ -605,10 +558,8 @@ bool Parser::readSubset(char* s)
                 if (type == '*' || quotedDefault) {
                     XmlAttlist* entry = nullptr;
                     for (auto& a : st_.attlists)
-                        if (a.element == element)
-                            entry = &a;
-                    if (!entry)
-                        entry = &st_.attlists.emplace_back(XmlAttlist{element, {}});
+                        if (a.element == element) entry = &a;
+                    if (!entry) entry = &st_.attlists.emplace_back(XmlAttlist{element, {}});
                     entry->attributes.emplace_back(std::move(attribute), type);
                 }
                 p += std::strspn(p, kWhitespace);
@@ -617,39 +568,33 @@ bool Parser::readSubset(char* s)
                 // A broken definition is recorded; the rest of the subset is still read.
                 fail(p, "malformed <!ATTLIST");
                 char* e = std::strchr(p, '>');
-                if (!e)
-                    break;
+                if (!e) break;
                 p = e;
             }
             s = *p ? p + 1 : p;
         } else if (std::strncmp(s, "<!--", 4) == 0) {
             char* e = std::strstr(s + 4, "-->");
-            if (!e)
-                break;
+            if (!e) break;
             s = e + 3;
         } else if (std::strncmp(s, "<?", 2) == 0) {
             char* e = std::strstr(s + 2, "?>");
-            if (!e)
-                break;
+            if (!e) break;
             *e = 0;
             instruction(s + 2);
             s = e + 2;
         } else {
             char* e = std::strchr(s + 1, '>');
-            if (!e)
-                break;
+            if (!e) break;
             s = e + 1;
         }
     }
     return doc_.error[0] == 0;
 }
 
-void Parser::parse(char* text, size_t length)
-{
+void Parser::parse(char* text, size_t length) {
     doc_.source = text;
     open_.emplace_back(&doc_, std::string_view());
-    if (length == 0 || text == nullptr)
-        return fail(nullptr, "root tag missing");
+    if (length == 0 || text == nullptr) return fail(nullptr, "root tag missing");
 
     char* work = text;
     size_t n = length;
@@ -663,31 +608,26 @@ void Parser::parse(char* text, size_t length)
     }
     doc_.workStart = work;
     doc_.workEnd = work + n;
-    if (n == 0)
-        return fail(work, "root tag missing");
+    if (n == 0) return fail(work, "root tag missing");
     lastPos_ = work + n - 1;
     lastWasGt_ = *lastPos_ == '>';
     *lastPos_ = 0;
 
     char* s = std::strchr(work, '<');
-    if (!s)
-        return fail(lastPos_, "root tag missing");
+    if (!s) return fail(lastPos_, "root tag missing");
 
     for (;;) {
         char* d = s + 1;
         char* last = nullptr;
         if (isNameStart(*d)) {
-            if (!doc_.current)
-                return fail(s, "markup outside of root element");
+            if (!doc_.current) return fail(s, "markup outside of root element");
             char* name = d;
             char* p = d + std::strcspn(d, "\t\r\n />");
             const std::string_view nameView(name, static_cast<size_t>(p - name));
-            while (isWs(*p))
-                *p++ = 0;
+            while (isWs(*p)) *p++ = 0;
             const XmlAttlist* decl = nullptr;
             XmlStorage::AttributeList list;
-            if (*p && *p != '/' && *p != '>')
-                decl = st_.findAttlist(nameView);
+            if (*p && *p != '/' && *p != '>') decl = st_.findAttlist(nameView);
             while (*p && *p != '/' && *p != '>') {
                 char* attributeName = p;
                 p += std::strcspn(p, "\t\r\n =/>");
@@ -700,8 +640,7 @@ void Parser::parse(char* text, size_t length)
                         const char quote = *p;
                         char* v = p + 1;
                         p = std::strchr(v, quote);
-                        if (!p)
-                            return fail(v, "missing %c", std::string_view(&quote, 1));
+                        if (!p) return fail(v, "missing %c", std::string_view(&quote, 1));
                         *p++ = 0;
                         char mode = ' ';
                         if (decl)
@@ -711,8 +650,7 @@ void Parser::parse(char* text, size_t length)
                                     break;
                                 }
                         Decoded dv;
-                        if (!decode(v, mode == '*' ? '*' : ' ', st_.entities, dv))
-                            return;
+                        if (!decode(v, mode == '*' ? '*' : ' ', st_.entities, dv)) return;
                         value = dv.text;
                         owned = dv.owned != nullptr;
                     }
@@ -731,8 +669,7 @@ void Parser::parse(char* text, size_t length)
             }
             if (*p == '/') {
                 *p++ = 0;
-                if (!acceptsGt(p))
-                    return fail(p, "missing >");
+                if (!acceptsGt(p)) return fail(p, "missing >");
                 openElement(name, nameView, attributes, true);
             } else if (acceptsGt(p)) {
                 openElement(name, nameView, attributes, false);
@@ -743,20 +680,17 @@ void Parser::parse(char* text, size_t length)
         } else if (*d == '/') {
             char* name = d + 1;
             char* p = name + std::strcspn(name, "\t\r\n >");
-            if (!*p && !acceptsGt(p))
-                return fail(p, "missing >");
+            if (!*p && !acceptsGt(p)) return fail(p, "missing >");
             const std::string_view nameView(name, static_cast<size_t>(p - name));
             if (!doc_.current || !doc_.current->name || open_.back().name != nameView)
                 return fail(s, "unexpected closing tag </%s>", nameView);
             p += std::strspn(p, kWhitespace);
-            if (!acceptsGt(p))
-                return fail(p, "missing >");
+            if (!acceptsGt(p)) return fail(p, "missing >");
             closeElement();
             last = p;
         } else if (std::strncmp(d, "!--", 3) == 0) {
             char* e = std::strstr(d + 3, "--");
-            if (!e || !acceptsGt(e + 2))
-                return fail(s, "unclosed <!--");
+            if (!e || !acceptsGt(e + 2)) return fail(s, "unclosed <!--");
             last = e + 2;
         } else if (std::strncmp(d, "![CDATA[", 8) == 0) {
             char* c = d + 8;
@@ -769,8 +703,7 @@ void Parser::parse(char* text, size_t length)
                     return fail(s, "unclosed <![CDATA[");
             }
             last = e + 2;
-            if (!appendText(c, e, 'c'))
-                return;
+            if (!appendText(c, e, 'c')) return;
         } else if (std::strncmp(d, "!DOCTYPE", 8) == 0) {
             char* p = d + 8;
             p += std::strcspn(p, "[>");
@@ -779,8 +712,7 @@ void Parser::parse(char* text, size_t length)
                 char* r = subset;
                 for (;;) {
                     r = std::strchr(r, ']');
-                    if (!r)
-                        return fail(s, "unclosed <!DOCTYPE");
+                    if (!r) return fail(s, "unclosed <!DOCTYPE");
                     char* g = r + 1 + std::strspn(r + 1, kWhitespace);
                     if (acceptsGt(g)) {
                         last = g;
@@ -789,8 +721,7 @@ void Parser::parse(char* text, size_t length)
                     ++r;
                 }
                 *r = 0;
-                if (!readSubset(subset))
-                    return;
+                if (!readSubset(subset)) return;
             } else if (acceptsGt(p)) {
                 last = p;
             } else {
@@ -813,54 +744,40 @@ void Parser::parse(char* text, size_t length)
             return fail(s, "unexpected <");
         }
 
-        if (!*last)
-            break;
+        if (!*last) break;
         *last = 0;
         s = last + 1;
-        if (!*s)
-            break;
+        if (!*s) break;
         if (*s != '<') {
             char* t = s;
             s = t + std::strcspn(t, "<");
-            if (!*s)
-                break;  // character data that runs to the end is dropped
-            if (!appendText(t, s, '&'))
-                return;
+            if (!*s) break;  // character data that runs to the end is dropped
+            if (!appendText(t, s, '&')) return;
         }
     }
 
-    if (!doc_.current)
-        return;
-    if (!doc_.current->name)
-        return fail(lastPos_, "root tag missing");
+    if (!doc_.current) return;
+    if (!doc_.current->name) return fail(lastPos_, "root tag missing");
     fail(lastPos_, "unclosed tag <%s>", doc_.current->name);
 }
 
-} // namespace
+}  // namespace
 
-XmlDocument* xmlParseText(char* text, size_t length)
-{
+XmlDocument* xmlParseText(char* text, size_t length) {
     auto doc = std::make_unique<XmlDocument>();
     Parser(*doc).parse(text, length);
     return doc.release();
 }
 
-void xmlFree(XmlNode* root)
-{
-    delete static_cast<XmlDocument*>(root);
-}
+void xmlFree(XmlNode* root) { delete static_cast<XmlDocument*>(root); }
 
-const char* xmlFindAttribute(const char* const* attributes, std::string_view name)
-{
-    if (!attributes)
-        return nullptr;
+const char* xmlFindAttribute(const char* const* attributes, std::string_view name) {
+    if (!attributes) return nullptr;
     auto equalsName = [&](const char* candidate) {
         const size_t n = std::strlen(candidate);
-        if (n != name.size())
-            return false;
+        if (n != name.size()) return false;
         for (size_t i = 0; i < n; ++i)
-            if (lowerAscii(candidate[i]) != lowerAscii(name[i]))
-                return false;
+            if (lowerAscii(candidate[i]) != lowerAscii(name[i])) return false;
         return true;
     };
     auto unquotedAt = [&](size_t i) {
@@ -868,10 +785,8 @@ const char* xmlFindAttribute(const char* const* attributes, std::string_view nam
         return *attributes[i + 1] == 0 && attributes[i + 2] && *attributes[i + 3] == 0;
     };
     for (size_t i = 0; attributes[i]; i += 2) {
-        if (equalsName(attributes[i]))
-            return unquotedAt(i) ? attributes[i + 2] : attributes[i + 1];
-        if (unquotedAt(i))
-            i += 2;
+        if (equalsName(attributes[i])) return unquotedAt(i) ? attributes[i + 2] : attributes[i + 1];
+        if (unquotedAt(i)) i += 2;
     }
     return nullptr;
 }

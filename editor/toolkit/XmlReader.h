@@ -25,19 +25,19 @@ extern const char* const kXmlNoAttributes[1];
 
 // One element of the tree.
 struct XmlNode {
-    const char* name = nullptr;              // element name; null only for a document without root
+    const char* name = nullptr;  // element name; null only for a document without root
     // Entries 2k and 2k + 1 are the name and value of attribute k in tag order; a null name
     // ends the list; the entry after that null is a text of one character per attribute,
     // kXmlAllocated when the reader allocated that value, else a space.
     const char* const* attributes = kXmlNoAttributes;
-    const char* text = "";                   // character content, "" when there is none
-    size_t offset = 0;                       // length of the parent's text when this element began
-    XmlNode* next = nullptr;                 // next child of the same parent with the same name
-    XmlNode* sibling = nullptr;              // on a name's first child: first child of the next name
-    XmlNode* ordered = nullptr;              // next child of the same parent in document order
-    XmlNode* child = nullptr;                // first child in document order
-    XmlNode* parent = nullptr;               // null for the root
-    uint16_t flags = 0;                      // kXmlAllocated: text was allocated by the reader
+    const char* text = "";       // character content, "" when there is none
+    size_t offset = 0;           // length of the parent's text when this element began
+    XmlNode* next = nullptr;     // next child of the same parent with the same name
+    XmlNode* sibling = nullptr;  // on a name's first child: first child of the next name
+    XmlNode* ordered = nullptr;  // next child of the same parent in document order
+    XmlNode* child = nullptr;    // first child in document order
+    XmlNode* parent = nullptr;   // null for the root
+    uint16_t flags = 0;          // kXmlAllocated: text was allocated by the reader
 };
 
 inline constexpr uint16_t kXmlAllocated = 0x40;
@@ -53,21 +53,21 @@ struct XmlEntity {
 
 struct XmlProcessingInstruction {
     const char* target;
-    const char* text;   // the instruction after its target
-    char position;      // '<' before the root element's start, '>' after it
+    const char* text;  // the instruction after its target
+    char position;     // '<' before the root element's start, '>' after it
 };
 
 struct XmlStorage;
 
 // The document. It is its own root element, so the result of xmlParseText serves as both.
 struct XmlDocument : XmlNode {
-    XmlNode* current = nullptr;     // where the next element or text goes; null once the root closed
-    char* source = nullptr;         // the caller's text (never freed by the reader)
-    const char* utf8 = nullptr;     // the UTF-8 copy made from UTF-16 input, else null
-    char* workStart = nullptr;      // the text being parsed (the caller's or the copy)
+    XmlNode* current = nullptr;  // where the next element or text goes; null once the root closed
+    char* source = nullptr;      // the caller's text (never freed by the reader)
+    const char* utf8 = nullptr;  // the UTF-8 copy made from UTF-16 input, else null
+    char* workStart = nullptr;   // the text being parsed (the caller's or the copy)
     char* workEnd = nullptr;
     uint16_t standalone = 0;
-    char error[128] = {};           // "" while there is no error
+    char error[128] = {};  // "" while there is no error
 
     XmlDocument();
     ~XmlDocument();

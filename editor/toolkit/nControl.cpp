@@ -5,12 +5,14 @@
 #include <cstring>
 
 nControl::nControl(const CRect& size, CControlListener* listener, int32_t tag)
-    : CControl(size, listener, tag, nullptr), rect(size), width(size.width()), height(size.height()) {
+    : CControl(size, listener, tag, nullptr), rect(size), width(size.width()),
+      height(size.height()) {
     stride = width * 4;
     backgroundCopy = new CDIB(width, height);
     drawBuffer = new CDIB(width, height);
     if (backgroundCopy->pixels != nullptr)
-        std::memset(backgroundCopy->pixels, 0, static_cast<size_t>(backgroundCopy->stride) * height);
+        std::memset(backgroundCopy->pixels, 0,
+                    static_cast<size_t>(backgroundCopy->stride) * height);
 }
 
 nControl::~nControl() {
@@ -45,7 +47,8 @@ void outline(CDrawContext* context, CCoord l, CCoord t, CCoord r, CCoord b) {
 }  // namespace
 
 // The context applies its own drawing origin to the points it is given.
-void CHighlightControl::drawHighlight(CDrawContext* context, CCoord l, CCoord t, CCoord r, CCoord b) {
+void CHighlightControl::drawHighlight(CDrawContext* context, CCoord l, CCoord t, CCoord r,
+                                      CCoord b) {
     if (context == nullptr || (!highlightOn && !innerHighlightOn)) return;
     const CCoord lineWidth = context->getLineWidth();
     context->setLineWidth(1);
@@ -87,6 +90,8 @@ void nControlMouse::savePointerPosition() {
     if (win::GetCursorPos(&p)) savedPosition = p;
 }
 
-void nControlMouse::restorePointerPosition() { win::SetCursorPos(savedPosition.x, savedPosition.y); }
+void nControlMouse::restorePointerPosition() {
+    win::SetCursorPos(savedPosition.x, savedPosition.y);
+}
 
 void nControlMouse::showCursor(bool show) { win::ShowCursor(show); }

@@ -44,7 +44,8 @@ public:
     // the context's coordinates: a one-pixel outline of the pixels from (l, t) to
     // (r - 2, b - 2) in the highlight colour; the inner highlight draws that outline and the
     // one inside it in its own colour, over the outer one.
-    virtual void drawHighlight(CDrawContext* context, CCoord left, CCoord top, CCoord right, CCoord bottom);
+    virtual void drawHighlight(CDrawContext* context, CCoord left, CCoord top, CCoord right,
+                               CCoord bottom);
 
     bool highlightOn = false;
     CColor highlightColour = kBlackCColor;

@@ -18,80 +18,82 @@ namespace validate {
 // The MIDI packets of the next block, at most kCapacity (more are dropped). Their room is
 // reserved, so adding and clearing never allocate.
 class MidiPackets {
- public:
-  static constexpr std::size_t kCapacity = 64;
-  MidiPackets() { mPackets.reserve(kCapacity); }
-  void add(uint32_t offset, unsigned char status, unsigned char data1, unsigned char data2);
-  void clear() { mPackets.clear(); }
-  std::vector<AAX_CMidiPacket>& packets() { return mPackets; }
+public:
+    static constexpr std::size_t kCapacity = 64;
+    MidiPackets() { mPackets.reserve(kCapacity); }
+    void add(uint32_t offset, unsigned char status, unsigned char data1, unsigned char data2);
+    void clear() { mPackets.clear(); }
+    std::vector<AAX_CMidiPacket>& packets() { return mPackets; }
 
- private:
-  std::vector<AAX_CMidiPacket> mPackets;
+private:
+    std::vector<AAX_CMidiPacket> mPackets;
 };
 
 class Instance {
- public:
-  // The component of that stem at that sample rate; maxFrames is the longest block render
-  // takes. The transport starts stopped at 120 beats per minute. When the host cannot make the
-  // instance, ok() is false with the reason in error(); such an instance renders nothing.
-  Instance(host::Module& module, AAX_EStemFormat stem, float sampleRate, int maxFrames);
-  ~Instance();
-  Instance(const Instance&) = delete;
-  Instance& operator=(const Instance&) = delete;
+public:
+    // The component of that stem at that sample rate; maxFrames is the longest block render
+    // takes. The transport starts stopped at 120 beats per minute. When the host cannot make the
+    // instance, ok() is false with the reason in error(); such an instance renders nothing.
+    Instance(host::Module& module, AAX_EStemFormat stem, float sampleRate, int maxFrames);
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
 
-  bool ok() const { return mError.empty(); }
-  const std::string& error() const { return mError; }
+    bool ok() const { return mError.empty(); }
+    const std::string& error() const { return mError; }
 
-  // Null when not ok(); controller() and transport() only of an instance that is ok().
-  AAX_IEffectParameters* parameters() const;
-  host::HostController& controller() { return mInstance->controller(); }
-  host::HostTransport& transport() { return mInstance->transport(); }
-  MidiPackets& midi() { return mMidi; }
-  int channels() const { return mChannels; }
-  float sampleRate() const { return mSampleRate; }
+    // Null when not ok(); controller() and transport() only of an instance that is ok().
+    AAX_IEffectParameters* parameters() const;
+    host::HostController& controller() { return mInstance->controller(); }
+    host::HostTransport& transport() { return mInstance->transport(); }
+    MidiPackets& midi() { return mMidi; }
+    int channels() const { return mChannels; }
+    float sampleRate() const { return mSampleRate; }
 
-  // The host identifiers, index order (155 with the master bypass).
-  const std::vector<std::string>& ids() const { return mIds; }
-  int numParameters() const { return static_cast<int>(mIds.size()); }
-  // The host's own change of parameter index (no messages pumped); the instance's answer.
-  AAX_Result setParameter(int index, double normalized);
-  // The normalised value; -1 for an index that is not a parameter.
-  double getParameter(int index) const;
-  const std::string& bypassID() const { return mBypassID; }
+    // The host identifiers, index order (155 with the master bypass).
+    const std::vector<std::string>& ids() const { return mIds; }
+    int numParameters() const { return static_cast<int>(mIds.size()); }
+    // The host's own change of parameter index (no messages pumped); the instance's answer.
+    AAX_Result setParameter(int index, double normalized);
+    // The normalised value; -1 for an index that is not a parameter.
+    double getParameter(int index) const;
+    const std::string& bypassID() const { return mBypassID; }
 
-  // The effect's own program operations (the host interface has none), reached through the
-  // instance's private data.
-  AudioEffectX* effect() const;
+    // The effect's own program operations (the host interface has none), reached through the
+    // instance's private data.
+    AudioEffectX* effect() const;
 
-  // A chunk by ID (0: the effect's own), without pumping messages.
-  bool getChunk(std::vector<unsigned char>& bytes, AAX_CTypeID id = 0);
-  AAX_Result setChunk(const std::vector<unsigned char>& bytes, AAX_CTypeID id = 0);
-  AAX_CTypeID effectChunkID() const { return mEffectChunkID; }
+    // A chunk by ID (0: the effect's own), without pumping messages.
+    bool getChunk(std::vector<unsigned char>& bytes, AAX_CTypeID id = 0);
+    AAX_Result setChunk(const std::vector<unsigned char>& bytes, AAX_CTypeID id = 0);
+    AAX_CTypeID effectChunkID() const { return mEffectChunkID; }
 
-  // Only the process procedure, on buffers that the caller filled (inputBuffer(c),
-  // sideChainBuffer()) into outputBuffer(c); allocates nothing and takes no lock. The packets of
-  // midi() go with the block and are cleared; the transport advances.
-  void renderPrepared(int frames, bool sideChain);
-  float* inputBuffer(int c) { return (mInPlace ? mOut : mIn)[static_cast<std::size_t>(c)].data(); }
-  // The host hands the same buffers as input and output (processing in place).
-  void setInPlace(bool inPlace);
-  float* outputBuffer(int c) { return mOut[static_cast<std::size_t>(c)].data(); }
-  float* sideChainBuffer() { return mSide.data(); }
+    // Only the process procedure, on buffers that the caller filled (inputBuffer(c),
+    // sideChainBuffer()) into outputBuffer(c); allocates nothing and takes no lock. The packets of
+    // midi() go with the block and are cleared; the transport advances.
+    void renderPrepared(int frames, bool sideChain);
+    float* inputBuffer(int c) {
+        return (mInPlace ? mOut : mIn)[static_cast<std::size_t>(c)].data();
+    }
+    // The host hands the same buffers as input and output (processing in place).
+    void setInPlace(bool inPlace);
+    float* outputBuffer(int c) { return mOut[static_cast<std::size_t>(c)].data(); }
+    float* sideChainBuffer() { return mSide.data(); }
 
- private:
-  std::unique_ptr<host::Instance> mInstance;
-  std::string mError;
-  int mChannels = 0;
-  float mSampleRate = 0.0f;
-  std::vector<std::string> mIds;
-  std::string mBypassID;
-  AAX_CTypeID mEffectChunkID = 0;
-  MidiPackets mMidi;
+private:
+    std::unique_ptr<host::Instance> mInstance;
+    std::string mError;
+    int mChannels = 0;
+    float mSampleRate = 0.0f;
+    std::vector<std::string> mIds;
+    std::string mBypassID;
+    AAX_CTypeID mEffectChunkID = 0;
+    MidiPackets mMidi;
 
-  std::vector<std::vector<float>> mIn, mOut;
-  std::vector<float> mSide;
-  std::vector<float*> mInPointers, mOutPointers;
-  bool mInPlace = false;
+    std::vector<std::vector<float>> mIn, mOut;
+    std::vector<float> mSide;
+    std::vector<float*> mInPointers, mOutPointers;
+    bool mInPlace = false;
 };
 
 }  // namespace validate

@@ -11,16 +11,16 @@
 namespace rtcheck {
 
 struct Counts {
-  uint64_t allocations = 0;  // malloc, calloc, realloc, aligned allocations, operator new
-  uint64_t frees = 0;        // free, operator delete (of a non-null pointer)
-  uint64_t locks = 0;        // pthread_mutex_lock and pthread_mutex_trylock
-  Counts& operator+=(const Counts& other) {
-    allocations += other.allocations;
-    frees += other.frees;
-    locks += other.locks;
-    return *this;
-  }
-  bool clean() const { return allocations == 0 && frees == 0 && locks == 0; }
+    uint64_t allocations = 0;  // malloc, calloc, realloc, aligned allocations, operator new
+    uint64_t frees = 0;        // free, operator delete (of a non-null pointer)
+    uint64_t locks = 0;        // pthread_mutex_lock and pthread_mutex_trylock
+    Counts& operator+=(const Counts& other) {
+        allocations += other.allocations;
+        frees += other.frees;
+        locks += other.locks;
+        return *this;
+    }
+    bool clean() const { return allocations == 0 && frees == 0 && locks == 0; }
 };
 
 // Starts counting on the calling thread (nesting is not supported: a second begin restarts).

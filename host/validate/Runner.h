@@ -12,27 +12,27 @@ namespace validate {
 
 // The results of checks, as the child reports them.
 class Reporter {
- public:
-  explicit Reporter(int fd) : mFd(fd) {}
-  // One line: "PASS group: name" or "FAIL group: name: detail".
-  void check(const std::string& name, bool passed, const std::string& detail = {});
-  void setGroup(std::string group) { mGroup = std::move(group); }
-  int failures() const { return mFailures; }
+public:
+    explicit Reporter(int fd) : mFd(fd) {}
+    // One line: "PASS group: name" or "FAIL group: name: detail".
+    void check(const std::string& name, bool passed, const std::string& detail = {});
+    void setGroup(std::string group) { mGroup = std::move(group); }
+    int failures() const { return mFailures; }
 
- private:
-  int mFd;
-  std::string mGroup;
-  int mFailures = 0;
+private:
+    int mFd;
+    std::string mGroup;
+    int mFailures = 0;
 };
 
 struct Tally {
-  int passed = 0;
-  int failed = 0;
+    int passed = 0;
+    int failed = 0;
 };
 
 // Runs body in a child process and prints its lines to out. timeoutSeconds ends a child that
 // runs longer (a failed check). Lines are counted into tally.
-void runGroup(const std::string& group, const std::function<void(Reporter&)>& body, int timeoutSeconds,
-              std::ostream& out, Tally& tally);
+void runGroup(const std::string& group, const std::function<void(Reporter&)>& body,
+              int timeoutSeconds, std::ostream& out, Tally& tally);
 
 }  // namespace validate

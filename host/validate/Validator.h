@@ -15,28 +15,28 @@
 namespace validate {
 
 struct Options {
-  std::string module;  // the module file
-  int strictness = 5;
-  uint64_t seed = 1;
+    std::string module;  // the module file
+    int strictness = 5;
+    uint64_t seed = 1;
 };
 
 // The arguments after the subcommand; without a MODULE argument, defaultModule. False with a
 // message on a bad argument.
-bool parseOptions(const std::vector<std::string>& args, const std::string& defaultModule, Options& options,
-                  std::string& error);
+bool parseOptions(const std::vector<std::string>& args, const std::string& defaultModule,
+                  Options& options, std::string& error);
 
 // What a strictness tries.
 struct Plan {
-  std::vector<int> sampleRates;
-  std::vector<int> blockSizes;  // the last is larger than any block the host announces
-  double secondsPerRun = 0.02;  // audio per block size and signal
-  int instances = 4;            // created and destroyed in a row, and interleaved
-  double threadSeconds = 0.2;   // two instances on two threads
-  double realTimeSeconds = 1.0;
-  double automationSeconds = 0.5;
-  int corruptions = 10;         // per kind of corruption
-  int programsToRender = 8;     // factory programs loaded and rendered (all at 10)
-  double programRaceSeconds = 0.3;
+    std::vector<int> sampleRates;
+    std::vector<int> blockSizes;  // the last is larger than any block the host announces
+    double secondsPerRun = 0.02;  // audio per block size and signal
+    int instances = 4;            // created and destroyed in a row, and interleaved
+    double threadSeconds = 0.2;   // two instances on two threads
+    double realTimeSeconds = 1.0;
+    double automationSeconds = 0.5;
+    int corruptions = 10;      // per kind of corruption
+    int programsToRender = 8;  // factory programs loaded and rendered (all at 10)
+    double programRaceSeconds = 0.3;
 };
 Plan planFor(int strictness);
 
@@ -45,8 +45,8 @@ int runValidation(const Options& options, std::ostream& out);
 
 // The subcommand: parses args (those after "validate"), runs, prints usage errors to err (2).
 // -h or --help prints the usage.
-int validateCommand(const std::vector<std::string>& args, const std::string& defaultModule, std::ostream& out,
-                    std::ostream& err);
+int validateCommand(const std::vector<std::string>& args, const std::string& defaultModule,
+                    std::ostream& out, std::ostream& err);
 std::string validateHelp();
 
 }  // namespace validate

@@ -11,57 +11,58 @@
 // The host's view: what kind of view it is, the native handle, and the host's share of mouse
 // handling on parameter controls (a call answering AAX_SUCCESS means the host took the event).
 class AAX_IViewContainer : public AAX_IUnknown {
- public:
-  static constexpr AAX_IID kIID = AAX_IID_ViewContainer;
+public:
+    static constexpr AAX_IID kIID = AAX_IID_ViewContainer;
 
-  virtual int32_t GetType() = 0;  // AAX_EViewContainerType
-  virtual void* GetPtr() = 0;
-  virtual AAX_Result GetModifiers(uint32_t* modifiers) = 0;  // AAX_EModifiers bits
-  virtual AAX_Result SetViewSize(const AAX_Point& size) = 0;
-  virtual AAX_Result HandleParameterMouseDown(AAX_CParamID identifier, uint32_t modifiers) = 0;
-  virtual AAX_Result HandleParameterMouseDrag(AAX_CParamID identifier, uint32_t modifiers) = 0;
-  virtual AAX_Result HandleParameterMouseUp(AAX_CParamID identifier, uint32_t modifiers) = 0;
+    virtual int32_t GetType() = 0;  // AAX_EViewContainerType
+    virtual void* GetPtr() = 0;
+    virtual AAX_Result GetModifiers(uint32_t* modifiers) = 0;  // AAX_EModifiers bits
+    virtual AAX_Result SetViewSize(const AAX_Point& size) = 0;
+    virtual AAX_Result HandleParameterMouseDown(AAX_CParamID identifier, uint32_t modifiers) = 0;
+    virtual AAX_Result HandleParameterMouseDrag(AAX_CParamID identifier, uint32_t modifiers) = 0;
+    virtual AAX_Result HandleParameterMouseUp(AAX_CParamID identifier, uint32_t modifiers) = 0;
 };
 
 // What the host calls on a GUI object, in this order.
 class AAX_IEffectGUI : public AAX_IUnknown {
- public:
-  static constexpr AAX_IID kIID = AAX_IID_EffectGUI;
+public:
+    static constexpr AAX_IID kIID = AAX_IID_EffectGUI;
 
-  // Binds the GUI to the instance's effect-parameters object.
-  virtual AAX_Result Initialize(AAX_IUnknown* effectParameters) = 0;
-  virtual AAX_Result Uninitialize() = 0;
-  virtual AAX_Result NotificationReceived(AAX_CTypeID type, const void* data, uint32_t size) = 0;
-  // A view container to open the editor in, or null to close it.
-  virtual AAX_Result SetViewContainer(AAX_IUnknown* container) = 0;
-  virtual AAX_Result GetViewSize(AAX_Point* size) const = 0;
-  virtual AAX_Result Draw(AAX_Rect* area) = 0;
-  // The host's periodic idle call on the UI thread.
-  virtual AAX_Result TimerWakeup() = 0;
-  virtual AAX_Result ParameterUpdated(AAX_CParamID identifier) = 0;
-  virtual AAX_Result GetCustomLabel(AAX_CTypeID selector, AAX_CString* label) const = 0;
-  virtual AAX_Result SetControlHighlightInfo(AAX_CParamID identifier, bool highlighted, int32_t colour) = 0;
+    // Binds the GUI to the instance's effect-parameters object.
+    virtual AAX_Result Initialize(AAX_IUnknown* effectParameters) = 0;
+    virtual AAX_Result Uninitialize() = 0;
+    virtual AAX_Result NotificationReceived(AAX_CTypeID type, const void* data, uint32_t size) = 0;
+    // A view container to open the editor in, or null to close it.
+    virtual AAX_Result SetViewContainer(AAX_IUnknown* container) = 0;
+    virtual AAX_Result GetViewSize(AAX_Point* size) const = 0;
+    virtual AAX_Result Draw(AAX_Rect* area) = 0;
+    // The host's periodic idle call on the UI thread.
+    virtual AAX_Result TimerWakeup() = 0;
+    virtual AAX_Result ParameterUpdated(AAX_CParamID identifier) = 0;
+    virtual AAX_Result GetCustomLabel(AAX_CTypeID selector, AAX_CString* label) const = 0;
+    virtual AAX_Result SetControlHighlightInfo(AAX_CParamID identifier, bool highlighted,
+                                               int32_t colour) = 0;
 };
 
 // A GUI object's own handle on the host's container: holds a reference to it while it lives.
 // Every call on a wrapper whose object offers no view container answers AAX_ERROR_NULL_OBJECT
 // (GetType: the null type, GetPtr: null).
 class AAX_VViewContainer {
- public:
-  explicit AAX_VViewContainer(AAX_IUnknown* container);
-  ~AAX_VViewContainer();
-  AAX_VViewContainer(const AAX_VViewContainer&) = delete;
-  AAX_VViewContainer& operator=(const AAX_VViewContainer&) = delete;
+public:
+    explicit AAX_VViewContainer(AAX_IUnknown* container);
+    ~AAX_VViewContainer();
+    AAX_VViewContainer(const AAX_VViewContainer&) = delete;
+    AAX_VViewContainer& operator=(const AAX_VViewContainer&) = delete;
 
-  bool IsValid() const { return mContainer != nullptr; }
-  int32_t GetType();
-  void* GetPtr();
-  AAX_Result GetModifiers(uint32_t* modifiers);
-  AAX_Result SetViewSize(const AAX_Point& size);
-  AAX_Result HandleParameterMouseDown(AAX_CParamID identifier, uint32_t modifiers);
-  AAX_Result HandleParameterMouseDrag(AAX_CParamID identifier, uint32_t modifiers);
-  AAX_Result HandleParameterMouseUp(AAX_CParamID identifier, uint32_t modifiers);
+    bool IsValid() const { return mContainer != nullptr; }
+    int32_t GetType();
+    void* GetPtr();
+    AAX_Result GetModifiers(uint32_t* modifiers);
+    AAX_Result SetViewSize(const AAX_Point& size);
+    AAX_Result HandleParameterMouseDown(AAX_CParamID identifier, uint32_t modifiers);
+    AAX_Result HandleParameterMouseDrag(AAX_CParamID identifier, uint32_t modifiers);
+    AAX_Result HandleParameterMouseUp(AAX_CParamID identifier, uint32_t modifiers);
 
- private:
-  AAX_IViewContainer* mContainer = nullptr;
+private:
+    AAX_IViewContainer* mContainer = nullptr;
 };

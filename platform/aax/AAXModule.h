@@ -14,47 +14,47 @@
 
 // The module's description, as GetEffectDescriptions made it.
 class AAX_IPluginDefinition : public AAX_IUnknown {
- public:
-  static constexpr AAX_IID kIID = AAX_IID_PluginDefinition;
-  // Valid as long as this object lives.
-  virtual const AAX_CollectionRecord& Description() const = 0;
+public:
+    static constexpr AAX_IID kIID = AAX_IID_PluginDefinition;
+    // Valid as long as this object lives.
+    virtual const AAX_CollectionRecord& Description() const = 0;
 };
 
 // One component of one effect of the module.
 class AAX_IComponentDefinition : public AAX_IUnknown {
- public:
-  static constexpr AAX_IID kIID = AAX_IID_ComponentDefinition;
-  // Both valid as long as this object lives.
-  virtual const AAX_EffectRecord& Effect() const = 0;
-  virtual const AAX_ComponentRecord& Component() const = 0;
-  virtual uint32_t ComponentIndex() const = 0;  // in the effect's list
+public:
+    static constexpr AAX_IID kIID = AAX_IID_ComponentDefinition;
+    // Both valid as long as this object lives.
+    virtual const AAX_EffectRecord& Effect() const = 0;
+    virtual const AAX_ComponentRecord& Component() const = 0;
+    virtual uint32_t ComponentIndex() const = 0;  // in the effect's list
 };
 
 class AAX_IClassFactory : public AAX_IUnknown {
- public:
-  static constexpr AAX_IID kIID = AAX_IID_ClassFactory;
-  // A new object of the class, asked for interface iid (*out holds one reference). The create
-  // procedure's failure gives AAX_ERROR_NULL_OBJECT.
-  virtual AAX_Result CreateInstance(AAX_IID iid, void** out) = 0;
+public:
+    static constexpr AAX_IID kIID = AAX_IID_ClassFactory;
+    // A new object of the class, asked for interface iid (*out holds one reference). The create
+    // procedure's failure gives AAX_ERROR_NULL_OBJECT.
+    virtual AAX_Result CreateInstance(AAX_IID iid, void** out) = 0;
 };
 
 // The module's thread timers: they belong to the thread that started them and run while that
 // thread pumps them here. A host pumps every module it has loaded, between render blocks and in
 // its UI loop.
 class AAX_IMessageLoop : public AAX_IUnknown {
- public:
-  static constexpr AAX_IID kIID = AAX_IID_MessageLoop;
-  // Runs the calling thread's due timers of the module; answers the number of ticks delivered.
-  virtual int32_t PumpMessages() = 0;
-  // Milliseconds until the calling thread's next timer of the module is due, -1 when none.
-  virtual int64_t MillisecondsUntilNextTimer() = 0;
+public:
+    static constexpr AAX_IID kIID = AAX_IID_MessageLoop;
+    // Runs the calling thread's due timers of the module; answers the number of ticks delivered.
+    virtual int32_t PumpMessages() = 0;
+    // Milliseconds until the calling thread's next timer of the module is due, -1 when none.
+    virtual int64_t MillisecondsUntilNextTimer() = 0;
 };
 
 // A class of the module: a create procedure of an effect (its identifier and the procedure's id),
 // or, with a null or empty effect identifier and AAX_eProcPtrID_MessageLoop, the message loop.
 struct AAX_SClassID {
-  const char* effectID = nullptr;
-  int32_t procID = 0;
+    const char* effectID = nullptr;
+    int32_t procID = 0;
 };
 
 #define AAX_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -67,7 +67,8 @@ AAX_MODULE_EXPORT AAX_Result ACFStartup(AAX_IUnknown* host);
 AAX_MODULE_EXPORT AAX_Result ACFShutdown(AAX_IUnknown* host);
 // Describes the module (the product's GetEffectDescriptions); its failure result is answered and
 // no definition is made.
-AAX_MODULE_EXPORT AAX_Result ACFRegisterPlugin(AAX_IUnknown* host, AAX_IPluginDefinition** definition);
+AAX_MODULE_EXPORT AAX_Result ACFRegisterPlugin(AAX_IUnknown* host,
+                                               AAX_IPluginDefinition** definition);
 // Component index counts the components of all effects in order; past the last:
 // AAX_ERROR_BAD_INDEX.
 AAX_MODULE_EXPORT AAX_Result ACFRegisterComponent(AAX_IUnknown* host, uint32_t index,
@@ -82,12 +83,14 @@ AAX_MODULE_EXPORT AAX_Result ACFCanUnloadNow(AAX_IUnknown* host);
 using ACFStartupProc = AAX_Result (*)(AAX_IUnknown*);
 using ACFShutdownProc = AAX_Result (*)(AAX_IUnknown*);
 using ACFRegisterPluginProc = AAX_Result (*)(AAX_IUnknown*, AAX_IPluginDefinition**);
-using ACFRegisterComponentProc = AAX_Result (*)(AAX_IUnknown*, uint32_t, AAX_IComponentDefinition**);
-using ACFGetClassFactoryProc = AAX_Result (*)(AAX_IUnknown*, const AAX_SClassID*, AAX_IClassFactory**);
+using ACFRegisterComponentProc = AAX_Result (*)(AAX_IUnknown*, uint32_t,
+                                                AAX_IComponentDefinition**);
+using ACFGetClassFactoryProc = AAX_Result (*)(AAX_IUnknown*, const AAX_SClassID*,
+                                              AAX_IClassFactory**);
 using ACFCanUnloadNowProc = AAX_Result (*)(AAX_IUnknown*);
-inline constexpr const char* kACFEntryPointNames[] = {"ACFStartup",           "ACFShutdown",
-                                                      "ACFRegisterPlugin",    "ACFRegisterComponent",
-                                                      "ACFGetClassFactory",   "ACFCanUnloadNow"};
+inline constexpr const char* kACFEntryPointNames[] = {"ACFStartup",         "ACFShutdown",
+                                                      "ACFRegisterPlugin",  "ACFRegisterComponent",
+                                                      "ACFGetClassFactory", "ACFCanUnloadNow"};
 
 // Provided by the product: fills the collection with the module's effects.
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection);

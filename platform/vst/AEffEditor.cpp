@@ -3,21 +3,21 @@
 #include "platform/vst/AudioEffect.h"
 
 AEffEditor::AEffEditor(AudioEffect* owner) : effect(owner) {
-  if (effect) effect->setEditor(this);
+    if (effect) effect->setEditor(this);
 }
 
 AEffEditor::~AEffEditor() {
-  if (effect && effect->getEditor() == this) effect->setEditor(nullptr);
+    if (effect && effect->getEditor() == this) effect->setEditor(nullptr);
 }
 
 bool AEffEditor::getRect(ERect** rect) {
-  if (rect) *rect = nullptr;
-  return false;
+    if (rect) *rect = nullptr;
+    return false;
 }
 
 bool AEffEditor::open(void* window) {
-  systemWindow = window;
-  return false;
+    systemWindow = window;
+    return false;
 }
 
 void AEffEditor::close() { systemWindow = nullptr; }
@@ -39,8 +39,8 @@ void AEffEditor::setParameter(VstInt32, float) {}
 AEffGUIEditor::AEffGUIEditor(AudioEffect* owner) : AEffEditor(owner) {}
 
 bool AEffGUIEditor::getRect(ERect** r) {
-  if (r) *r = &rect;
-  return r != nullptr;
+    if (r) *r = &rect;
+    return r != nullptr;
 }
 
 bool AEffGUIEditor::beginEdit(VstInt32 index) { return effect ? effect->beginEdit(index) : false; }

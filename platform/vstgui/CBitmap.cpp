@@ -8,7 +8,9 @@
 
 namespace {
 
-std::optional<std::span<const uint8_t>> moduleResources(int32_t id) { return win::findResource("PNG", id); }
+std::optional<std::span<const uint8_t>> moduleResources(int32_t id) {
+    return win::findResource("PNG", id);
+}
 
 CBitmapResourceLookup defaultLookup = moduleResources;
 CBitmapResourceLookup currentLookup = nullptr;
@@ -17,7 +19,9 @@ CBitmapResourceLookup currentLookup = nullptr;
 
 void CBitmap::setResourceLookup(CBitmapResourceLookup lookup) { currentLookup = lookup; }
 
-CBitmapResourceLookup CBitmap::getResourceLookup() { return currentLookup != nullptr ? currentLookup : defaultLookup; }
+CBitmapResourceLookup CBitmap::getResourceLookup() {
+    return currentLookup != nullptr ? currentLookup : defaultLookup;
+}
 
 CBitmap::CBitmap(int32_t id) { loadFromResource(id); }
 
@@ -42,14 +46,16 @@ void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offse
 void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CPoint& offset) {
     if (context == nullptr || pixels.empty()) return;
     context->drawBitmapPixels(pixels.data(), width, height, getStride(), rect, offset,
-                              alphaBlended ? CBlitMode::kPremultipliedOver : CBlitMode::kColourKey, 255,
-                              transparentColor);
+                              alphaBlended ? CBlitMode::kPremultipliedOver : CBlitMode::kColourKey,
+                              255, transparentColor);
 }
 
-void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset, uint8_t alpha) {
+void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset,
+                             uint8_t alpha) {
     if (context == nullptr || pixels.empty()) return;
     context->drawBitmapPixels(pixels.data(), width, height, getStride(), rect, offset,
-                              alphaBlended ? CBlitMode::kPremultipliedOver : CBlitMode::kOpaque, alpha);
+                              alphaBlended ? CBlitMode::kPremultipliedOver : CBlitMode::kOpaque,
+                              alpha);
 }
 
 void CBitmap::dispose() {

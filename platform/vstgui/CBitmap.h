@@ -32,13 +32,15 @@ public:
     virtual void notify(const char* message);
     // Draws the bitmap into rect (local coordinates of the context), reading from offset:
     // alpha-blended for a loaded image, an opaque copy for a blank bitmap.
-    virtual void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0));
+    virtual void draw(CDrawContext* context, const CRect& rect,
+                      const CPoint& offset = CPoint(0, 0));
     // As draw, but pixels of the transparent colour (magenta unless set) are left out of an
     // opaque bitmap; a loaded image is blended as in draw.
-    virtual void drawTransparent(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0));
+    virtual void drawTransparent(CDrawContext* context, const CRect& rect,
+                                 const CPoint& offset = CPoint(0, 0));
     // Alpha-blended with an overall opacity of alpha / 255.
-    virtual void drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0),
-                                uint8_t alpha = 128);
+    virtual void drawAlphaBlend(CDrawContext* context, const CRect& rect,
+                                const CPoint& offset = CPoint(0, 0), uint8_t alpha = 128);
     // Frees the pixels; the bitmap is then 0 x 0.
     virtual void dispose();
     // Replaces the content with the PNG resource of this id; false (and 0 x 0) when it fails.

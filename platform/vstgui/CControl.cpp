@@ -15,16 +15,9 @@ CControl::CControl(const CRect& rect, CControlListener* l, int32_t t, CBitmap* b
 }
 
 CControl::CControl(const CControl& other)
-    : CView(other),
-      listener(other.listener),
-      tag(other.tag),
-      oldValue(other.oldValue),
-      defaultValue(other.defaultValue),
-      value(other.value),
-      vmin(other.vmin),
-      vmax(other.vmax),
-      wheelInc(other.wheelInc),
-      backOffset(other.backOffset) {}
+    : CView(other), listener(other.listener), tag(other.tag), oldValue(other.oldValue),
+      defaultValue(other.defaultValue), value(other.value), vmin(other.vmin), vmax(other.vmax),
+      wheelInc(other.wheelInc), backOffset(other.backOffset) {}
 
 CControl::~CControl() = default;
 

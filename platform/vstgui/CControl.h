@@ -21,7 +21,8 @@ public:
 
 class CControl : public CView {
 public:
-    CControl(const CRect& size, CControlListener* listener = nullptr, int32_t tag = 0, CBitmap* background = nullptr);
+    CControl(const CRect& size, CControlListener* listener = nullptr, int32_t tag = 0,
+             CBitmap* background = nullptr);
     ~CControl() override;
 
     // The draw of the base: the background bitmap at the view from the offset point.

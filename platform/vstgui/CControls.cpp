@@ -33,7 +33,8 @@ int32_t imageIndex(float value, float vmin, float vmax, int32_t count) {
     return static_cast<int32_t>(n * static_cast<float>(count - 1) + 0.5f);
 }
 
-void drawBackground(CBitmap* bitmap, CDrawContext* context, const CRect& rect, const CPoint& from, bool transparent) {
+void drawBackground(CBitmap* bitmap, CDrawContext* context, const CRect& rect, const CPoint& from,
+                    bool transparent) {
     if (bitmap == nullptr || context == nullptr) return;
     if (transparent)
         bitmap->drawTransparent(context, rect, from);
@@ -45,8 +46,8 @@ void drawBackground(CBitmap* bitmap, CDrawContext* context, const CRect& rect, c
 
 // ---- CKnob ----
 
-CKnob::CKnob(const CRect& rect, CControlListener* l, int32_t t, CBitmap* background, CBitmap* handle,
-             const CPoint& off)
+CKnob::CKnob(const CRect& rect, CControlListener* l, int32_t t, CBitmap* background,
+             CBitmap* handle, const CPoint& off)
     : CControl(rect, l, t, background), offset(off), pHandle(handle) {
     retain(pHandle);
     startAngle = 5.0f * kPi / 4.0f;
@@ -203,18 +204,23 @@ bool CKnob::onWheel(const CPoint&, float distance, int32_t buttons) {
     return stepByWheel(distance, buttons);
 }
 
-bool CKnob::isTypeOf(const char* type) const { return sameName(type, "CKnob") || CControl::isTypeOf(type); }
+bool CKnob::isTypeOf(const char* type) const {
+    return sameName(type, "CKnob") || CControl::isTypeOf(type);
+}
 
 // ---- CAnimKnob ----
 
-CAnimKnob::CAnimKnob(const CRect& rect, CControlListener* l, int32_t t, CBitmap* background, const CPoint& off)
+CAnimKnob::CAnimKnob(const CRect& rect, CControlListener* l, int32_t t, CBitmap* background,
+                     const CPoint& off)
     : CKnob(rect, l, t, background, nullptr, off) {
     heightOfOneImage = rect.height();
-    subPixmaps = background != nullptr && heightOfOneImage > 0 ? background->getHeight() / heightOfOneImage : 0;
+    subPixmaps = background != nullptr && heightOfOneImage > 0
+                         ? background->getHeight() / heightOfOneImage
+                         : 0;
 }
 
-CAnimKnob::CAnimKnob(const CRect& rect, CControlListener* l, int32_t t, int32_t images, CCoord imageHeight,
-                     CBitmap* background, const CPoint& off)
+CAnimKnob::CAnimKnob(const CRect& rect, CControlListener* l, int32_t t, int32_t images,
+                     CCoord imageHeight, CBitmap* background, const CPoint& off)
     : CKnob(rect, l, t, background, nullptr, off) {
     heightOfOneImage = imageHeight;
     subPixmaps = images;
@@ -224,18 +230,21 @@ void CAnimKnob::draw(CDrawContext* context) {
     if (context != nullptr && pBackground != nullptr) {
         int32_t index = imageIndex(value, vmin, vmax, subPixmaps);
         if (inverseBitmap && subPixmaps > 0) index = subPixmaps - 1 - index;
-        drawBackground(pBackground, context, size, CPoint(offset.x, offset.y + index * heightOfOneImage),
-                       bTransparencyEnabled);
+        drawBackground(pBackground, context, size,
+                       CPoint(offset.x, offset.y + index * heightOfOneImage), bTransparencyEnabled);
     }
     setDirty(false);
 }
 
-bool CAnimKnob::isTypeOf(const char* type) const { return sameName(type, "CAnimKnob") || CKnob::isTypeOf(type); }
+bool CAnimKnob::isTypeOf(const char* type) const {
+    return sameName(type, "CAnimKnob") || CKnob::isTypeOf(type);
+}
 
 // ---- CSlider ----
 
-CSlider::CSlider(const CRect& rect, CControlListener* l, int32_t t, int32_t iMinPos, int32_t iMaxPos,
-                 CBitmap* handle, CBitmap* background, const CPoint& off, int32_t s)
+CSlider::CSlider(const CRect& rect, CControlListener* l, int32_t t, int32_t iMinPos,
+                 int32_t iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& off,
+                 int32_t s)
     : CControl(rect, l, t, background), offset(off), pHandle(handle), style(s) {
     retain(pHandle);
     if (pHandle != nullptr) {
@@ -246,9 +255,10 @@ CSlider::CSlider(const CRect& rect, CControlListener* l, int32_t t, int32_t iMin
     rangeHandle = iMaxPos - iMinPos;
 }
 
-CSlider::CSlider(const CRect& rect, CControlListener* l, int32_t t, const CPoint& handleOffset, int32_t range,
-                 CBitmap* handle, CBitmap* background, const CPoint& off, int32_t s)
-    : CControl(rect, l, t, background), offset(off), offsetHandle(handleOffset), pHandle(handle), style(s) {
+CSlider::CSlider(const CRect& rect, CControlListener* l, int32_t t, const CPoint& handleOffset,
+                 int32_t range, CBitmap* handle, CBitmap* background, const CPoint& off, int32_t s)
+    : CControl(rect, l, t, background), offset(off), offsetHandle(handleOffset), pHandle(handle),
+      style(s) {
     retain(pHandle);
     if (pHandle != nullptr) {
         widthOfSlider = pHandle->getWidth();
@@ -271,7 +281,9 @@ void CSlider::setHandle(CBitmap* handle) {
     setDirty(true);
 }
 
-float CSlider::normalizedValue() const { return vmax > vmin ? (value - vmin) / (vmax - vmin) : 0.0f; }
+float CSlider::normalizedValue() const {
+    return vmax > vmin ? (value - vmin) / (vmax - vmin) : 0.0f;
+}
 
 CRect CSlider::getHandleRect() const {
     float n = normalizedValue();
@@ -308,7 +320,8 @@ CMouseEventResult CSlider::onMouseDown(const CPoint& where, int32_t buttons) {
     dragging = false;
     if (!bMouseEnabled || !(buttons & kLButton)) return kMouseEventNotHandled;
     const CRect handleRect = getHandleRect();
-    if (!bFreeClick && !where.isInside(handleRect)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    if (!bFreeClick && !where.isInside(handleRect))
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (checkDefaultValue(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     delta = (isHorizontal() ? size.left : size.top) + minPos;
     if (!bFreeClick)
@@ -333,7 +346,9 @@ CMouseEventResult CSlider::onMouseMoved(const CPoint& where, int32_t buttons) {
         oldVal = normalizedValue();
     }
     const CCoord position = isHorizontal() ? where.x : where.y;
-    float n = rangeHandle > 0 ? static_cast<float>(position - delta) / static_cast<float>(rangeHandle) : 0.0f;
+    float n = rangeHandle > 0
+                      ? static_cast<float>(position - delta) / static_cast<float>(rangeHandle)
+                      : 0.0f;
     if (isInverted()) n = 1.0f - n;
     if (buttons & kShift) n = oldVal + (n - oldVal) / zoomFactor;
     value = vmin + n * (vmax - vmin);
@@ -356,24 +371,28 @@ bool CSlider::onWheel(const CPoint&, float distance, int32_t buttons) {
     return stepByWheel(distance, buttons);
 }
 
-bool CSlider::isTypeOf(const char* type) const { return sameName(type, "CSlider") || CControl::isTypeOf(type); }
+bool CSlider::isTypeOf(const char* type) const {
+    return sameName(type, "CSlider") || CControl::isTypeOf(type);
+}
 
-CVerticalSlider::CVerticalSlider(const CRect& rect, CControlListener* l, int32_t t, int32_t iMinPos, int32_t iMaxPos,
-                                 CBitmap* handle, CBitmap* background, const CPoint& off, int32_t s)
+CVerticalSlider::CVerticalSlider(const CRect& rect, CControlListener* l, int32_t t, int32_t iMinPos,
+                                 int32_t iMaxPos, CBitmap* handle, CBitmap* background,
+                                 const CPoint& off, int32_t s)
     : CSlider(rect, l, t, iMinPos, iMaxPos, handle, background, off, s | kVertical) {}
 
-CVerticalSlider::CVerticalSlider(const CRect& rect, CControlListener* l, int32_t t, const CPoint& handleOffset,
-                                 int32_t range, CBitmap* handle, CBitmap* background, const CPoint& off, int32_t s)
+CVerticalSlider::CVerticalSlider(const CRect& rect, CControlListener* l, int32_t t,
+                                 const CPoint& handleOffset, int32_t range, CBitmap* handle,
+                                 CBitmap* background, const CPoint& off, int32_t s)
     : CSlider(rect, l, t, handleOffset, range, handle, background, off, s | kVertical) {}
 
-CHorizontalSlider::CHorizontalSlider(const CRect& rect, CControlListener* l, int32_t t, int32_t iMinPos,
-                                     int32_t iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& off,
-                                     int32_t s)
+CHorizontalSlider::CHorizontalSlider(const CRect& rect, CControlListener* l, int32_t t,
+                                     int32_t iMinPos, int32_t iMaxPos, CBitmap* handle,
+                                     CBitmap* background, const CPoint& off, int32_t s)
     : CSlider(rect, l, t, iMinPos, iMaxPos, handle, background, off, s | kHorizontal) {}
 
-CHorizontalSlider::CHorizontalSlider(const CRect& rect, CControlListener* l, int32_t t, const CPoint& handleOffset,
-                                     int32_t range, CBitmap* handle, CBitmap* background, const CPoint& off,
-                                     int32_t s)
+CHorizontalSlider::CHorizontalSlider(const CRect& rect, CControlListener* l, int32_t t,
+                                     const CPoint& handleOffset, int32_t range, CBitmap* handle,
+                                     CBitmap* background, const CPoint& off, int32_t s)
     : CSlider(rect, l, t, handleOffset, range, handle, background, off, s | kHorizontal) {}
 
 // ---- CPressButton, CKickButton, CMovieButton ----
@@ -387,7 +406,8 @@ CPressButton::CPressButton(const CRect& rect, CControlListener* l, int32_t t, CC
 
 void CPressButton::draw(CDrawContext* context) {
     const CCoord y = value == vmax ? heightOfOneImage : 0;
-    drawBackground(pBackground, context, size, CPoint(offset.x, offset.y + y), bTransparencyEnabled);
+    drawBackground(pBackground, context, size, CPoint(offset.x, offset.y + y),
+                   bTransparencyEnabled);
     setDirty(false);
 }
 
@@ -410,8 +430,8 @@ CKickButton::CKickButton(const CRect& rect, CControlListener* l, int32_t t, CBit
                          const CPoint& off)
     : CPressButton(rect, l, t, rect.height(), background, off) {}
 
-CKickButton::CKickButton(const CRect& rect, CControlListener* l, int32_t t, CCoord imageHeight, CBitmap* background,
-                         const CPoint& off)
+CKickButton::CKickButton(const CRect& rect, CControlListener* l, int32_t t, CCoord imageHeight,
+                         CBitmap* background, const CPoint& off)
     : CPressButton(rect, l, t, imageHeight, background, off) {}
 
 CMouseEventResult CKickButton::onMouseUp(const CPoint&, int32_t) {
@@ -455,7 +475,8 @@ bool CMovieButton::isTypeOf(const char* type) const {
 
 // ---- COnOffButton ----
 
-COnOffButton::COnOffButton(const CRect& rect, CControlListener* l, int32_t t, CBitmap* background, int32_t s)
+COnOffButton::COnOffButton(const CRect& rect, CControlListener* l, int32_t t, CBitmap* background,
+                           int32_t s)
     : CControl(rect, l, t, background), style(s) {}
 
 void COnOffButton::draw(CDrawContext* context) {
@@ -493,11 +514,13 @@ CMovieBitmap::CMovieBitmap(const CRect& rect, CControlListener* l, int32_t t, CB
                            const CPoint& off)
     : CControl(rect, l, t, background), offset(off) {
     heightOfOneImage = rect.height();
-    subPixmaps = background != nullptr && heightOfOneImage > 0 ? background->getHeight() / heightOfOneImage : 0;
+    subPixmaps = background != nullptr && heightOfOneImage > 0
+                         ? background->getHeight() / heightOfOneImage
+                         : 0;
 }
 
-CMovieBitmap::CMovieBitmap(const CRect& rect, CControlListener* l, int32_t t, int32_t images, CCoord imageHeight,
-                           CBitmap* background, const CPoint& off)
+CMovieBitmap::CMovieBitmap(const CRect& rect, CControlListener* l, int32_t t, int32_t images,
+                           CCoord imageHeight, CBitmap* background, const CPoint& off)
     : CControl(rect, l, t, background), offset(off) {
     heightOfOneImage = imageHeight;
     subPixmaps = images;
@@ -505,8 +528,8 @@ CMovieBitmap::CMovieBitmap(const CRect& rect, CControlListener* l, int32_t t, in
 
 void CMovieBitmap::draw(CDrawContext* context) {
     const int32_t index = imageIndex(value, vmin, vmax, subPixmaps);
-    drawBackground(pBackground, context, size, CPoint(offset.x, offset.y + index * heightOfOneImage),
-                   bTransparencyEnabled);
+    drawBackground(pBackground, context, size,
+                   CPoint(offset.x, offset.y + index * heightOfOneImage), bTransparencyEnabled);
     setDirty(false);
 }
 
@@ -520,27 +543,30 @@ bool CAutoAnimation::isTypeOf(const char* type) const {
 
 // ---- switches ----
 
-CVerticalSwitch::CVerticalSwitch(const CRect& rect, CControlListener* l, int32_t t, CBitmap* background,
-                                 const CPoint& off)
+CVerticalSwitch::CVerticalSwitch(const CRect& rect, CControlListener* l, int32_t t,
+                                 CBitmap* background, const CPoint& off)
     : CMovieBitmap(rect, l, t, background, off), maxPositions(subPixmaps) {}
 
 CVerticalSwitch::CVerticalSwitch(const CRect& rect, CControlListener* l, int32_t t, int32_t images,
-                                 CCoord imageHeight, int32_t positions, CBitmap* background, const CPoint& off)
+                                 CCoord imageHeight, int32_t positions, CBitmap* background,
+                                 const CPoint& off)
     : CMovieBitmap(rect, l, t, images, imageHeight, background, off), maxPositions(positions) {}
 
 bool CVerticalSwitch::isTypeOf(const char* type) const {
     return sameName(type, "CVerticalSwitch") || CControl::isTypeOf(type);
 }
 
-CHorizontalSwitch::CHorizontalSwitch(const CRect& rect, CControlListener* l, int32_t t, CBitmap* background,
-                                     const CPoint& off)
+CHorizontalSwitch::CHorizontalSwitch(const CRect& rect, CControlListener* l, int32_t t,
+                                     CBitmap* background, const CPoint& off)
     : CMovieBitmap(rect, l, t, 0, rect.height(), background, off), sideBySide(true) {
-    subPixmaps = background != nullptr && rect.width() > 0 ? background->getWidth() / rect.width() : 0;
+    subPixmaps =
+            background != nullptr && rect.width() > 0 ? background->getWidth() / rect.width() : 0;
     maxPositions = subPixmaps;
 }
 
-CHorizontalSwitch::CHorizontalSwitch(const CRect& rect, CControlListener* l, int32_t t, int32_t images,
-                                     CCoord imageHeight, int32_t positions, CBitmap* background, const CPoint& off)
+CHorizontalSwitch::CHorizontalSwitch(const CRect& rect, CControlListener* l, int32_t t,
+                                     int32_t images, CCoord imageHeight, int32_t positions,
+                                     CBitmap* background, const CPoint& off)
     : CMovieBitmap(rect, l, t, images, imageHeight, background, off), maxPositions(positions) {}
 
 void CHorizontalSwitch::draw(CDrawContext* context) {
@@ -575,7 +601,8 @@ CRockerSwitch::CRockerSwitch(const CRect& rect, CControlListener* l, int32_t t, 
 
 void CRockerSwitch::draw(CDrawContext* context) {
     const CCoord y = value == vmax ? 0 : value == vmin ? 2 * heightOfOneImage : heightOfOneImage;
-    drawBackground(pBackground, context, size, CPoint(offset.x, offset.y + y), bTransparencyEnabled);
+    drawBackground(pBackground, context, size, CPoint(offset.x, offset.y + y),
+                   bTransparencyEnabled);
     setDirty(false);
 }
 
@@ -590,7 +617,8 @@ CSplashScreen::CSplashScreen(const CRect& rect, CControlListener* l, int32_t t, 
     : CControl(rect, l, t, background), toDisplay(display), offset(off) {}
 
 void CSplashScreen::draw(CDrawContext* context) {
-    if (value != 0.0f) drawBackground(pBackground, context, toDisplay, offset, bTransparencyEnabled);
+    if (value != 0.0f)
+        drawBackground(pBackground, context, toDisplay, offset, bTransparencyEnabled);
     setDirty(false);
 }
 
@@ -616,7 +644,8 @@ void CVuMeter::draw(CDrawContext* context) {
         float n = vmax > vmin ? (value - vmin) / (vmax - vmin) : 0.0f;
         if (!(n > 0.0f)) n = 0.0f;
         if (n > 1.0f) n = 1.0f;
-        if (nbLed > 0) n = std::floor(n * static_cast<float>(nbLed) + 0.5f) / static_cast<float>(nbLed);
+        if (nbLed > 0)
+            n = std::floor(n * static_cast<float>(nbLed) + 0.5f) / static_cast<float>(nbLed);
         drawBackground(offBitmap, context, size, CPoint(0, 0), bTransparencyEnabled);
         CRect lit(size);
         CPoint from(0, 0);
@@ -639,4 +668,6 @@ void CVuMeter::draw(CDrawContext* context) {
     setDirty(false);
 }
 
-bool CVuMeter::isTypeOf(const char* type) const { return sameName(type, "CVuMeter") || CControl::isTypeOf(type); }
+bool CVuMeter::isTypeOf(const char* type) const {
+    return sameName(type, "CVuMeter") || CControl::isTypeOf(type);
+}

@@ -9,8 +9,8 @@
 // the whole range (times the zoom factor while Shift is held). Alt swaps the two modes.
 class CKnob : public CControl {
 public:
-    CKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background, CBitmap* handle,
-          const CPoint& offset = CPoint(0, 0));
+    CKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
+          CBitmap* handle, const CPoint& offset = CPoint(0, 0));
     ~CKnob() override;
 
     void draw(CDrawContext* context) override;
@@ -81,14 +81,14 @@ private:
 class CSlider : public CControl {
 public:
     // The handle's travel from minPos to maxPos (parent coordinates, along the slider's axis).
-    CSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos, int32_t maxPos,
-            CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0),
-            int32_t style = kLeft | kHorizontal);
+    CSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos,
+            int32_t maxPos, CBitmap* handle, CBitmap* background,
+            const CPoint& offset = CPoint(0, 0), int32_t style = kLeft | kHorizontal);
     // The handle starts at offsetHandle (view coordinates) and travels rangeHandle pixels minus
     // its own size.
     CSlider(const CRect& size, CControlListener* listener, int32_t tag, const CPoint& offsetHandle,
-            int32_t rangeHandle, CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0),
-            int32_t style = kLeft | kHorizontal);
+            int32_t rangeHandle, CBitmap* handle, CBitmap* background,
+            const CPoint& offset = CPoint(0, 0), int32_t style = kLeft | kHorizontal);
     ~CSlider() override;
 
     void draw(CDrawContext* context) override;
@@ -120,7 +120,9 @@ public:
 protected:
     float normalizedValue() const;
     bool isHorizontal() const { return (style & kHorizontal) != 0; }
-    bool isInverted() const { return isHorizontal() ? (style & kRight) != 0 : (style & kBottom) != 0; }
+    bool isInverted() const {
+        return isHorizontal() ? (style & kRight) != 0 : (style & kBottom) != 0;
+    }
 
     CPoint offset;
     CPoint offsetHandle;
@@ -142,22 +144,24 @@ protected:
 
 class CVerticalSlider : public CSlider {
 public:
-    CVerticalSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos, int32_t maxPos,
-                    CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0),
-                    int32_t style = kBottom);
-    CVerticalSlider(const CRect& size, CControlListener* listener, int32_t tag, const CPoint& offsetHandle,
-                    int32_t rangeHandle, CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0),
+    CVerticalSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos,
+                    int32_t maxPos, CBitmap* handle, CBitmap* background,
+                    const CPoint& offset = CPoint(0, 0), int32_t style = kBottom);
+    CVerticalSlider(const CRect& size, CControlListener* listener, int32_t tag,
+                    const CPoint& offsetHandle, int32_t rangeHandle, CBitmap* handle,
+                    CBitmap* background, const CPoint& offset = CPoint(0, 0),
                     int32_t style = kBottom);
 };
 
 class CHorizontalSlider : public CSlider {
 public:
-    CHorizontalSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos, int32_t maxPos,
-                      CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0),
-                      int32_t style = kRight);
-    CHorizontalSlider(const CRect& size, CControlListener* listener, int32_t tag, const CPoint& offsetHandle,
-                      int32_t rangeHandle, CBitmap* handle, CBitmap* background,
+    CHorizontalSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos,
+                      int32_t maxPos, CBitmap* handle, CBitmap* background,
                       const CPoint& offset = CPoint(0, 0), int32_t style = kRight);
+    CHorizontalSlider(const CRect& size, CControlListener* listener, int32_t tag,
+                      const CPoint& offsetHandle, int32_t rangeHandle, CBitmap* handle,
+                      CBitmap* background, const CPoint& offset = CPoint(0, 0),
+                      int32_t style = kRight);
 };
 
 // What the push button and the two-state button share: two images (off above on) drawn from
@@ -166,8 +170,8 @@ public:
 // button's own.
 class CPressButton : public CControl, public IMultiBitmapControl {
 public:
-    CPressButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
-                 CBitmap* background, const CPoint& offset);
+    CPressButton(const CRect& size, CControlListener* listener, int32_t tag,
+                 CCoord heightOfOneImage, CBitmap* background, const CPoint& offset);
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(const CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(const CPoint& where, int32_t buttons) override;
@@ -196,8 +200,8 @@ class CMovieButton : public CPressButton {
 public:
     CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                  const CPoint& offset = CPoint(0, 0));
-    CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
-                 CBitmap* background, const CPoint& offset = CPoint(0, 0));
+    CMovieButton(const CRect& size, CControlListener* listener, int32_t tag,
+                 CCoord heightOfOneImage, CBitmap* background, const CPoint& offset = CPoint(0, 0));
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseUp(const CPoint& where, int32_t buttons) override;
     bool isTypeOf(const char* type) const override;
@@ -259,11 +263,11 @@ protected:
 class CHorizontalSwitch : public CMovieBitmap {
 public:
     // One image as wide as the view, side by side; positions = bitmap width / view width.
-    CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
-                      const CPoint& offset = CPoint(0, 0));
-    CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
-                      CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background,
-                      const CPoint& offset = CPoint(0, 0));
+    CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag,
+                      CBitmap* background, const CPoint& offset = CPoint(0, 0));
+    CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag,
+                      int32_t subPixmaps, CCoord heightOfOneImage, int32_t maxPositions,
+                      CBitmap* background, const CPoint& offset = CPoint(0, 0));
     void draw(CDrawContext* context) override;
     bool isTypeOf(const char* type) const override;
     int32_t getMaxPositions() const { return maxPositions; }
@@ -278,8 +282,9 @@ class CRockerSwitch : public CControl, public IMultiBitmapControl {
 public:
     CRockerSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                   const CPoint& offset = CPoint(0, 0), int32_t style = kHorizontal);
-    CRockerSwitch(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
-                  CBitmap* background, const CPoint& offset = CPoint(0, 0), int32_t style = kHorizontal);
+    CRockerSwitch(const CRect& size, CControlListener* listener, int32_t tag,
+                  CCoord heightOfOneImage, CBitmap* background, const CPoint& offset = CPoint(0, 0),
+                  int32_t style = kHorizontal);
     void draw(CDrawContext* context) override;
     bool isTypeOf(const char* type) const override;
 
@@ -306,7 +311,8 @@ protected:
 // bottom, or from the left with kHorizontal), the unlit one for the rest.
 class CVuMeter : public CControl {
 public:
-    CVuMeter(const CRect& size, CBitmap* onBitmap, CBitmap* offBitmap, int32_t nbLed, int32_t style = kVertical);
+    CVuMeter(const CRect& size, CBitmap* onBitmap, CBitmap* offBitmap, int32_t nbLed,
+             int32_t style = kVertical);
     ~CVuMeter() override;
     void draw(CDrawContext* context) override;
     bool isTypeOf(const char* type) const override;

@@ -25,8 +25,8 @@ CCoord toSurface(CCoord v, CCoord origin) {
 }
 
 CRect toSurface(const CRect& r, const CPoint& origin) {
-    return CRect(toSurface(r.left, origin.x), toSurface(r.top, origin.y), toSurface(r.right, origin.x),
-                 toSurface(r.bottom, origin.y));
+    return CRect(toSurface(r.left, origin.x), toSurface(r.top, origin.y),
+                 toSurface(r.right, origin.x), toSurface(r.bottom, origin.y));
 }
 
 bool withinLimit(CCoord v, CCoord origin) {
@@ -41,7 +41,8 @@ inline uint8_t mix(uint8_t d, uint8_t s, unsigned a) {
 }  // namespace
 
 CDrawContext::CDrawContext(const CDrawSurface& s) : surface(s) {
-    if (surface.pixels == nullptr || surface.width < 0 || surface.height < 0 || surface.stride < surface.width * 4)
+    if (surface.pixels == nullptr || surface.width < 0 || surface.height < 0 ||
+        surface.stride < surface.width * 4)
         surface = CDrawSurface{};
     resetClipRect();
 }
@@ -66,7 +67,8 @@ void CDrawContext::setFont(CFont f, int32_t size, int32_t) {
 
 void CDrawContext::blendPixel(CCoord x, CCoord y, const CColor& c) {
     if (!clipRect.pointInside(CPoint(x, y)) || c.alpha == 0) return;
-    uint8_t* p = surface.pixels + static_cast<size_t>(y) * surface.stride + static_cast<size_t>(x) * 4;
+    uint8_t* p =
+            surface.pixels + static_cast<size_t>(y) * surface.stride + static_cast<size_t>(x) * 4;
     if (c.alpha == 255) {
         p[0] = c.blue;
         p[1] = c.green;
@@ -93,8 +95,8 @@ void CDrawContext::plotPen(CCoord x, CCoord y, const CColor& c) {
 void CDrawContext::lineTo(const CPoint& point) {
     const CPoint from = penPosition;
     penPosition = point;
-    if (!withinLimit(from.x, offset.x) || !withinLimit(from.y, offset.y) || !withinLimit(point.x, offset.x) ||
-        !withinLimit(point.y, offset.y))
+    if (!withinLimit(from.x, offset.x) || !withinLimit(from.y, offset.y) ||
+        !withinLimit(point.x, offset.x) || !withinLimit(point.y, offset.y))
         return;  // nonsense coordinates: nothing is drawn
     CCoord x0 = from.x + offset.x, y0 = from.y + offset.y;
     const CCoord x1 = point.x + offset.x, y1 = point.y + offset.y;
@@ -163,8 +165,10 @@ void CDrawContext::drawPolygon(const CPoint* points, int32_t count, CDrawStyle s
             std::sort(crossings.begin(), crossings.end());
             for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
                 const double limit = static_cast<double>(kCoordLimit);
-                const auto from = static_cast<CCoord>(std::clamp(std::ceil(crossings[i] - 0.5), -limit, limit));
-                const auto to = static_cast<CCoord>(std::clamp(std::ceil(crossings[i + 1] - 0.5), -limit, limit));
+                const auto from = static_cast<CCoord>(
+                        std::clamp(std::ceil(crossings[i] - 0.5), -limit, limit));
+                const auto to = static_cast<CCoord>(
+                        std::clamp(std::ceil(crossings[i + 1] - 0.5), -limit, limit));
                 fillSurfaceRect(toSurface(CRect(from, y, to, y + 1), offset), fillColor);
             }
         }
@@ -197,7 +201,8 @@ void CDrawContext::drawText(const char* text, CCoord x, CCoord top, const CRect&
     clipRect = saved;
 }
 
-void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, CHoriTxtAlign align) {
+void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque,
+                              CHoriTxtAlign align) {
     if (text == nullptr) return;
     if (opaque) fillRect(rect);
     const int64_t width = getStringWidth(text);
@@ -211,7 +216,9 @@ void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, 
     CRect clip = toSurface(rect, offset);
     clip.bound(clipRect);
     if (clip.isEmpty()) return;
-    const auto limited = [](int64_t v) { return static_cast<CCoord>(std::clamp(v, -kCoordLimit, kCoordLimit)); };
+    const auto limited = [](int64_t v) {
+        return static_cast<CCoord>(std::clamp(v, -kCoordLimit, kCoordLimit));
+    };
     drawText(text, toSurface(limited(x), offset.x), toSurface(limited(top), offset.y), clip);
 }
 
@@ -226,20 +233,24 @@ CCoord CDrawContext::getStringWidth(const char* text) const {
     return builtinfont::textWidth(text, fontScale());
 }
 
-void CDrawContext::drawBitmapPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
-                                    const CRect& dest, const CPoint& srcOffset, CBlitMode mode, uint8_t alpha,
-                                    const CColor& key) {
+void CDrawContext::drawBitmapPixels(const uint8_t* pixels, int32_t width, int32_t height,
+                                    int32_t stride, const CRect& dest, const CPoint& srcOffset,
+                                    CBlitMode mode, uint8_t alpha, const CColor& key) {
     if (pixels == nullptr || width <= 0 || height <= 0 || stride < width * 4 || alpha == 0) return;
     // Destination in surface coordinates, limited by the source's extent and the clip.
     CRect d = toSurface(dest, offset);
-    if (std::abs(int64_t{srcOffset.x}) >= kCoordLimit || std::abs(int64_t{srcOffset.y}) >= kCoordLimit) return;
+    if (std::abs(int64_t{srcOffset.x}) >= kCoordLimit ||
+        std::abs(int64_t{srcOffset.y}) >= kCoordLimit)
+        return;
     const CCoord sx0 = srcOffset.x - d.left, sy0 = srcOffset.y - d.top;  // source = surface + s0
     CRect sourceExtent(-sx0, -sy0, width - sx0, height - sy0);
     d.bound(sourceExtent);
     d.bound(clipRect);
     for (CCoord y = d.top; y < d.bottom; ++y) {
-        const uint8_t* s = pixels + static_cast<size_t>(y + sy0) * stride + static_cast<size_t>(d.left + sx0) * 4;
-        uint8_t* p = surface.pixels + static_cast<size_t>(y) * surface.stride + static_cast<size_t>(d.left) * 4;
+        const uint8_t* s = pixels + static_cast<size_t>(y + sy0) * stride +
+                           static_cast<size_t>(d.left + sx0) * 4;
+        uint8_t* p = surface.pixels + static_cast<size_t>(y) * surface.stride +
+                     static_cast<size_t>(d.left) * 4;
         for (CCoord x = d.left; x < d.right; ++x, s += 4, p += 4) {
             switch (mode) {
                 case CBlitMode::kColourKey:

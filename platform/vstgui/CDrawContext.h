@@ -67,7 +67,8 @@ public:
 
     // Text in the font colour, centred vertically in the rectangle and aligned as asked;
     // opaque fills the rectangle with the fill colour first. Clipped to the rectangle.
-    void drawString(const char* text, const CRect& rect, bool opaque = false, CHoriTxtAlign align = kCenterText);
+    void drawString(const char* text, const CRect& rect, bool opaque = false,
+                    CHoriTxtAlign align = kCenterText);
     // Text whose left bottom corner is the point.
     void drawString(const char* text, const CPoint& leftBottom);
     CCoord getStringWidth(const char* text) const;
@@ -75,9 +76,9 @@ public:
     // Copies a region of a BGRA buffer to dest (local coordinates), reading from srcOffset.
     // The copy is as large as dest and stops at the buffer's edges; alpha (0..255) scales a
     // premultiplied source.
-    void drawBitmapPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride, const CRect& dest,
-                          const CPoint& srcOffset, CBlitMode mode, uint8_t alpha = 255,
-                          const CColor& key = kMagentaCColor);
+    void drawBitmapPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                          const CRect& dest, const CPoint& srcOffset, CBlitMode mode,
+                          uint8_t alpha = 255, const CColor& key = kMagentaCColor);
 
 private:
     int32_t fontScale() const { return fontSize >= 16 ? 2 : 1; }

@@ -18,7 +18,9 @@ std::string fieldText(const char* field, size_t size) {
 
 VstInt32 CFileSelector::run(VstFileSelect* request) {
     (void)effect;
-    if (request == nullptr || (request->command != kVstFileLoad && request->command != kVstFileSave)) return 0;
+    if (request == nullptr ||
+        (request->command != kVstFileLoad && request->command != kVstFileSave))
+        return 0;
     if (request->returnPath == nullptr || request->sizeReturnPath <= 0) return 0;
     IFileSelectorProvider* provider = getFileSelectorProvider();
     if (provider == nullptr) return 0;
@@ -34,7 +36,8 @@ VstInt32 CFileSelector::run(VstFileSelect* request) {
             if (!extension.empty()) question.extensions.push_back(extension);
         }
     const std::optional<std::string> path = provider->selectFile(question);
-    if (!path || path->empty() || path->size() + 1 > static_cast<size_t>(request->sizeReturnPath)) return 0;
+    if (!path || path->empty() || path->size() + 1 > static_cast<size_t>(request->sizeReturnPath))
+        return 0;
     std::memcpy(request->returnPath, path->c_str(), path->size() + 1);
     return 1;
 }

@@ -17,7 +17,8 @@ std::vector<CFrame*>& frames() {
 const std::vector<CFrame*>& CFrame::liveFrames() { return frames(); }
 
 CFrame::CFrame(const CRect& rect, void* systemWindow, VSTGUIEditorInterface* editor)
-    : CViewContainer(CRect(0, 0, rect.width(), rect.height()), this), pSystemWindow(systemWindow), pEditor(editor) {
+    : CViewContainer(CRect(0, 0, rect.width(), rect.height()), this), pSystemWindow(systemWindow),
+      pEditor(editor) {
     pParentFrame = this;
     bIsAttached = true;
     allocateSurface();
@@ -34,7 +35,8 @@ CFrame::~CFrame() {
 
 void CFrame::allocateSurface() {
     CCoord w = std::max<CCoord>(0, size.width()), h = std::max<CCoord>(0, size.height());
-    if (w > kMaxPngSide || h > kMaxPngSide || int64_t{w} * h > kMaxPngPixels) w = h = 0;  // refused: no surface
+    if (w > kMaxPngSide || h > kMaxPngSide || int64_t{w} * h > kMaxPngPixels)
+        w = h = 0;  // refused: no surface
     surfaceMemory.assign(static_cast<size_t>(w) * h * 4, 0);
     surface = CDrawSurface{surfaceMemory.empty() ? nullptr : surfaceMemory.data(), w, h, w * 4};
     needsFullRedraw = true;
@@ -112,13 +114,15 @@ void CFrame::updateMouseOver(const CPoint& where, int32_t buttons) {
     CView* old = pMouseOverView;
     pMouseOverView = over;
     if (old != nullptr) old->onMouseExited(old->frameToParent(where), buttons);
-    if (over != nullptr && over == pMouseOverView) over->onMouseEntered(over->frameToParent(where), buttons);
+    if (over != nullptr && over == pMouseOverView)
+        over->onMouseEntered(over->frameToParent(where), buttons);
 }
 
 CMouseEventResult CFrame::onMouseDown(const CPoint& where, int32_t buttons) {
     if (pModalView != nullptr) {
         const CPoint p = pModalView->frameToParent(where);
-        if (!pModalView->isVisible() || !pModalView->hitTest(p, buttons)) return kMouseEventNotHandled;
+        if (!pModalView->isVisible() || !pModalView->hitTest(p, buttons))
+            return kMouseEventNotHandled;
         const CMouseEventResult result = pModalView->onMouseDown(p, buttons);
         if (result == kMouseEventHandled) mouseDownView = pModalView;
         return result;

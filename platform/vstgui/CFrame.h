@@ -93,7 +93,9 @@ public:
     bool isTracking() const { return tracking; }
     VSTGUIEditorInterface* getEditor() const { return pEditor; }
     void* getSystemWindow() const { return pSystemWindow; }
-    int32_t getKnobMode() const { return pEditor != nullptr ? pEditor->getKnobMode() : kCircularMode; }
+    int32_t getKnobMode() const {
+        return pEditor != nullptr ? pEditor->getKnobMode() : kCircularMode;
+    }
     void beginEdit(int32_t tag);
     void endEdit(int32_t tag);
 
@@ -104,7 +106,8 @@ public:
     using CViewContainer::onWheel;
     // The modal view, else the direct child under the point; false while a view holds the
     // mouse capture.
-    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance,
+                 int32_t buttons) override;
     // The focus view, then the modal view.
     int32_t onKeyDown(VstKeyCode& keyCode) override;
     int32_t onKeyUp(VstKeyCode& keyCode) override;

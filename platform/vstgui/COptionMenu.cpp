@@ -12,7 +12,8 @@
 
 CMenuItem::CMenuItem(const char* t, int32_t f) : title(t != nullptr ? t : ""), flags(f) {}
 
-CMenuItem::CMenuItem(const char* t, COptionMenu* menu) : title(t != nullptr ? t : ""), flags(kNoFlags) {
+CMenuItem::CMenuItem(const char* t, COptionMenu* menu)
+    : title(t != nullptr ? t : ""), flags(kNoFlags) {
     setSubmenu(menu);
 }
 
@@ -139,7 +140,8 @@ bool COptionMenu::checkEntry(int32_t index, bool state) {
 }
 
 bool COptionMenu::checkEntryAlone(int32_t index) {
-    for (int32_t i = 0; i < getNbEntries(); ++i) items[static_cast<size_t>(i)]->setChecked(i == index);
+    for (int32_t i = 0; i < getNbEntries(); ++i)
+        items[static_cast<size_t>(i)]->setChecked(i == index);
     return index >= -1 && index < getNbEntries();
 }
 
@@ -199,20 +201,23 @@ void COptionMenu::takeFocus() {
     COptionMenu* chosen = nullptr;
     int32_t index = -1;
     IPopupMenuProvider* provider = getPopupMenuProvider();
-    const bool picked = provider != nullptr && provider->popup(*this, getFrameRect().getTopLeft(), chosen, index);
+    const bool picked = provider != nullptr &&
+                        provider->popup(*this, getFrameRect().getTopLeft(), chosen, index);
     popupOpen = false;
     lastResult = -1;
     lastMenu = nullptr;
     // Only an enabled, plain entry of this menu tree counts as a choice.
     if (picked && chosen != nullptr && holdsMenu(chosen)) {
         const CMenuItem* item = chosen->getEntry(index);
-        if (item != nullptr && !item->isSeparator() && item->isEnabled() && item->getSubmenu() == nullptr) {
+        if (item != nullptr && !item->isSeparator() && item->isEnabled() &&
+            item->getSubmenu() == nullptr) {
             lastResult = index;
             lastMenu = chosen;
             chosen->remember();
             chosen->setValue(static_cast<float>(index));
             chosen->setDirty(true);
-            CControlListener* target = chosen->getListener() != nullptr ? chosen->getListener() : getListener();
+            CControlListener* target =
+                    chosen->getListener() != nullptr ? chosen->getListener() : getListener();
             if (target != nullptr) target->valueChanged(chosen);
             chosen->forget();
         }
@@ -228,5 +233,6 @@ void COptionMenu::takeFocus() {
 void COptionMenu::looseFocus() { setDirty(true); }
 
 bool COptionMenu::isTypeOf(const char* type) const {
-    return (type != nullptr && std::strcmp(type, "COptionMenu") == 0) || CParamDisplay::isTypeOf(type);
+    return (type != nullptr && std::strcmp(type, "COptionMenu") == 0) ||
+           CParamDisplay::isTypeOf(type);
 }

@@ -52,8 +52,8 @@ private:
 class COptionMenu : public CParamDisplay {
 public:
     // bgWhenClick: the bitmap drawn while the pop-up is open (may be null).
-    COptionMenu(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background = nullptr,
-                CBitmap* bgWhenClick = nullptr, int32_t style = 0);
+    COptionMenu(const CRect& size, CControlListener* listener, int32_t tag,
+                CBitmap* background = nullptr, CBitmap* bgWhenClick = nullptr, int32_t style = 0);
     ~COptionMenu() override;
 
     // Takes over the caller's reference; index -1 appends. Null for a null item.
@@ -61,7 +61,8 @@ public:
     // A submenu entry (the menu retains the submenu); null for a menu that holds this one.
     virtual CMenuItem* addEntry(COptionMenu* submenu, const char* title);
     // A text entry (copied); the text "-" makes a separator.
-    virtual CMenuItem* addEntry(const char* title, int32_t index = -1, int32_t itemFlags = CMenuItem::kNoFlags);
+    virtual CMenuItem* addEntry(const char* title, int32_t index = -1,
+                                int32_t itemFlags = CMenuItem::kNoFlags);
     virtual CMenuItem* addSeparator(int32_t index = -1);
     virtual bool removeEntry(int32_t index);
     virtual bool removeAllEntry();

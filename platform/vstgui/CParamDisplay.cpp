@@ -93,8 +93,8 @@ bool CTextLabel::isTypeOf(const char* type) const {
 
 // ---- CTextEdit ----
 
-CTextEdit::CTextEdit(const CRect& rect, CControlListener* l, int32_t t, const char* txt, CBitmap* background,
-                     int32_t s)
+CTextEdit::CTextEdit(const CRect& rect, CControlListener* l, int32_t t, const char* txt,
+                     CBitmap* background, int32_t s)
     : CParamDisplay(rect, background, s) {
     listener = l;
     tag = t;
@@ -170,7 +170,8 @@ void CTextEdit::looseFocus() {
     closing = true;
     typing = false;
     setText(typedText.c_str());
-    if (CFrame* frame = getFrame(); frame != nullptr && frame->getFocusView() == this) frame->setFocusView(nullptr);
+    if (CFrame* frame = getFrame(); frame != nullptr && frame->getFocusView() == this)
+        frame->setFocusView(nullptr);
     // The listener given at construction; a subclass that keeps its own listener reports itself.
     if (listener != nullptr) listener->valueChanged(this);
     setDirty(true);

@@ -50,7 +50,8 @@ protected:
 class CTextLabel : public CParamDisplay {
 public:
     // The text is copied.
-    CTextLabel(const CRect& size, const char* text = nullptr, CBitmap* background = nullptr, int32_t style = 0);
+    CTextLabel(const CRect& size, const char* text = nullptr, CBitmap* background = nullptr,
+               int32_t style = 0);
     void draw(CDrawContext* context) override;
     bool isTypeOf(const char* type) const override;
     // Copies the text (null: empty) and marks the label dirty.
@@ -65,8 +66,8 @@ class CTextEdit : public CParamDisplay {
 public:
     static constexpr int32_t kTextSize = 256;  // the buffer: at most 255 characters
 
-    CTextEdit(const CRect& size, CControlListener* listener, int32_t tag, const char* text = nullptr,
-              CBitmap* background = nullptr, int32_t style = 0);
+    CTextEdit(const CRect& size, CControlListener* listener, int32_t tag,
+              const char* text = nullptr, CBitmap* background = nullptr, int32_t style = 0);
 
     // While typing, the typing field (back colour, frame, text); else as CParamDisplay with
     // the text.

@@ -11,14 +11,9 @@
 CView::CView(const CRect& rect) : size(rect), mouseableArea(rect) {}
 
 CView::CView(const CView& other)
-    : CReferenceCounter(other),
-      size(other.size),
-      mouseableArea(other.mouseableArea),
-      pBackground(other.pBackground),
-      bDirty(other.bDirty),
-      bMouseEnabled(other.bMouseEnabled),
-      bTransparencyEnabled(other.bTransparencyEnabled),
-      bWantsFocus(other.bWantsFocus),
+    : CReferenceCounter(other), size(other.size), mouseableArea(other.mouseableArea),
+      pBackground(other.pBackground), bDirty(other.bDirty), bMouseEnabled(other.bMouseEnabled),
+      bTransparencyEnabled(other.bTransparencyEnabled), bWantsFocus(other.bWantsFocus),
       bVisible(other.bVisible) {
     if (pBackground != nullptr) pBackground->remember();
 }
@@ -54,7 +49,9 @@ void CView::invalidRect(const CRect& rect) {
 CMouseEventResult CView::onMouseDown(const CPoint&, int32_t) { return kMouseEventNotImplemented; }
 CMouseEventResult CView::onMouseUp(const CPoint&, int32_t) { return kMouseEventNotImplemented; }
 CMouseEventResult CView::onMouseMoved(const CPoint&, int32_t) { return kMouseEventNotImplemented; }
-CMouseEventResult CView::onMouseEntered(const CPoint&, int32_t) { return kMouseEventNotImplemented; }
+CMouseEventResult CView::onMouseEntered(const CPoint&, int32_t) {
+    return kMouseEventNotImplemented;
+}
 CMouseEventResult CView::onMouseExited(const CPoint&, int32_t) { return kMouseEventNotImplemented; }
 
 bool CView::onWheel(const CPoint&, float, int32_t) { return false; }
@@ -129,11 +126,14 @@ CPoint CView::parentToFrame(const CPoint& parentPoint) const {
     return CPoint(parentPoint.x + origin.x, parentPoint.y + origin.y);
 }
 
-bool CView::isTypeOf(const char* type) const { return type != nullptr && std::strcmp(type, "CView") == 0; }
+bool CView::isTypeOf(const char* type) const {
+    return type != nullptr && std::strcmp(type, "CView") == 0;
+}
 
 // ---- CViewContainer ----
 
-CViewContainer::CViewContainer(const CRect& rect, CFrame* frame, CBitmap* background) : CView(rect) {
+CViewContainer::CViewContainer(const CRect& rect, CFrame* frame, CBitmap* background)
+    : CView(rect) {
     pParentFrame = frame;
     if (background != nullptr) {
         background->remember();
@@ -146,7 +146,8 @@ CViewContainer::~CViewContainer() { CViewContainer::removeAll(true); }
 bool CViewContainer::addView(CView* view) { return addView(view, static_cast<CView*>(nullptr)); }
 
 bool CViewContainer::addView(CView* view, CView* before) {
-    if (view == nullptr || view == this || view->getParentView() != nullptr || isChild(view)) return false;
+    if (view == nullptr || view == this || view->getParentView() != nullptr || isChild(view))
+        return false;
     auto* node = new CCView{view, nullptr, nullptr};
     CCView* next = pFirstView;
     while (next != nullptr && (before == nullptr || next->pView != before)) next = next->pNext;
@@ -209,7 +210,8 @@ bool CViewContainer::removeAll(bool withForget) {
 bool CViewContainer::isChild(const CView* view, bool deep) const {
     for (CCView* node = pFirstView; node != nullptr; node = node->pNext) {
         if (node->pView == view) return true;
-        if (deep && node->pView->isContainer() && static_cast<CViewContainer*>(node->pView)->isChild(view, true))
+        if (deep && node->pView->isContainer() &&
+            static_cast<CViewContainer*>(node->pView)->isChild(view, true))
             return true;
     }
     return false;
@@ -294,7 +296,8 @@ CMouseEventResult CViewContainer::onMouseDown(const CPoint& where, int32_t butto
     mouseDownView = nullptr;
     for (CCView* node = pLastView; node != nullptr; node = node->pPrevious) {
         CView* view = node->pView;
-        if (!view->isVisible() || !view->getMouseEnabled() || !view->hitTest(local, buttons)) continue;
+        if (!view->isVisible() || !view->getMouseEnabled() || !view->hitTest(local, buttons))
+            continue;
         const CMouseEventResult result = view->onMouseDown(local, buttons);
         if (result == kMouseEventNotHandled || result == kMouseEventNotImplemented) continue;
         if (result == kMouseEventHandled) mouseDownView = view;
@@ -315,11 +318,13 @@ CMouseEventResult CViewContainer::onMouseMoved(const CPoint& where, int32_t butt
     return mouseDownView->onMouseMoved(CPoint(where.x - size.left, where.y - size.top), buttons);
 }
 
-bool CViewContainer::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) {
+bool CViewContainer::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance,
+                             int32_t buttons) {
     const CPoint local(where.x - size.left, where.y - size.top);
     for (CCView* node = pLastView; node != nullptr; node = node->pPrevious) {
         CView* view = node->pView;
-        if (!view->isVisible() || !view->getMouseEnabled() || !view->hitTest(local, buttons)) continue;
+        if (!view->isVisible() || !view->getMouseEnabled() || !view->hitTest(local, buttons))
+            continue;
         if (view->onWheel(local, axis, distance, buttons)) return true;
     }
     return false;

@@ -40,7 +40,8 @@ public:
     // The plain form; the axis form calls it, with the horizontal distance negated. A class
     // that overrides one form should bring the other in with `using CView::onWheel;`.
     virtual bool onWheel(const CPoint& where, float distance, int32_t buttons);
-    virtual bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons);
+    virtual bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance,
+                         int32_t buttons);
     // Keys: 1 handled, -1 not handled.
     virtual int32_t onKeyDown(VstKeyCode& keyCode);
     virtual int32_t onKeyUp(VstKeyCode& keyCode);
@@ -164,7 +165,8 @@ public:
     CMouseEventResult onMouseUp(const CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(const CPoint& where, int32_t buttons) override;
     using CView::onWheel;
-    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance,
+                 int32_t buttons) override;
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
     bool isTypeOf(const char* type) const override;

@@ -27,18 +27,21 @@ void errorToJump(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 // Reads the header and sets the transforms that give 8-bit RGBA. Only plain values cross the
 // jump buffer.
-bool readHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height, bool* hasAlpha) {
+bool readHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height,
+                bool* hasAlpha) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
     png_read_info(png, info);
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, width, height, &depth, &colourType, &interlace, nullptr, nullptr);
-    *hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    *hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 ||
+                png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     if (depth == 16) png_set_strip_16(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -56,7 +59,8 @@ bool readRows(png_structp png, png_infop info, png_bytepp rows) {
 
 std::optional<DecodedPng> decodePngPremultiplied(const uint8_t* data, size_t size) {
     if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) return std::nullopt;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, errorToJump, silentWarning);
+    png_structp png =
+            png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, errorToJump, silentWarning);
     if (png == nullptr) return std::nullopt;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -77,7 +81,8 @@ std::optional<DecodedPng> decodePngPremultiplied(const uint8_t* data, size_t siz
         image.hasAlpha = hasAlpha;
         image.pixels.resize(static_cast<size_t>(width) * height * 4);
         std::vector<png_bytep> rows(height);
-        for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.pixels.data() + static_cast<size_t>(y) * width * 4;
+        for (png_uint_32 y = 0; y < height; ++y)
+            rows[y] = image.pixels.data() + static_cast<size_t>(y) * width * 4;
         if (readRows(png, info, rows.data())) {
             // RGBA to premultiplied BGRA.
             uint8_t* p = image.pixels.data();
@@ -106,7 +111,8 @@ void writeToVector(png_structp png, png_bytep data, png_size_t length) {
 
 void flushNothing(png_structp) {}
 
-bool writeImage(png_structp png, png_infop info, int32_t width, int32_t height, bool withAlpha, png_bytepp rows) {
+bool writeImage(png_structp png, png_infop info, int32_t width, int32_t height, bool withAlpha,
+                png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -119,11 +125,11 @@ bool writeImage(png_structp png, png_infop info, int32_t width, int32_t height, 
 
 }  // namespace
 
-bool encodePngBGRA(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride, bool withAlpha,
-                   std::vector<uint8_t>& out) {
+bool encodePngBGRA(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                   bool withAlpha, std::vector<uint8_t>& out) {
     out.clear();
-    if (pixels == nullptr || width <= 0 || height <= 0 || width > kMaxPngSide || height > kMaxPngSide ||
-        stride < width * 4)
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > kMaxPngSide ||
+        height > kMaxPngSide || stride < width * 4)
         return false;
     const int channels = withAlpha ? 4 : 3;
     std::vector<uint8_t> converted(static_cast<size_t>(width) * height * channels);
@@ -139,7 +145,8 @@ bool encodePngBGRA(const uint8_t* pixels, int32_t width, int32_t height, int32_t
             if (withAlpha) d[3] = s[3];
         }
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, errorToJump, silentWarning);
+    png_structp png =
+            png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, errorToJump, silentWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -153,8 +160,8 @@ bool encodePngBGRA(const uint8_t* pixels, int32_t width, int32_t height, int32_t
     return ok;
 }
 
-bool writePngBGRA(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
-                  bool withAlpha) {
+bool writePngBGRA(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
+                  int32_t stride, bool withAlpha) {
     std::vector<uint8_t> bytes;
     if (!encodePngBGRA(pixels, width, height, stride, withAlpha, bytes)) return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");

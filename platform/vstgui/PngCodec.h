@@ -27,8 +27,8 @@ std::optional<DecodedPng> decodePngPremultiplied(const uint8_t* data, size_t siz
 
 // Encodes a BGRA buffer as an 8-bit RGB PNG (withAlpha false: the alpha bytes are ignored) or
 // RGBA PNG (withAlpha true: the bytes are written as they are). False on bad arguments.
-bool encodePngBGRA(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride, bool withAlpha,
-                   std::vector<uint8_t>& out);
+bool encodePngBGRA(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                   bool withAlpha, std::vector<uint8_t>& out);
 // The same, written to a file.
-bool writePngBGRA(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
-                  bool withAlpha);
+bool writePngBGRA(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
+                  int32_t stride, bool withAlpha);

@@ -57,7 +57,8 @@ std::optional<std::string> ScriptedFileSelector::selectFile(const CFileSelectorR
     return path;
 }
 
-ScopedProviders::ScopedProviders(IPopupMenuProvider* popup, ITextEditProvider* text, IFileSelectorProvider* files)
+ScopedProviders::ScopedProviders(IPopupMenuProvider* popup, ITextEditProvider* text,
+                                 IFileSelectorProvider* files)
     : oldPopup(popupProvider), oldText(textProvider), oldFiles(fileProvider) {
     popupProvider = popup;
     textProvider = text;

@@ -21,7 +21,8 @@ public:
     // Shows menu (with its submenus) at where (frame coordinates). On a choice, sets the menu
     // that holds the chosen entry (menu itself or one of its submenus, at any depth) and the
     // entry's index in it (separators counted) and answers true; false when nothing was chosen.
-    virtual bool popup(COptionMenu& menu, const CPoint& where, COptionMenu*& chosenMenu, int32_t& chosenIndex) = 0;
+    virtual bool popup(COptionMenu& menu, const CPoint& where, COptionMenu*& chosenMenu,
+                       int32_t& chosenIndex) = 0;
 };
 
 class ITextEditProvider {
@@ -34,7 +35,7 @@ public:
 };
 
 struct CFileSelectorRequest {
-    bool save = false;                    // a save dialog, else an open dialog
+    bool save = false;  // a save dialog, else an open dialog
     std::string title;
     std::string initialPath;
     std::vector<std::string> extensions;  // without the dot
@@ -61,7 +62,8 @@ IFileSelectorProvider* getFileSelectorProvider();
 // menus it was shown and where.
 class ScriptedPopupMenu : public IPopupMenuProvider {
 public:
-    bool popup(COptionMenu& menu, const CPoint& where, COptionMenu*& chosenMenu, int32_t& chosenIndex) override;
+    bool popup(COptionMenu& menu, const CPoint& where, COptionMenu*& chosenMenu,
+               int32_t& chosenIndex) override;
     void choose(std::vector<int32_t> path) { answers.push_back(std::move(path)); }
     struct Shown {
         COptionMenu* menu;
@@ -78,7 +80,9 @@ public:
 class ScriptedTextEdit : public ITextEditProvider {
 public:
     bool editText(CTextEdit& field, const CRect& rect, std::string& text) override;
-    void type(std::string text, bool withReturn = true) { answers.push_back({std::move(text), withReturn}); }
+    void type(std::string text, bool withReturn = true) {
+        answers.push_back({std::move(text), withReturn});
+    }
     struct Answer {
         std::string text;
         bool withReturn;
@@ -100,7 +104,8 @@ public:
 // Installs providers for one scope and restores the previous ones.
 class ScopedProviders {
 public:
-    ScopedProviders(IPopupMenuProvider* popup, ITextEditProvider* text, IFileSelectorProvider* files);
+    ScopedProviders(IPopupMenuProvider* popup, ITextEditProvider* text,
+                    IFileSelectorProvider* files);
     ~ScopedProviders();
     ScopedProviders(const ScopedProviders&) = delete;
     ScopedProviders& operator=(const ScopedProviders&) = delete;

@@ -14,14 +14,15 @@ inline CMouseEventResult click(CFrame& frame, const CPoint& where, int32_t butto
     return result;
 }
 
-inline CMouseEventResult doubleClick(CFrame& frame, const CPoint& where, int32_t buttons = kLButton) {
+inline CMouseEventResult doubleClick(CFrame& frame, const CPoint& where,
+                                     int32_t buttons = kLButton) {
     click(frame, where, buttons);
     return click(frame, where, buttons | kDoubleClick);
 }
 
 // Press at from, move to to in steps equal moves (at least 1), release there.
-inline CMouseEventResult drag(CFrame& frame, const CPoint& from, const CPoint& to, int32_t steps = 8,
-                              int32_t buttons = kLButton) {
+inline CMouseEventResult drag(CFrame& frame, const CPoint& from, const CPoint& to,
+                              int32_t steps = 8, int32_t buttons = kLButton) {
     if (steps < 1) steps = 1;
     frame.dispatchMouseMoved(from, 0);
     const CMouseEventResult result = frame.dispatchMouseDown(from, buttons);

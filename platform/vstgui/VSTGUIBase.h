@@ -123,7 +123,8 @@ struct CRect {
     CCoord bottom = 0;
 
     constexpr CRect() = default;
-    constexpr CRect(CCoord l, CCoord t, CCoord r, CCoord b) : left(l), top(t), right(r), bottom(b) {}
+    constexpr CRect(CCoord l, CCoord t, CCoord r, CCoord b)
+        : left(l), top(t), right(r), bottom(b) {}
     CRect(const CPoint& origin, const CPoint& size)
         : left(origin.x), top(origin.y), right(origin.x + size.x), bottom(origin.y + size.y) {}
 
@@ -156,7 +157,9 @@ struct CRect {
         return *this;
     }
     // Left and top edges included, right and bottom excluded.
-    bool pointInside(const CPoint& p) const { return p.x >= left && p.y >= top && p.x < right && p.y < bottom; }
+    bool pointInside(const CPoint& p) const {
+        return p.x >= left && p.y >= top && p.x < right && p.y < bottom;
+    }
     bool rectOverlap(const CRect& r) const {
         return r.left < right && r.right > left && r.top < bottom && r.bottom > top;
     }
@@ -186,7 +189,9 @@ struct CRect {
     bool operator!=(const CRect& o) const { return !(*this == o); }
 };
 
-inline bool CPoint::isInside(const CRect& r) const { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+inline bool CPoint::isInside(const CRect& r) const {
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
 
 // A toolkit colour: red, green, blue and alpha bytes (alpha 255 is opaque).
 struct CColor {
@@ -201,7 +206,9 @@ struct CColor {
     bool operator!=(const CColor& o) const { return !(*this == o); }
 };
 
-constexpr CColor MakeCColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return CColor{r, g, b, a}; }
+constexpr CColor MakeCColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    return CColor{r, g, b, a};
+}
 
 inline constexpr CColor kTransparentCColor{255, 255, 255, 0};
 inline constexpr CColor kBlackCColor{0, 0, 0, 255};

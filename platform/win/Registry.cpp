@@ -103,13 +103,15 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 // to case) only. Anything unreadable gives no values.
 Values readValues(const std::filesystem::path& folder) {
     Values values;
-    const std::optional<std::string> text = readFileCapped((folder / kFileName).string(), kMaxRegistryFileSize);
+    const std::optional<std::string> text =
+            readFileCapped((folder / kFileName).string(), kMaxRegistryFileSize);
     if (!text) return values;
     std::unique_ptr<cJSON, void (*)(cJSON*)> root(cJSON_ParseWithLength(text->data(), text->size()),
                                                   cJSON_Delete);
     if (!root || !cJSON_IsObject(root.get())) return values;
     for (const cJSON* item = root->child; item != nullptr; item = item->next) {
-        if (item->string == nullptr || !cJSON_IsString(item) || item->valuestring == nullptr) continue;
+        if (item->string == nullptr || !cJSON_IsString(item) || item->valuestring == nullptr)
+            continue;
         bool seen = false;
         for (const auto& v : values) seen = seen || equalsNoCase(v.first, item->string);
         if (!seen) values.emplace_back(item->string, item->valuestring);
@@ -144,8 +146,8 @@ LONG writeValues(const std::filesystem::path& folder, const Values& values) {
 
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path temp =
-        folder / (std::string(kFileName) + ".tmp." + std::to_string(::getpid()) + "." +
-                  std::to_string(counter.fetch_add(1)));
+            folder / (std::string(kFileName) + ".tmp." + std::to_string(::getpid()) + "." +
+                      std::to_string(counter.fetch_add(1)));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return ERROR_ACCESS_DENIED;
     bool ok = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
@@ -169,7 +171,8 @@ std::optional<std::filesystem::path> configHome() {
     if (xdg != nullptr && *xdg == '/') return std::filesystem::path(xdg);
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0') return std::filesystem::path(home) / ".config";
-    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr && *user->pw_dir)
+    if (const passwd* user = ::getpwuid(::getuid());
+        user != nullptr && user->pw_dir != nullptr && *user->pw_dir)
         return std::filesystem::path(user->pw_dir) / ".config";
     return std::nullopt;
 }

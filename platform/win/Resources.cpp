@@ -20,8 +20,7 @@ Tables& tables() {
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
                return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
            });
 }
@@ -41,7 +40,9 @@ std::optional<ResourceBytes> find(std::string_view type, Match match) {
 }  // namespace
 
 std::optional<ResourceBytes> findResource(std::string_view type, std::string_view name) {
-    return find(type, [name](const ResourceEntry& e) { return e.name != nullptr && equalsNoCase(e.name, name); });
+    return find(type, [name](const ResourceEntry& e) {
+        return e.name != nullptr && equalsNoCase(e.name, name);
+    });
 }
 
 std::optional<ResourceBytes> findResource(std::string_view type, int id) {

@@ -9,7 +9,8 @@ namespace {
 std::uint64_t steadyMilliseconds() {
     using namespace std::chrono;
     static const steady_clock::time_point origin = steady_clock::now();
-    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now() - origin).count());
+    return static_cast<std::uint64_t>(
+            duration_cast<milliseconds>(steady_clock::now() - origin).count());
 }
 
 std::atomic<TickSource> tickSource{nullptr};

@@ -31,9 +31,7 @@ TimerTable& table() {
     return *instance;
 }
 
-UINT limitPeriod(UINT period) {
-    return std::clamp(period, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
-}
+UINT limitPeriod(UINT period) { return std::clamp(period, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM); }
 
 }  // namespace
 
@@ -79,7 +77,8 @@ int pumpMessages() {
     {
         std::lock_guard lock(t.mutex);
         for (const auto& [id, timer] : t.timers)
-            if (timer.owner == self && timer.due <= now) due.push_back({timer.due, timer.order, id});
+            if (timer.owner == self && timer.due <= now)
+                due.push_back({timer.due, timer.order, id});
     }
     std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
@@ -92,7 +91,8 @@ int pumpMessages() {
             std::lock_guard lock(t.mutex);
             auto found = t.timers.find(d.id);
             // Killed, restarted or taken over by an earlier callback: skip.
-            if (found == t.timers.end() || found->second.owner != self || found->second.order != d.order)
+            if (found == t.timers.end() || found->second.owner != self ||
+                found->second.order != d.order)
                 continue;
             found->second.due = now + found->second.period;
             proc = found->second.proc;

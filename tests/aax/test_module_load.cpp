@@ -14,110 +14,116 @@
 namespace {
 
 class LoadedModule : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // Kept mapped after dlclose: the module's process-wide services (timer table, resource
-    // tables, preference store) live until the process ends, and stay reachable that way.
-    handle = ::dlopen(QUAVORINE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    ASSERT_NE(handle, nullptr) << ::dlerror();
-    startup = entry<ACFStartupProc>("ACFStartup");
-    shutdown = entry<ACFShutdownProc>("ACFShutdown");
-    registerPlugin = entry<ACFRegisterPluginProc>("ACFRegisterPlugin");
-    registerComponent = entry<ACFRegisterComponentProc>("ACFRegisterComponent");
-    classFactory = entry<ACFGetClassFactoryProc>("ACFGetClassFactory");
-    canUnload = entry<ACFCanUnloadNowProc>("ACFCanUnloadNow");
-    ASSERT_EQ(startup(nullptr), AAX_SUCCESS);
-  }
-  void TearDown() override {
-    if (!handle) return;
-    EXPECT_EQ(canUnload(nullptr), AAX_SUCCESS);
-    EXPECT_EQ(shutdown(nullptr), AAX_SUCCESS);
-    ::dlclose(handle);
-  }
-  template <typename T>
-  T entry(const char* name) {
-    void* symbol = ::dlsym(handle, name);
-    EXPECT_NE(symbol, nullptr) << name;
-    return reinterpret_cast<T>(symbol);
-  }
+protected:
+    void SetUp() override {
+        // Kept mapped after dlclose: the module's process-wide services (timer table, resource
+        // tables, preference store) live until the process ends, and stay reachable that way.
+        handle = ::dlopen(QUAVORINE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        ASSERT_NE(handle, nullptr) << ::dlerror();
+        startup = entry<ACFStartupProc>("ACFStartup");
+        shutdown = entry<ACFShutdownProc>("ACFShutdown");
+        registerPlugin = entry<ACFRegisterPluginProc>("ACFRegisterPlugin");
+        registerComponent = entry<ACFRegisterComponentProc>("ACFRegisterComponent");
+        classFactory = entry<ACFGetClassFactoryProc>("ACFGetClassFactory");
+        canUnload = entry<ACFCanUnloadNowProc>("ACFCanUnloadNow");
+        ASSERT_EQ(startup(nullptr), AAX_SUCCESS);
+    }
+    void TearDown() override {
+        if (!handle) return;
+        EXPECT_EQ(canUnload(nullptr), AAX_SUCCESS);
+        EXPECT_EQ(shutdown(nullptr), AAX_SUCCESS);
+        ::dlclose(handle);
+    }
+    template <typename T>
+    T entry(const char* name) {
+        void* symbol = ::dlsym(handle, name);
+        EXPECT_NE(symbol, nullptr) << name;
+        return reinterpret_cast<T>(symbol);
+    }
 
-  void* handle = nullptr;
-  ACFStartupProc startup = nullptr;
-  ACFShutdownProc shutdown = nullptr;
-  ACFRegisterPluginProc registerPlugin = nullptr;
-  ACFRegisterComponentProc registerComponent = nullptr;
-  ACFGetClassFactoryProc classFactory = nullptr;
-  ACFCanUnloadNowProc canUnload = nullptr;
+    void* handle = nullptr;
+    ACFStartupProc startup = nullptr;
+    ACFShutdownProc shutdown = nullptr;
+    ACFRegisterPluginProc registerPlugin = nullptr;
+    ACFRegisterComponentProc registerComponent = nullptr;
+    ACFGetClassFactoryProc classFactory = nullptr;
+    ACFCanUnloadNowProc canUnload = nullptr;
 };
 
 TEST_F(LoadedModule, ExportsOnlyTheEntryPoints) {
-  for (const char* name : kACFEntryPointNames) EXPECT_NE(::dlsym(handle, name), nullptr) << name;
-  for (const char* hidden : {"GetEffectDescriptions", "_Z21GetEffectDescriptionsP15AAX_ICollection",
-                             "_Z20createEffectInstancePFlP7AEffectiilPvfE", "_ZN3win12pumpMessagesEv",
-                             "_Z19AAXWrap_RenderAudioPKP13RenderContextPKv"})
-    EXPECT_EQ(::dlsym(handle, hidden), nullptr) << hidden;
+    for (const char* name : kACFEntryPointNames) EXPECT_NE(::dlsym(handle, name), nullptr) << name;
+    for (const char* hidden :
+         {"GetEffectDescriptions", "_Z21GetEffectDescriptionsP15AAX_ICollection",
+          "_Z20createEffectInstancePFlP7AEffectiilPvfE", "_ZN3win12pumpMessagesEv",
+          "_Z19AAXWrap_RenderAudioPKP13RenderContextPKv"})
+        EXPECT_EQ(::dlsym(handle, hidden), nullptr) << hidden;
 }
 
 TEST_F(LoadedModule, DescribesTwoComponents) {
-  AAX_Ref<AAX_IPluginDefinition> definition;
-  ASSERT_EQ(registerPlugin(nullptr, definition.put()), AAX_SUCCESS);
-  const AAX_CollectionRecord& description = definition->Description();
-  ASSERT_EQ(description.effects.size(), 1u);
-  EXPECT_EQ(description.effects[0].names.at(0), "Quavorine");
-  EXPECT_EQ(description.manufacturerName, "Brindlex");
-  for (uint32_t i = 0; i < 2; ++i) {
-    AAX_Ref<AAX_IComponentDefinition> component;
-    ASSERT_EQ(registerComponent(nullptr, i, component.put()), AAX_SUCCESS);
-    EXPECT_NE(component->Component().processProc, nullptr);
-  }
-  AAX_Ref<AAX_IComponentDefinition> none;
-  EXPECT_EQ(registerComponent(nullptr, 2, none.put()), AAX_ERROR_BAD_INDEX);
-  EXPECT_EQ(canUnload(nullptr), ACF_OBJECTS_ALIVE);
+    AAX_Ref<AAX_IPluginDefinition> definition;
+    ASSERT_EQ(registerPlugin(nullptr, definition.put()), AAX_SUCCESS);
+    const AAX_CollectionRecord& description = definition->Description();
+    ASSERT_EQ(description.effects.size(), 1u);
+    EXPECT_EQ(description.effects[0].names.at(0), "Quavorine");
+    EXPECT_EQ(description.manufacturerName, "Brindlex");
+    for (uint32_t i = 0; i < 2; ++i) {
+        AAX_Ref<AAX_IComponentDefinition> component;
+        ASSERT_EQ(registerComponent(nullptr, i, component.put()), AAX_SUCCESS);
+        EXPECT_NE(component->Component().processProc, nullptr);
+    }
+    AAX_Ref<AAX_IComponentDefinition> none;
+    EXPECT_EQ(registerComponent(nullptr, 2, none.put()), AAX_ERROR_BAD_INDEX);
+    EXPECT_EQ(canUnload(nullptr), ACF_OBJECTS_ALIVE);
 }
 
 TEST_F(LoadedModule, CreatesAndDrivesAnInstance) {
-  std::string effectID;
-  {
-    AAX_Ref<AAX_IPluginDefinition> definition;
-    ASSERT_EQ(registerPlugin(nullptr, definition.put()), AAX_SUCCESS);
-    effectID = definition->Description().effects.at(0).identifier;
-  }
-  const AAX_SClassID parametersClass{effectID.c_str(), AAX_eProcPtrID_Create_EffectParameters};
-  const AAX_SClassID loopClass{nullptr, AAX_eProcPtrID_MessageLoop};
-  AAX_Ref<AAX_IClassFactory> factory, loopFactory;
-  ASSERT_EQ(classFactory(nullptr, &parametersClass, factory.put()), AAX_SUCCESS);
-  ASSERT_EQ(classFactory(nullptr, &loopClass, loopFactory.put()), AAX_SUCCESS);
-  AAX_Ref<AAX_IMessageLoop> loop;
-  ASSERT_EQ(loopFactory->CreateInstance(AAX_IMessageLoop::kIID, loop.putVoid()), AAX_SUCCESS);
-  EXPECT_EQ(loop->MillisecondsUntilNextTimer(), -1);
+    std::string effectID;
+    {
+        AAX_Ref<AAX_IPluginDefinition> definition;
+        ASSERT_EQ(registerPlugin(nullptr, definition.put()), AAX_SUCCESS);
+        effectID = definition->Description().effects.at(0).identifier;
+    }
+    const AAX_SClassID parametersClass{effectID.c_str(), AAX_eProcPtrID_Create_EffectParameters};
+    const AAX_SClassID loopClass{nullptr, AAX_eProcPtrID_MessageLoop};
+    AAX_Ref<AAX_IClassFactory> factory, loopFactory;
+    ASSERT_EQ(classFactory(nullptr, &parametersClass, factory.put()), AAX_SUCCESS);
+    ASSERT_EQ(classFactory(nullptr, &loopClass, loopFactory.put()), AAX_SUCCESS);
+    AAX_Ref<AAX_IMessageLoop> loop;
+    ASSERT_EQ(loopFactory->CreateInstance(AAX_IMessageLoop::kIID, loop.putVoid()), AAX_SUCCESS);
+    EXPECT_EQ(loop->MillisecondsUntilNextTimer(), -1);
 
-  AAX_Ref<AAX_IEffectParameters> instance;
-  ASSERT_EQ(factory->CreateInstance(AAX_IEffectParameters::kIID, instance.putVoid()), AAX_SUCCESS);
-  // The instance timer runs in the module's own message loop, not in this program's.
-  EXPECT_GE(loop->MillisecondsUntilNextTimer(), 0);
-  EXPECT_EQ(win::millisecondsUntilNextTimer(), -1);
+    AAX_Ref<AAX_IEffectParameters> instance;
+    ASSERT_EQ(factory->CreateInstance(AAX_IEffectParameters::kIID, instance.putVoid()),
+              AAX_SUCCESS);
+    // The instance timer runs in the module's own message loop, not in this program's.
+    EXPECT_GE(loop->MillisecondsUntilNextTimer(), 0);
+    EXPECT_EQ(win::millisecondsUntilNextTimer(), -1);
 
-  FakeController controller;
-  controller.echoTo = instance.get();
-  ASSERT_EQ(instance->Initialize(&controller), AAX_SUCCESS);
-  int32_t count = 0;
-  instance->GetNumberOfParameters(&count);
-  EXPECT_EQ(count, 155);
-  AAX_CString text;
-  EXPECT_EQ(instance->GetParameterStringFromValue("\x26" "dl ", 1.0, 32, &text), AAX_SUCCESS);  // kFreq
-  EXPECT_EQ(text, "22.0 kHz");
-  EXPECT_EQ(instance->UpdateParameterNormalizedValue("nope", 1.0, AAX_eUpdateSource_Parameter), -20001);
+    FakeController controller;
+    controller.echoTo = instance.get();
+    ASSERT_EQ(instance->Initialize(&controller), AAX_SUCCESS);
+    int32_t count = 0;
+    instance->GetNumberOfParameters(&count);
+    EXPECT_EQ(count, 155);
+    AAX_CString text;
+    EXPECT_EQ(instance->GetParameterStringFromValue("\x26"
+                                                    "dl ",
+                                                    1.0, 32, &text),
+              AAX_SUCCESS);  // kFreq
+    EXPECT_EQ(text, "22.0 kHz");
+    EXPECT_EQ(instance->UpdateParameterNormalizedValue("nope", 1.0, AAX_eUpdateSource_Parameter),
+              -20001);
 
-  uint32_t size = 0;
-  ASSERT_EQ(instance->GetChunkSize(AAX_FourCC("QVBX"), &size), AAX_SUCCESS);
-  EXPECT_GT(size, 0u);
+    uint32_t size = 0;
+    ASSERT_EQ(instance->GetChunkSize(AAX_FourCC("QVBX"), &size), AAX_SUCCESS);
+    EXPECT_GT(size, 0u);
 
-  instance->Uninitialize();
-  instance.reset();
-  EXPECT_EQ(loop->MillisecondsUntilNextTimer(), -1);  // the last instance stopped the timer
-  loop.reset();
-  factory.reset();
-  loopFactory.reset();
+    instance->Uninitialize();
+    instance.reset();
+    EXPECT_EQ(loop->MillisecondsUntilNextTimer(), -1);  // the last instance stopped the timer
+    loop.reset();
+    factory.reset();
+    loopFactory.reset();
 }
 
 }  // namespace

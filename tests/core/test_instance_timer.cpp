@@ -24,8 +24,7 @@ void advance(std::uint64_t ms) { fakeNow += ms; }
 std::mutex logMutex;
 std::vector<char> tickLog;
 
-std::vector<char> takeLog()
-{
+std::vector<char> takeLog() {
     std::lock_guard lock(logMutex);
     std::vector<char> log;
     log.swap(tickLog);
@@ -36,17 +35,14 @@ std::vector<char> takeLog()
 // begins, as the product's effect does.
 class TickingEffect : public PlugBase {
 public:
-    explicit TickingEffect(char name, bool join = true) : PlugBase(nullptr), name_(name)
-    {
+    explicit TickingEffect(char name, bool join = true) : PlugBase(nullptr), name_(name) {
         if (join) joinInstanceList(this);
     }
-    ~TickingEffect() override
-    {
+    ~TickingEffect() override {
         removeTimerInstance(this);
         alive_ = 0;
     }
-    void onTimer() override
-    {
+    void onTimer() override {
         EXPECT_EQ(alive_, kAlive);  // never ticked once its destruction began
         {
             std::lock_guard lock(logMutex);
@@ -68,16 +64,14 @@ private:
 class InstanceTimerTest : public ::testing::Test {
 protected:
     InstanceTimerTest() : clock_(fakeClock) {}
-    void SetUp() override
-    {
+    void SetUp() override {
         fakeNow = 1000;
         takeLog();
         ASSERT_TRUE(instanceList().empty());
         ASSERT_EQ(instanceTimerId(), 0u);
     }
     // Delivers one period's ticks on this thread.
-    static std::vector<char> tick()
-    {
+    static std::vector<char> tick() {
         advance(kInstanceTimerPeriodMs);
         win::pumpMessages();
         return takeLog();
@@ -88,8 +82,7 @@ protected:
 
 using Log = std::vector<char>;
 
-TEST_F(InstanceTimerTest, TheFirstEffectStartsTheTimerAndTheLastStopsIt)
-{
+TEST_F(InstanceTimerTest, TheFirstEffectStartsTheTimerAndTheLastStopsIt) {
     auto a = std::make_unique<TickingEffect>('a');
     EXPECT_NE(instanceTimerId(), 0u);
     EXPECT_EQ(instanceList(), std::vector<PlugBase*>{a.get()});
@@ -101,8 +94,7 @@ TEST_F(InstanceTimerTest, TheFirstEffectStartsTheTimerAndTheLastStopsIt)
     EXPECT_EQ(win::millisecondsUntilNextTimer(), -1);
 }
 
-TEST_F(InstanceTimerTest, TicksEveryTenMillisecondsInOrderOfCreation)
-{
+TEST_F(InstanceTimerTest, TicksEveryTenMillisecondsInOrderOfCreation) {
     auto a = std::make_unique<TickingEffect>('a');
     auto b = std::make_unique<TickingEffect>('b');
     auto c = std::make_unique<TickingEffect>('c');
@@ -115,8 +107,7 @@ TEST_F(InstanceTimerTest, TicksEveryTenMillisecondsInOrderOfCreation)
     EXPECT_EQ(takeLog(), (Log{'a', 'b', 'c'}));
 }
 
-TEST_F(InstanceTimerTest, DestroyingTheSecondOfThreeKeepsTheOrderAndRestartsTheTimer)
-{
+TEST_F(InstanceTimerTest, DestroyingTheSecondOfThreeKeepsTheOrderAndRestartsTheTimer) {
     auto a = std::make_unique<TickingEffect>('a');
     auto b = std::make_unique<TickingEffect>('b');
     auto c = std::make_unique<TickingEffect>('c');
@@ -133,8 +124,7 @@ TEST_F(InstanceTimerTest, DestroyingTheSecondOfThreeKeepsTheOrderAndRestartsTheT
     EXPECT_EQ(takeLog(), (Log{'a', 'c'}));
 }
 
-TEST_F(InstanceTimerTest, RemovingAnUnknownEffectChangesNoListButRestartsTheTimer)
-{
+TEST_F(InstanceTimerTest, RemovingAnUnknownEffectChangesNoListButRestartsTheTimer) {
     TickingEffect stranger('s', false);
     removeTimerInstance(&stranger);
     removeTimerInstance(nullptr);
@@ -155,8 +145,7 @@ TEST_F(InstanceTimerTest, RemovingAnUnknownEffectChangesNoListButRestartsTheTime
     EXPECT_EQ(tick(), Log{'a'});
 }
 
-TEST_F(InstanceTimerTest, TheTimerTicksOnlyOnTheThreadThatPumpsIt)
-{
+TEST_F(InstanceTimerTest, TheTimerTicksOnlyOnTheThreadThatPumpsIt) {
     auto a = std::make_unique<TickingEffect>('a');
     advance(kInstanceTimerPeriodMs);
     // Another thread's pump delivers nothing: the timer is this thread's.
@@ -177,8 +166,7 @@ TEST_F(InstanceTimerTest, TheTimerTicksOnlyOnTheThreadThatPumpsIt)
     EXPECT_EQ(tick(), Log{'a'});
 }
 
-TEST_F(InstanceTimerTest, AnEffectDestroyedDuringATickIsNotTickedAfterwards)
-{
+TEST_F(InstanceTimerTest, AnEffectDestroyedDuringATickIsNotTickedAfterwards) {
     auto a = std::make_unique<TickingEffect>('a');
     auto b = std::make_unique<TickingEffect>('b');
     auto c = std::make_unique<TickingEffect>('c');
@@ -192,8 +180,7 @@ TEST_F(InstanceTimerTest, AnEffectDestroyedDuringATickIsNotTickedAfterwards)
     EXPECT_EQ(tick(), (Log{'a', 'c', 'd'}));
 }
 
-TEST_F(InstanceTimerTest, CreationAndDestructionOnOtherThreadsWhileTicksRun)
-{
+TEST_F(InstanceTimerTest, CreationAndDestructionOnOtherThreadsWhileTicksRun) {
     auto resident = std::make_unique<TickingEffect>('r');
     std::atomic<int> ticks{0};
     resident->onTick = [&ticks] { ++ticks; };

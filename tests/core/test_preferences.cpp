@@ -32,13 +32,12 @@ const char* const kDefinitions = R"({
 })";
 
 const char* const kFirstRunGlobals =
-    R"({"MouseWheel Sensitivity":0,"Hide Mouse":0,"Sticky Hover":0,"Sync New Extra Range":0,"Pitch values in":0})";
+        R"({"MouseWheel Sensitivity":0,"Hide Mouse":0,"Sticky Hover":0,"Sync New Extra Range":0,"Pitch values in":0})";
 
 // Each test gets its own config home (the registry) and data folder.
 class PreferencesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/quavorine-prefs-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root_ = pattern;
@@ -48,37 +47,38 @@ protected:
         fs::create_directories(dataFolder_);
         ::setenv("QUAVORINE_CONFIG_HOME", configHome_.c_str(), 1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ::unsetenv("QUAVORINE_CONFIG_HOME");
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
 
     // Sets a registry value under the preferences' key, making the key when needed.
-    static void putRegistry(const char* name, const std::string& text)
-    {
+    static void putRegistry(const char* name, const std::string& text) {
         win::HKEY key = nullptr;
-        ASSERT_EQ(win::RegCreateKeyEx(win::HKEY_CURRENT_USER, kPreferenceKeyPath, win::KEY_ALL_ACCESS, &key),
+        ASSERT_EQ(win::RegCreateKeyEx(win::HKEY_CURRENT_USER, kPreferenceKeyPath,
+                                      win::KEY_ALL_ACCESS, &key),
                   win::ERROR_SUCCESS);
-        ASSERT_EQ(win::RegSetValueEx(key, name, win::REG_SZ, reinterpret_cast<const win::BYTE*>(text.c_str()),
+        ASSERT_EQ(win::RegSetValueEx(key, name, win::REG_SZ,
+                                     reinterpret_cast<const win::BYTE*>(text.c_str()),
                                      static_cast<win::DWORD>(text.size() + 1)),
                   win::ERROR_SUCCESS);
         win::RegCloseKey(key);
     }
 
     // The registry's "globals", none when it is not there.
-    static std::optional<std::string> globals()
-    {
+    static std::optional<std::string> globals() {
         std::vector<char> buffer(kMaxGlobalsBytes);
-        if (!readRegistryString(buffer.size(), kPreferenceKeyPath, "globals", buffer.data())) return std::nullopt;
+        if (!readRegistryString(buffer.size(), kPreferenceKeyPath, "globals", buffer.data()))
+            return std::nullopt;
         return std::string(buffer.data());
     }
 
-    fs::path registryFile() const { return configHome_ / "Brindlex" / "Quavorine" / "registry.json"; }
+    fs::path registryFile() const {
+        return configHome_ / "Brindlex" / "Quavorine" / "registry.json";
+    }
 
-    void writeFile(const fs::path& path, const std::string& bytes)
-    {
+    void writeFile(const fs::path& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary);
         out << bytes;
     }
@@ -86,8 +86,7 @@ protected:
     fs::path root_, configHome_, dataFolder_;
 };
 
-TEST_F(PreferencesTest, FirstRunWritesTheDefaultsInResourceOrder)
-{
+TEST_F(PreferencesTest, FirstRunWritesTheDefaultsInResourceOrder) {
     PreferenceStore store;
     EXPECT_FALSE(loadPreferenceValues(store));
     EXPECT_EQ(getPreference("Hide Mouse", store), kPreferenceNoValues);
@@ -116,8 +115,7 @@ TEST_F(PreferencesTest, FirstRunWritesTheDefaultsInResourceOrder)
     EXPECT_EQ(storedPreferencesText(again), kFirstRunGlobals);
 }
 
-TEST_F(PreferencesTest, GetPreferenceResults)
-{
+TEST_F(PreferencesTest, GetPreferenceResults) {
     struct Case {
         std::optional<std::string> globals;      // none: no "globals" in the registry
         std::optional<std::string> definitions;  // none: no definitions given
@@ -126,20 +124,22 @@ TEST_F(PreferencesTest, GetPreferenceResults)
     };
     const std::string noDefault = R"({"Hide Mouse": {"page": 0, "values": ["Off", "On"]}})";
     const std::vector<Case> cases = {
-        {std::nullopt, std::nullopt, "Hide Mouse", kPreferenceNoValues},
-        {R"({"Hide Mouse":1})", kDefinitions, "Hide Mouse", 1},
-        {R"({"Hide Mouse":1})", kDefinitions, "hide mouse", 1},
-        {R"({"Hide Mouse":1})", kDefinitions, "HIDE MOUSE", 1},
-        {R"({"Hide Mouse":1})", kDefinitions, "Pitch values in", 0},   // not stored: its default
-        {R"({"Hide Mouse":1})", kDefinitions, "Nothing Like It", kPreferenceUnknown},
-        {R"({"Hide Mouse":1})", kDefinitions, "", kPreferenceUnknown},
-        {R"({"Hide Mouse":1})", kDefinitions, "Hide Mouse ", kPreferenceUnknown},
-        {R"({"Hide Mouse":1})", std::nullopt, "Sticky Hover", 0},       // no definitions
-        {R"({"Hide Mouse":1})", std::nullopt, "Hide Mouse", 1},
-        {R"({"Other":1})", noDefault, "Hide Mouse", kPreferenceNoDefault},
-        {R"({"Hide Mouse":1,"hide mouse":0})", kDefinitions, "HIDE MOUSE", 1},  // first match
-        {R"({"Hide Mouse":1})", R"({"Hide Mouse": {"value": 1}})", "Sticky Hover", kPreferenceUnknown},
-        {R"({"X":1})", R"({"Sticky Hover": {"value": 1, "values": ["Off", "On"]}})", "sticky hover", 1},
+            {std::nullopt, std::nullopt, "Hide Mouse", kPreferenceNoValues},
+            {R"({"Hide Mouse":1})", kDefinitions, "Hide Mouse", 1},
+            {R"({"Hide Mouse":1})", kDefinitions, "hide mouse", 1},
+            {R"({"Hide Mouse":1})", kDefinitions, "HIDE MOUSE", 1},
+            {R"({"Hide Mouse":1})", kDefinitions, "Pitch values in", 0},  // not stored: its default
+            {R"({"Hide Mouse":1})", kDefinitions, "Nothing Like It", kPreferenceUnknown},
+            {R"({"Hide Mouse":1})", kDefinitions, "", kPreferenceUnknown},
+            {R"({"Hide Mouse":1})", kDefinitions, "Hide Mouse ", kPreferenceUnknown},
+            {R"({"Hide Mouse":1})", std::nullopt, "Sticky Hover", 0},  // no definitions
+            {R"({"Hide Mouse":1})", std::nullopt, "Hide Mouse", 1},
+            {R"({"Other":1})", noDefault, "Hide Mouse", kPreferenceNoDefault},
+            {R"({"Hide Mouse":1,"hide mouse":0})", kDefinitions, "HIDE MOUSE", 1},  // first match
+            {R"({"Hide Mouse":1})", R"({"Hide Mouse": {"value": 1}})", "Sticky Hover",
+             kPreferenceUnknown},
+            {R"({"X":1})", R"({"Sticky Hover": {"value": 1, "values": ["Off", "On"]}})",
+             "sticky hover", 1},
     };
     for (const Case& c : cases) {
         std::error_code ec;
@@ -149,13 +149,12 @@ TEST_F(PreferencesTest, GetPreferenceResults)
         loadPreferenceValues(store);
         if (c.definitions) loadPreferenceDefinitions(store, *c.definitions);
         EXPECT_EQ(getPreference(c.name, store), c.expected)
-            << "globals " << c.globals.value_or("(none)") << ", name \"" << c.name << "\"";
+                << "globals " << c.globals.value_or("(none)") << ", name \"" << c.name << "\"";
         EXPECT_GE(preferenceValue(c.name, store), 0);
     }
 }
 
-TEST_F(PreferencesTest, SetPreferenceAppendsMissingNamesAndWritesBack)
-{
+TEST_F(PreferencesTest, SetPreferenceAppendsMissingNamesAndWritesBack) {
     putRegistry("globals", R"({"Hide Mouse":1})");
     PreferenceStore store;
     ASSERT_TRUE(loadPreferenceValues(store));
@@ -180,8 +179,7 @@ TEST_F(PreferencesTest, SetPreferenceAppendsMissingNamesAndWritesBack)
     EXPECT_EQ(getPreference("Hide Mouse", again), 0);
 }
 
-TEST_F(PreferencesTest, SetPreferenceWithoutStoredValuesChangesNothing)
-{
+TEST_F(PreferencesTest, SetPreferenceWithoutStoredValuesChangesNothing) {
     PreferenceStore store;
     loadPreferenceValues(store);
     setPreference("Hide Mouse", store, 1);
@@ -189,8 +187,7 @@ TEST_F(PreferencesTest, SetPreferenceWithoutStoredValuesChangesNothing)
     EXPECT_FALSE(fs::exists(registryFile()));
 }
 
-TEST_F(PreferencesTest, DefinitionsStayWithTheFirstText)
-{
+TEST_F(PreferencesTest, DefinitionsStayWithTheFirstText) {
     PreferenceStore store;
     loadPreferenceValues(store);
     ASSERT_TRUE(loadPreferenceDefinitions(store, kDefinitions));
@@ -199,8 +196,7 @@ TEST_F(PreferencesTest, DefinitionsStayWithTheFirstText)
     EXPECT_EQ(getPreference("Only One", store), kPreferenceUnknown);
 }
 
-TEST_F(PreferencesTest, DefinitionsThatDoNotParseGiveNoDefinitions)
-{
+TEST_F(PreferencesTest, DefinitionsThatDoNotParseGiveNoDefinitions) {
     for (const char* text : {"", "{", "not json", "[1, 2]", "\"text\"", "3"}) {
         PreferenceStore store;
         loadPreferenceValues(store);
@@ -219,8 +215,7 @@ TEST_F(PreferencesTest, DefinitionsThatDoNotParseGiveNoDefinitions)
     EXPECT_EQ(preferenceValue("Hide Mouse", store), 0);  // no choices to check it against
 }
 
-TEST_F(PreferencesTest, DefinitionsWithOddMembersBuildUsableDefaults)
-{
+TEST_F(PreferencesTest, DefinitionsWithOddMembersBuildUsableDefaults) {
     PreferenceStore store;
     loadPreferenceValues(store);
     ASSERT_TRUE(loadPreferenceDefinitions(store, R"({
@@ -236,36 +231,35 @@ TEST_F(PreferencesTest, DefinitionsWithOddMembersBuildUsableDefaults)
     EXPECT_EQ(preferenceValue("E", store), 0);  // no choices: the default
 }
 
-TEST_F(PreferencesTest, HostileGlobals)
-{
+TEST_F(PreferencesTest, HostileGlobals) {
     struct Case {
         std::string globals;
-        bool readsAsValues;       // false: the store starts without values and rebuilds them
-        std::int32_t hideMouse;   // getPreference("Hide Mouse") after the definitions
-        std::int32_t usable;      // preferenceValue("Hide Mouse")
+        bool readsAsValues;      // false: the store starts without values and rebuilds them
+        std::int32_t hideMouse;  // getPreference("Hide Mouse") after the definitions
+        std::int32_t usable;     // preferenceValue("Hide Mouse")
     };
     std::string nested;
     for (int i = 0; i < 5000; ++i) nested += "{\"a\":";
     std::string big = R"({"Hide Mouse":1,"pad":")" + std::string(kMaxGlobalsBytes, 'x') + "\"}";
     const std::vector<Case> cases = {
-        {"not json", false, 0, 0},
-        {"{\"Hide Mouse\":1", false, 0, 0},
-        {"[1, 2]", false, 0, 0},
-        {"42", false, 0, 0},
-        {"\"Hide Mouse\"", false, 0, 0},
-        {"null", false, 0, 0},
-        {nested, false, 0, 0},
-        {big, false, 0, 0},
-        {"{}", true, 0, 0},
-        {R"({"Hide Mouse":"On"})", true, 0, 0},
-        {R"({"Hide Mouse":{"value":1}})", true, 0, 0},
-        {R"({"Hide Mouse":[1]})", true, 0, 0},
-        {R"({"Hide Mouse":true})", true, 0, 0},
-        {R"({"Hide Mouse":1.9})", true, 1, 1},
-        {R"({"Hide Mouse":7})", true, 7, 1},
-        {R"({"Hide Mouse":-5})", true, -5, 0},
-        {R"({"Hide Mouse":1e300})", true, std::numeric_limits<std::int32_t>::max(), 1},
-        {R"({"Hide Mouse":-1e300})", true, std::numeric_limits<std::int32_t>::min(), 0},
+            {"not json", false, 0, 0},
+            {"{\"Hide Mouse\":1", false, 0, 0},
+            {"[1, 2]", false, 0, 0},
+            {"42", false, 0, 0},
+            {"\"Hide Mouse\"", false, 0, 0},
+            {"null", false, 0, 0},
+            {nested, false, 0, 0},
+            {big, false, 0, 0},
+            {"{}", true, 0, 0},
+            {R"({"Hide Mouse":"On"})", true, 0, 0},
+            {R"({"Hide Mouse":{"value":1}})", true, 0, 0},
+            {R"({"Hide Mouse":[1]})", true, 0, 0},
+            {R"({"Hide Mouse":true})", true, 0, 0},
+            {R"({"Hide Mouse":1.9})", true, 1, 1},
+            {R"({"Hide Mouse":7})", true, 7, 1},
+            {R"({"Hide Mouse":-5})", true, -5, 0},
+            {R"({"Hide Mouse":1e300})", true, std::numeric_limits<std::int32_t>::max(), 1},
+            {R"({"Hide Mouse":-1e300})", true, std::numeric_limits<std::int32_t>::min(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.globals.substr(0, 40));
@@ -289,8 +283,7 @@ TEST_F(PreferencesTest, HostileGlobals)
     }
 }
 
-TEST_F(PreferencesTest, PreferenceValueClampsToTheChoices)
-{
+TEST_F(PreferencesTest, PreferenceValueClampsToTheChoices) {
     putRegistry("globals", R"({"MouseWheel Sensitivity":2,"Hide Mouse":2,"Sticky Hover":-1})");
     PreferenceStore store;
     loadPreferenceValues(store);
@@ -305,8 +298,7 @@ TEST_F(PreferencesTest, PreferenceValueClampsToTheChoices)
     EXPECT_EQ(preferenceValue("Hide Mouse", empty), 0);
 }
 
-TEST_F(PreferencesTest, AKeyThatCannotBeWrittenStillChangesTheValuesInMemory)
-{
+TEST_F(PreferencesTest, AKeyThatCannotBeWrittenStillChangesTheValuesInMemory) {
     // The config home is a plain file: the key can be neither opened nor created.
     const fs::path blocked = root_ / "blocked";
     writeFile(blocked, "x");
@@ -321,8 +313,7 @@ TEST_F(PreferencesTest, AKeyThatCannotBeWrittenStillChangesTheValuesInMemory)
     EXPECT_EQ(getPreference("Sticky Hover", store), 1);
 }
 
-TEST_F(PreferencesTest, ReadRegistryStringNeedsTwoBytesAndRoom)
-{
+TEST_F(PreferencesTest, ReadRegistryStringNeedsTwoBytesAndRoom) {
     char buffer[8] = "unset";
     EXPECT_FALSE(readRegistryString(sizeof buffer, kPreferenceKeyPath, "Path", buffer));  // no key
     EXPECT_STREQ(buffer, "");
@@ -341,8 +332,7 @@ TEST_F(PreferencesTest, ReadRegistryStringNeedsTwoBytesAndRoom)
     EXPECT_FALSE(readRegistryString(sizeof buffer, kPreferenceKeyPath, "Missing", buffer));
 }
 
-TEST_F(PreferencesTest, TheProcessStoreIsBuiltOnceWhicheverThreadsAsk)
-{
+TEST_F(PreferencesTest, TheProcessStoreIsBuiltOnceWhicheverThreadsAsk) {
     putRegistry("globals", R"({"Sticky Hover":1})");
     std::vector<PreferenceStore*> seen(8, nullptr);
     std::vector<std::thread> threads;
@@ -354,15 +344,15 @@ TEST_F(PreferencesTest, TheProcessStoreIsBuiltOnceWhicheverThreadsAsk)
     EXPECT_EQ(getPreference("Sticky Hover", getPreferences()), 1);  // values read at once
 }
 
-TEST_F(PreferencesTest, ReadsAndWritesFromSeveralThreads)
-{
+TEST_F(PreferencesTest, ReadsAndWritesFromSeveralThreads) {
     PreferenceStore store;
     loadPreferenceValues(store);
     loadPreferenceDefinitions(store, kDefinitions);
     std::vector<std::thread> threads;
     for (int w = 0; w < 2; ++w)
         threads.emplace_back([&store, w] {
-            for (int i = 0; i < 10; ++i) setPreference(w == 0 ? "Hide Mouse" : "New One", store, i % 2);
+            for (int i = 0; i < 10; ++i)
+                setPreference(w == 0 ? "Hide Mouse" : "New One", store, i % 2);
         });
     for (int r = 0; r < 2; ++r)
         threads.emplace_back([&store] {
@@ -382,8 +372,7 @@ class ChunkRecorder : public AudioEffect {
 public:
     ChunkRecorder() : AudioEffect(nullptr, 1, 1) {}
     void processReplacing(float**, float**, VstInt32) override {}
-    VstInt32 setChunk(void* data, VstInt32 size, bool isPreset) override
-    {
+    VstInt32 setChunk(void* data, VstInt32 size, bool isPreset) override {
         const auto* bytes = static_cast<const char*>(data);
         chunks.emplace_back(bytes, bytes + size);
         presets.push_back(isPreset);
@@ -393,17 +382,16 @@ public:
     std::vector<bool> presets;
 };
 
-TEST_F(PreferencesTest, DefaultBankComesFirstThenTheFactoryBank)
-{
+TEST_F(PreferencesTest, DefaultBankComesFirstThenTheFactoryBank) {
     struct Case {
         bool defaultBank, factoryBank;
         std::optional<std::string> loaded;
     };
     const std::vector<Case> cases = {
-        {true, true, "default"},
-        {true, false, "default"},
-        {false, true, "factory"},
-        {false, false, std::nullopt},
+            {true, true, "default"},
+            {true, false, "default"},
+            {false, true, "factory"},
+            {false, false, std::nullopt},
     };
     putRegistry("Path", dataFolder_.string());
     const std::string expectedPath = (dataFolder_ / "Default Bank.qvb").string();
@@ -425,8 +413,7 @@ TEST_F(PreferencesTest, DefaultBankComesFirstThenTheFactoryBank)
     }
 }
 
-TEST_F(PreferencesTest, DefaultBankThatCannotBeReadFallsBackToTheFactoryBank)
-{
+TEST_F(PreferencesTest, DefaultBankThatCannotBeReadFallsBackToTheFactoryBank) {
     putRegistry("Path", dataFolder_.string());
     writeFile(dataFolder_ / "Factory Bank.qvb", std::string("ZIP \0\1\2", 7));
     PreferenceStore store;
@@ -464,8 +451,7 @@ TEST_F(PreferencesTest, DefaultBankThatCannotBeReadFallsBackToTheFactoryBank)
     }
 }
 
-TEST_F(PreferencesTest, DataFolderFromPath)
-{
+TEST_F(PreferencesTest, DataFolderFromPath) {
     const std::string folder = dataFolder_.string();
     const std::string moduleDefault = win::joinPath(win::moduleFolder(), "Default Bank.qvb");
     struct Case {
@@ -473,13 +459,14 @@ TEST_F(PreferencesTest, DataFolderFromPath)
         std::string expectedBankPath;
     };
     const std::vector<Case> cases = {
-        {folder, folder + "/Default Bank.qvb"},
-        {folder + "/", folder + "/Default Bank.qvb"},
-        {std::nullopt, moduleDefault},                                   // no "Path"
-        {"", moduleDefault},                                             // under 2 bytes
-        {"/" + std::string(kMaxDataPathBytes - 2, 'p'),                  // 2047 characters: read
-         "/" + std::string(kMaxDataPathBytes - 2, 'p') + "/Default Bank.qvb"},
-        {"/" + std::string(kMaxDataPathBytes - 1, 'p'), moduleDefault},  // 2048 characters: not read
+            {folder, folder + "/Default Bank.qvb"},
+            {folder + "/", folder + "/Default Bank.qvb"},
+            {std::nullopt, moduleDefault},                   // no "Path"
+            {"", moduleDefault},                             // under 2 bytes
+            {"/" + std::string(kMaxDataPathBytes - 2, 'p'),  // 2047 characters: read
+             "/" + std::string(kMaxDataPathBytes - 2, 'p') + "/Default Bank.qvb"},
+            {"/" + std::string(kMaxDataPathBytes - 1, 'p'),
+             moduleDefault},  // 2048 characters: not read
     };
     ASSERT_FALSE(win::moduleFolder().empty());
     for (const Case& c : cases) {
@@ -488,7 +475,8 @@ TEST_F(PreferencesTest, DataFolderFromPath)
         if (c.path) putRegistry("Path", *c.path);
         PreferenceStore store;
         ChunkRecorder effect;
-        EXPECT_EQ(loadDefaultBank(store, effect), c.expectedBankPath) << c.path.value_or("(none)").size();
+        EXPECT_EQ(loadDefaultBank(store, effect), c.expectedBankPath)
+                << c.path.value_or("(none)").size();
     }
 
     // Both spellings of the folder load the same bank.
@@ -510,16 +498,14 @@ public:
     BankEffect() : PlugBaseJSON(nullptr) {}
     void processDouble(double**, double**, int, double) override {}
     void processFloat(float**, float**, int, float) override {}
-    std::string programName(int n)
-    {
+    std::string programName(int n) {
         char name[kProgramNameSize] = {};
         getProgramNameIndexed(0, n, name);
         return name;
     }
 };
 
-TEST_F(PreferencesTest, TheFactoryBankLoadsIntoTheEffectsPrograms)
-{
+TEST_F(PreferencesTest, TheFactoryBankLoadsIntoTheEffectsPrograms) {
     std::vector<std::uint8_t> bank;
     {
         BankEffect source;
@@ -538,7 +524,8 @@ TEST_F(PreferencesTest, TheFactoryBankLoadsIntoTheEffectsPrograms)
         EXPECT_EQ(effect.programName(3), "Factory Three");
     }
     // A default bank that does not decode loads nothing, and the factory bank is not tried.
-    writeFile(dataFolder_ / "Default Bank.qvb", std::string("ZIP \x78\xDA" "garbage"));
+    writeFile(dataFolder_ / "Default Bank.qvb", std::string("ZIP \x78\xDA"
+                                                            "garbage"));
     {
         BankEffect effect;
         EXPECT_EQ(loadDefaultBank(store, effect), (dataFolder_ / "Default Bank.qvb").string());

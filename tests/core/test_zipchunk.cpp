@@ -10,14 +10,12 @@
 
 namespace {
 
-std::vector<uint8_t> bytesOf(std::string_view s)
-{
+std::vector<uint8_t> bytesOf(std::string_view s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
 // Inflates the stream behind the marker without any cap (test oracle).
-std::string inflateAll(const std::vector<uint8_t>& chunk)
-{
+std::string inflateAll(const std::vector<uint8_t>& chunk) {
     std::string out(chunk.size() * 64 + 1024, '\0');
     uLongf n = static_cast<uLongf>(out.size());
     EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &n, chunk.data() + 4,
@@ -28,8 +26,7 @@ std::string inflateAll(const std::vector<uint8_t>& chunk)
 }
 
 // A zlib stream of `count` copies of `fill`, built in small pieces, behind the marker.
-std::vector<uint8_t> compressedRun(size_t count, char fill, bool withZero)
-{
+std::vector<uint8_t> compressedRun(size_t count, char fill, bool withZero) {
     z_stream z{};
     EXPECT_EQ(deflateInit(&z, 1), Z_OK);
     std::vector<uint8_t> out(kZipChunkMarker, kZipChunkMarker + 4);
@@ -58,10 +55,8 @@ std::vector<uint8_t> compressedRun(size_t count, char fill, bool withZero)
             rc = deflate(&z, flush);
             out.insert(out.end(), area, area + (sizeof area - z.avail_out));
         } while (z.avail_out == 0);
-        if (flush == Z_FINISH && rc == Z_STREAM_END)
-            break;
-        if (finishing)
-            break;
+        if (flush == Z_FINISH && rc == Z_STREAM_END) break;
+        if (finishing) break;
     }
     deflateEnd(&z);
     return out;
@@ -69,8 +64,7 @@ std::vector<uint8_t> compressedRun(size_t count, char fill, bool withZero)
 
 const std::string kDocument = "{\n\t\"presets\":\t[],\n\t\"v1.2\":\ttrue\n}";
 
-TEST(ZipChunkEncode, MarkerZlibHeaderAndExactlyOneZero)
-{
+TEST(ZipChunkEncode, MarkerZlibHeaderAndExactlyOneZero) {
     const auto chunk = encodeZipChunk(kDocument);
     ASSERT_GT(chunk.size(), 6u);
     EXPECT_EQ(std::string(chunk.begin(), chunk.begin() + 4), "ZIP ");
@@ -83,15 +77,13 @@ TEST(ZipChunkEncode, MarkerZlibHeaderAndExactlyOneZero)
     EXPECT_EQ(content.back(), '\0');
 }
 
-TEST(ZipChunkEncode, TextEndsAtItsFirstZeroByte)
-{
+TEST(ZipChunkEncode, TextEndsAtItsFirstZeroByte) {
     const std::string withZero("{}\0trailing", 11);
     const std::string content = inflateAll(encodeZipChunk(withZero));
     EXPECT_EQ(content, std::string("{}\0", 3));
 }
 
-TEST(ZipChunkRoundTrip, TextsOfManySizes)
-{
+TEST(ZipChunkRoundTrip, TextsOfManySizes) {
     // Sizes around the 8 KiB work areas, an empty text, and an incompressible one.
     std::string noise;
     uint32_t x = 12345;
@@ -99,7 +91,8 @@ TEST(ZipChunkRoundTrip, TextsOfManySizes)
         x = x * 1664525u + 1013904223u;
         noise.push_back(static_cast<char>('!' + (x >> 24) % 90));
     }
-    for (size_t n : {size_t{0}, size_t{1}, size_t{8191}, size_t{8192}, size_t{8193}, size_t{40000}}) {
+    for (size_t n :
+         {size_t{0}, size_t{1}, size_t{8191}, size_t{8192}, size_t{8193}, size_t{40000}}) {
         const std::string text = noise.substr(0, n);
         const auto chunk = encodeZipChunk(text);
         const auto decoded = decodeZipChunk(chunk.data(), chunk.size());
@@ -108,28 +101,26 @@ TEST(ZipChunkRoundTrip, TextsOfManySizes)
     }
     // A large, very compressible document.
     std::string big;
-    for (int i = 0; i < 20000; ++i)
-        big += "\t\t\"kPitchShift\":\t0.500000,\n";
+    for (int i = 0; i < 20000; ++i) big += "\t\t\"kPitchShift\":\t0.500000,\n";
     const auto chunk = encodeZipChunk(big);
     EXPECT_LT(chunk.size(), big.size() / 20);
     EXPECT_EQ(decodeZipChunk(chunk.data(), chunk.size()), big);
 }
 
-TEST(ZipChunkDecode, PlainForms)
-{
+TEST(ZipChunkDecode, PlainForms) {
     struct Case {
         std::string bytes;
         std::string text;
     } cases[] = {
-        {std::string("{\"a\":1}\0", 8), "{\"a\":1}"},        // as the writer's plain form
-        {"{\"a\":1}", "{\"a\":1}"},                          // no zero byte: read to the end
-        {std::string("{}\0garbage", 10), "{}"},              // text ends at the first zero
-        {"", ""},
-        {"Z", "Z"},                                          // shorter than the marker
-        {"ZI", "ZI"},
-        {"ZIP", "ZIP"},
-        {"ZIPX{}", "ZIPX{}"},                                // marker must match all four bytes
-        {std::string("\0\0\0", 3), ""},
+            {std::string("{\"a\":1}\0", 8), "{\"a\":1}"},  // as the writer's plain form
+            {"{\"a\":1}", "{\"a\":1}"},                    // no zero byte: read to the end
+            {std::string("{}\0garbage", 10), "{}"},        // text ends at the first zero
+            {"", ""},
+            {"Z", "Z"},  // shorter than the marker
+            {"ZI", "ZI"},
+            {"ZIP", "ZIP"},
+            {"ZIPX{}", "ZIPX{}"},  // marker must match all four bytes
+            {std::string("\0\0\0", 3), ""},
     };
     for (const auto& c : cases) {
         const auto b = bytesOf(c.bytes);
@@ -140,8 +131,7 @@ TEST(ZipChunkDecode, PlainForms)
     EXPECT_EQ(decodeZipChunk(nullptr, 0), std::string());
 }
 
-TEST(ZipChunkDecode, ShortInputsNeverReadPastTheirSize)
-{
+TEST(ZipChunkDecode, ShortInputsNeverReadPastTheirSize) {
     // Each input sits at the very end of its own allocation so that a read past it is caught
     // by the sanitizer build.
     for (size_t n = 0; n <= 4; ++n) {
@@ -157,13 +147,11 @@ TEST(ZipChunkDecode, ShortInputsNeverReadPastTheirSize)
     }
 }
 
-TEST(ZipChunkDecode, BrokenStreamsAreRefused)
-{
+TEST(ZipChunkDecode, BrokenStreamsAreRefused) {
     const auto good = encodeZipChunk(kDocument);
     std::vector<std::vector<uint8_t>> bad;
     // Truncated at every length inside the stream.
-    for (size_t n = 4; n < good.size(); ++n)
-        bad.emplace_back(good.begin(), good.begin() + n);
+    for (size_t n = 4; n < good.size(); ++n) bad.emplace_back(good.begin(), good.begin() + n);
     // Garbage after the marker.
     bad.push_back(bytesOf("ZIP garbage that is no zlib stream"));
     bad.push_back(bytesOf("ZIP {\"presets\": []}"));
@@ -177,21 +165,18 @@ TEST(ZipChunkDecode, BrokenStreamsAreRefused)
         EXPECT_FALSE(decodeZipChunk(b.data(), b.size()).has_value()) << b.size();
 }
 
-TEST(ZipChunkDecode, TrailingBytesAfterTheStreamAreIgnored)
-{
+TEST(ZipChunkDecode, TrailingBytesAfterTheStreamAreIgnored) {
     auto chunk = encodeZipChunk(kDocument);
     chunk.insert(chunk.end(), {'x', 'y', 'z'});
     EXPECT_EQ(decodeZipChunk(chunk.data(), chunk.size()), kDocument);
 }
 
-TEST(ZipChunkDecode, ContentWithoutZeroByteIsReadToItsEnd)
-{
+TEST(ZipChunkDecode, ContentWithoutZeroByteIsReadToItsEnd) {
     const auto chunk = compressedRun(1000, 'a', false);
     EXPECT_EQ(decodeZipChunk(chunk.data(), chunk.size()), std::string(1000, 'a'));
 }
 
-TEST(ZipChunkDecode, InflationCap)
-{
+TEST(ZipChunkDecode, InflationCap) {
     // Exactly at the cap: accepted. One byte past it: refused (a stream of well under 1 MiB).
     const auto atCap = compressedRun(kZipChunkMaxInflated, '{', false);
     const auto atCapDecoded = decodeZipChunk(atCap.data(), atCap.size());
@@ -203,12 +188,11 @@ TEST(ZipChunkDecode, InflationCap)
     EXPECT_FALSE(decodeZipChunk(bomb.data(), bomb.size()).has_value());
 }
 
-TEST(ZipChunkDecode, MarkerTest)
-{
+TEST(ZipChunkDecode, MarkerTest) {
     EXPECT_TRUE(isCompressedZipChunk("ZIP ", 4));
     EXPECT_FALSE(isCompressedZipChunk("ZIP ", 3));
     EXPECT_FALSE(isCompressedZipChunk("zip ", 4));
     EXPECT_FALSE(isCompressedZipChunk(nullptr, 4));
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,8 @@ TEST(BezierCurveText, ConstructedCurveWritesItsText) {
     EXPECT_EQ(curve.count, 1);
     EXPECT_TRUE(curve.needsRender);
     EXPECT_TRUE(curve.changed);
-    EXPECT_EQ(curve.toText(), "0.000000,0.498195,1.000000,0.498195,0.250000,0.000000,0.750000,1.000000");
+    EXPECT_EQ(curve.toText(),
+              "0.000000,0.498195,1.000000,0.498195,0.250000,0.000000,0.750000,1.000000");
 }
 
 TEST(BezierCurveText, RoundTripsMoveEveryPointIntoTheBox) {
@@ -36,11 +37,11 @@ TEST(BezierCurveText, RoundTripsMoveEveryPointIntoTheBox) {
         const char* out;
     };
     const Case cases[] = {
-        {BezierCurve().toText(),
-         "0.002294,0.498195,0.997706,0.498195,0.250000,0.003610,0.750000,0.996390"},
-        {kDefaultText,
-         "0.002294,0.500000,0.500000,0.500000,0.202294,0.003610,0.302294,0.003610,"
-         "0.500000,0.500000,0.997706,0.500000,0.697706,0.996390,0.797706,0.996390"},
+            {BezierCurve().toText(),
+             "0.002294,0.498195,0.997706,0.498195,0.250000,0.003610,0.750000,0.996390"},
+            {kDefaultText,
+             "0.002294,0.500000,0.500000,0.500000,0.202294,0.003610,0.302294,0.003610,"
+             "0.500000,0.500000,0.997706,0.500000,0.697706,0.996390,0.797706,0.996390"},
     };
     for (const Case& c : cases) {
         BezierCurve curve;
@@ -59,11 +60,11 @@ TEST(BezierCurveText, AcceptedEdgeInputs) {
         int count;
     };
     const Case cases[] = {
-        {"0,0.5,1,0.5,0.25,0,0.75,1,0.1,0.2,0.3,0.4", 1},  // 12 numbers: the last four ignored
-        {segmentsText(34), 34},
-        {segmentsText(35), 34},  // the record holds 34; the rest is ignored
-        {" 0 ,+0.5,1e0,0.5,0.25,0,0.75,1\n", 1},  // white space, sign and exponent forms
-        {"-3,0.5,7,0.5,0.25,0,0.75,1e30", 1},     // outside the box: constrained
+            {"0,0.5,1,0.5,0.25,0,0.75,1,0.1,0.2,0.3,0.4", 1},  // 12 numbers: the last four ignored
+            {segmentsText(34), 34},
+            {segmentsText(35), 34},                   // the record holds 34; the rest is ignored
+            {" 0 ,+0.5,1e0,0.5,0.25,0,0.75,1\n", 1},  // white space, sign and exponent forms
+            {"-3,0.5,7,0.5,0.25,0,0.75,1e30", 1},     // outside the box: constrained
     };
     for (const Case& c : cases) {
         BezierCurve curve;
@@ -90,21 +91,21 @@ TEST(BezierCurveText, AcceptedEdgeInputs) {
 
 TEST(BezierCurveText, RefusedInputsChangeNothing) {
     const std::string refused[] = {
-        "",
-        "0,0.5,1,0.5,0.25,0,0.75",          // seven numbers: no whole segment
-        "nan,0.5,1,0.5,0.25,0,0.75,1",
-        "0,0.5,1,0.5,0.25,0,0.75,inf",
-        "0,0.5,1,0.5,0.25,0,0.75,1,-infinity",  // even after the last whole segment
-        "0,0.5,1,0.5,,0,0.75,1",            // empty token
-        "0,0.5,1,0.5,0.25,0,0.75,1,",       // trailing comma: empty last token
-        "0;0.5;1;0.5;0.25;0;0.75;1",
-        "0,0.5,1,0.5,0.25abc,0,0.75,1",     // number followed by garbage
-        "0,0.5,1,0.5,0x1p-2,0,0.75,1",
-        "0,0.5,1,0.5,1e999,0,0.75,1",       // out of range
-        "0,0.5,1,0.5,++1,0,0.75,1",
-        "garbage",
-        std::string(100000, '7') + ",0.5,1,0.5,0.25,0,0.75,1",  // long token: out of range
-        std::string("0,0.5,1,0.5\0,0.25,0,0.75,1", 26),           // embedded zero byte
+            "",
+            "0,0.5,1,0.5,0.25,0,0.75",  // seven numbers: no whole segment
+            "nan,0.5,1,0.5,0.25,0,0.75,1",
+            "0,0.5,1,0.5,0.25,0,0.75,inf",
+            "0,0.5,1,0.5,0.25,0,0.75,1,-infinity",  // even after the last whole segment
+            "0,0.5,1,0.5,,0,0.75,1",                // empty token
+            "0,0.5,1,0.5,0.25,0,0.75,1,",           // trailing comma: empty last token
+            "0;0.5;1;0.5;0.25;0;0.75;1",
+            "0,0.5,1,0.5,0.25abc,0,0.75,1",  // number followed by garbage
+            "0,0.5,1,0.5,0x1p-2,0,0.75,1",
+            "0,0.5,1,0.5,1e999,0,0.75,1",  // out of range
+            "0,0.5,1,0.5,++1,0,0.75,1",
+            "garbage",
+            std::string(100000, '7') + ",0.5,1,0.5,0.25,0,0.75,1",  // long token: out of range
+            std::string("0,0.5,1,0.5\0,0.25,0,0.75,1", 26),         // embedded zero byte
     };
     BezierCurve curve;
     ASSERT_TRUE(curve.fromText(kDefaultText));
@@ -165,7 +166,8 @@ TEST(BezierCurveRender, DefaultCurve) {
     EXPECT_LT(hi - table.begin(), 1024);
     EXPECT_GT(lo - table.begin(), 1024);
     EXPECT_NEAR(table[1024], 0.0f, 0.01);
-    for (std::size_t i = 1; i < table.size(); ++i) ASSERT_LT(std::fabs(table[i] - table[i - 1]), 0.01f) << i;
+    for (std::size_t i = 1; i < table.size(); ++i)
+        ASSERT_LT(std::fabs(table[i] - table[i - 1]), 0.01f) << i;
 }
 
 TEST(BezierCurveRender, FlatSegmentAndUncoveredIndexes) {
@@ -190,7 +192,7 @@ TEST(BezierCurveRender, NothingToDraw) {
     curve.render(64, table.data());
     EXPECT_EQ(curve.toText(), "");
     curve.count = 1;
-    curve.render(64, table.data(), 0.0f);   // no step
+    curve.render(64, table.data(), 0.0f);  // no step
     curve.render(64, table.data(), -1.0f);
     curve.render(64, table.data(), NAN);
     curve.render(0, table.data());
@@ -210,10 +212,10 @@ TEST(BezierCurveRender, SteepChordsStayBetweenTheirEnds) {
     };
     // Table of 436 indexes over a 438-pixel graph: X = x - 1.
     const Case cases[] = {
-        {5.9f, 1.0f, 7.1f, 276.0f},    // down across two indexes
-        {5.9f, 276.0f, 7.1f, 1.0f},    // up
-        {10.99f, 100.0f, 11.2f, 200.0f},
-        {3.0f, 50.0f, 3.0f, 250.0f},   // vertical: one index, the start value
+            {5.9f, 1.0f, 7.1f, 276.0f},  // down across two indexes
+            {5.9f, 276.0f, 7.1f, 1.0f},  // up
+            {10.99f, 100.0f, 11.2f, 200.0f},
+            {3.0f, 50.0f, 3.0f, 250.0f},  // vertical: one index, the start value
     };
     for (const Case& c : cases) {
         std::vector<float> table(436, 7.0f);
@@ -228,7 +230,8 @@ TEST(BezierCurveRender, SteepChordsStayBetweenTheirEnds) {
     }
     // The fuzzer's curve renders inside -1..1 (its points lie in the box's pixel rows).
     BezierCurve curve;
-    ASSERT_TRUE(curve.fromText("0.2,0.1,0.21,0.9,0.2,0.1,0.21,0.9,0.5,0.5,0.51,0.003610,0.5,0.996390,0.51,0.5"));
+    ASSERT_TRUE(curve.fromText(
+            "0.2,0.1,0.21,0.9,0.2,0.1,0.21,0.9,0.5,0.5,0.51,0.003610,0.5,0.996390,0.51,0.5"));
     std::vector<float> table(2048, 0.0f);
     curve.render(2048, table.data());
     for (float v : table) EXPECT_LE(std::fabs(v), 1.0f + 1e-6f);
@@ -242,9 +245,9 @@ namespace {
 // start out of the box when the start was constrained first: found by fuzzing curve texts.
 TEST(BezierCurveText, EndsOutsideTheBoxKeepEveryPointInside) {
     const char* texts[] = {
-        "0.5,0.5,-1,0.5,0.25,0,0.75,1",
-        "0.118686,4e37,-1e38,3e38,0.5,0,0,1",
-        "0.9,0.5,-5,0.5,2,0.5,-3,0.5",
+            "0.5,0.5,-1,0.5,0.25,0,0.75,1",
+            "0.118686,4e37,-1e38,3e38,0.5,0,0,1",
+            "0.9,0.5,-5,0.5,2,0.5,-3,0.5",
     };
     for (const char* text : texts) {
         BezierCurve curve;

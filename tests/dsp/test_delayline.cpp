@@ -121,7 +121,8 @@ TEST_F(DelayLineTest, ModernFractionalDelayOfABandLimitedSineHasTheRightPhase) {
         double tolerance;
     };
     // Delays on the table's steps, and between them (the position rounds down by < 1/256).
-    for (const Case c : {Case{40.25, 2e-4}, Case{40.75, 2e-4}, Case{1000.5, 2e-4}, Case{77.3, w / 256 + 2e-4}}) {
+    for (const Case c :
+         {Case{40.25, 2e-4}, Case{40.75, 2e-4}, Case{1000.5, 2e-4}, Case{77.3, w / 256 + 2e-4}}) {
         const double expected = std::sin(w * (n - c.delay));
         EXPECT_NEAR(line.readModern(false, c.delay), expected, c.tolerance) << "delay " << c.delay;
     }
@@ -160,7 +161,8 @@ TEST_F(DelayLineTest, BitDelaysALowSineByTheGlidedFractionalDelay) {
         const auto y = run(x, delay, kDelayBit);
         // The all-pass's phase delay is exact only at low frequencies (1e-3 of a sample here).
         double worst = 0.0;
-        for (std::size_t k = 2000; k < x.size(); ++k) worst = std::max(worst, std::fabs(y[k] - std::sin(w * (k - delay))));
+        for (std::size_t k = 2000; k < x.size(); ++k)
+            worst = std::max(worst, std::fabs(y[k] - std::sin(w * (k - delay))));
         EXPECT_LT(worst, 1e-3) << "delay " << delay;
     }
 }
@@ -293,7 +295,8 @@ TEST(DelaySincTable, IsBuiltOncePerProcessFromAnyThread) {
         for (double w : table.weights[p]) sum += w;
         ASSERT_NEAR(sum, 1.0, 1e-3) << "phase " << p;
     }
-    for (int m = 0; m < DelaySincTable::kTaps; ++m) EXPECT_EQ(table.weights[0][m], m == 4 ? 1.0 : 0.0);
+    for (int m = 0; m < DelaySincTable::kTaps; ++m)
+        EXPECT_EQ(table.weights[0][m], m == 4 ? 1.0 : 0.0);
 }
 
 }  // namespace

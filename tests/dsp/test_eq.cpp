@@ -49,7 +49,8 @@ double measureGainDb(EQ& eq, double hz, double fs) {
         if (std::fabs(actual) < 1e-12) return ::testing::AssertionSuccess();
     } else {
         const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(expected))) - 5.0);
-        if (std::fabs(actual - expected) <= 0.5 * unit * (1.0 + 1e-9)) return ::testing::AssertionSuccess();
+        if (std::fabs(actual - expected) <= 0.5 * unit * (1.0 + 1e-9))
+            return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << actual << " is not " << expected << " to six digits";
 }
@@ -60,9 +61,7 @@ struct TableCase {
     EQ::Section expected;
 };
 
-void PrintTo(const TableCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 
 class EqCoefficientTable : public ::testing::TestWithParam<TableCase> {};
 
@@ -81,34 +80,41 @@ TEST_P(EqCoefficientTable, AtOneKilohertzQ0707And44100Hz) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Designs, EqCoefficientTable,
-    ::testing::Values(
-        TableCase{"LowPass", kEqLowPass, {0.0135990, 0.00545726, -0.000703723, -1.79901, 0.817366}},
-        TableCase{"BandPass", kEqBandPass, {0.0912563, 0.0, -0.0912563, -1.79907, 0.817487}},
-        TableCase{"HighPass", kEqHighPass, {0.904137, -1.80827, 0.904137, -1.79907, 0.817487}},
-        TableCase{"Notch", kEqNotch, {0.906881, -1.79538, 0.906881, -1.79911, 0.817486}}),
-    [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+        Designs, EqCoefficientTable,
+        ::testing::Values(
+                TableCase{"LowPass",
+                          kEqLowPass,
+                          {0.0135990, 0.00545726, -0.000703723, -1.79901, 0.817366}},
+                TableCase{
+                        "BandPass", kEqBandPass, {0.0912563, 0.0, -0.0912563, -1.79907, 0.817487}},
+                TableCase{"HighPass",
+                          kEqHighPass,
+                          {0.904137, -1.80827, 0.904137, -1.79907, 0.817487}},
+                TableCase{"Notch", kEqNotch, {0.906881, -1.79538, 0.906881, -1.79911, 0.817486}}),
+        [](const ::testing::TestParamInfo<TableCase>& info) {
+            return std::string(info.param.name);
+        });
 
 TEST(EqResponse, MeasuredAtTheCutoffOnSines) {
     struct Case {
         const char* name;
         int type;
         int order;
-        double hz;       // where the sine is measured
+        double hz;  // where the sine is measured
         double expectDb;
         double toleranceDb;
     };
     // Q 0.707: the analog magnitude at the cutoff is 0.707, -3.01 dB per section.
     const Case cases[] = {
-        {"12dB LPF at fc", kEqLowPass, 2, 1000.0, -3.01, 0.01},
-        {"24dB LPF at fc", kEqLowPass, 4, 1000.0, -6.02, 0.02},
-        {"48dB LPF at fc", kEqLowPass, 8, 1000.0, -12.04, 0.04},
-        {"12dB LPF two octaves up", kEqLowPass, 2, 4000.0, -24.1, 0.2},
-        {"12dB HPF at fc", kEqHighPass, 2, 1000.0, -3.01, 0.01},
-        {"48dB HPF at fc", kEqHighPass, 8, 1000.0, -12.04, 0.04},
-        {"12dB HPF two octaves down", kEqHighPass, 2, 250.0, -24.1, 0.2},
-        {"12dB BPF at fc", kEqBandPass, 2, 1000.0, 0.0, 0.01},
-        {"12dB Notch an octave up", kEqNotch, 2, 2000.0, -2.76, 0.05},
+            {"12dB LPF at fc", kEqLowPass, 2, 1000.0, -3.01, 0.01},
+            {"24dB LPF at fc", kEqLowPass, 4, 1000.0, -6.02, 0.02},
+            {"48dB LPF at fc", kEqLowPass, 8, 1000.0, -12.04, 0.04},
+            {"12dB LPF two octaves up", kEqLowPass, 2, 4000.0, -24.1, 0.2},
+            {"12dB HPF at fc", kEqHighPass, 2, 1000.0, -3.01, 0.01},
+            {"48dB HPF at fc", kEqHighPass, 8, 1000.0, -12.04, 0.04},
+            {"12dB HPF two octaves down", kEqHighPass, 2, 250.0, -24.1, 0.2},
+            {"12dB BPF at fc", kEqBandPass, 2, 1000.0, 0.0, 0.01},
+            {"12dB Notch an octave up", kEqNotch, 2, 2000.0, -2.76, 0.05},
     };
     for (const Case& c : cases) {
         EQ eq;
@@ -130,10 +136,13 @@ TEST(EqStability, EveryDesignOfTheStripsRangeIsStableAtEveryRate) {
                 for (int j = 0; j <= 30; ++j) {
                     const float q = static_cast<float>(0.1 * std::exp(j / 30.0 * std::log(100.0)));
                     EQ::Section s{};
-                    ASSERT_TRUE(EQ::design(type, hz, q, fs, s)) << fs << " Hz type " << type << " " << hz << " Hz Q " << q;
+                    ASSERT_TRUE(EQ::design(type, hz, q, fs, s))
+                            << fs << " Hz type " << type << " " << hz << " Hz Q " << q;
                     // Both poles strictly inside the unit circle, with a margin for rounding.
-                    ASSERT_LT(std::fabs(s.a2), 1.0 - 1e-12) << fs << " type " << type << " " << hz << " Q " << q;
-                    ASSERT_LT(std::fabs(s.a1), 1.0 + s.a2 - 1e-12) << fs << " type " << type << " " << hz << " Q " << q;
+                    ASSERT_LT(std::fabs(s.a2), 1.0 - 1e-12)
+                            << fs << " type " << type << " " << hz << " Q " << q;
+                    ASSERT_LT(std::fabs(s.a1), 1.0 + s.a2 - 1e-12)
+                            << fs << " type " << type << " " << hz << " Q " << q;
                 }
             }
         }
@@ -298,7 +307,8 @@ TEST(EqLifecycle, OrderSetsIdenticalSectionsAndNewSectionsStartClean) {
 }
 
 TEST(EqRobustness, NonFiniteAndDenormalMemoriesAreCleared) {
-    for (double poison : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double poison :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         EQ eq;
         configure(eq, kEqLowPass, 8, 1000.0f, 5.0f);
         for (int k = 0; k < 2000; ++k) {
@@ -331,10 +341,12 @@ TEST(EqRobustness, NonFiniteAndDenormalMemoriesAreCleared) {
 TEST(EqSettings, RefusesWhatItCannotDesign) {
     EQ eq;
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-    for (float hz : {0.0f, -10.0f, kNaN, std::numeric_limits<float>::infinity()}) EXPECT_FALSE(eq.setFreq(hz));
+    for (float hz : {0.0f, -10.0f, kNaN, std::numeric_limits<float>::infinity()})
+        EXPECT_FALSE(eq.setFreq(hz));
     for (float q : {0.0f, -1.0f, kNaN}) EXPECT_FALSE(eq.setQ(q));
     for (int order : {0, 9, -2}) EXPECT_FALSE(eq.setOrder(order));
-    for (int type : {int{kEqLowShelf}, int{kEqPeak}, int{kEqHighShelf}, int{kEqAllPass}, 9, -1}) EXPECT_FALSE(eq.setType(type));
+    for (int type : {int{kEqLowShelf}, int{kEqPeak}, int{kEqHighShelf}, int{kEqAllPass}, 9, -1})
+        EXPECT_FALSE(eq.setType(type));
     for (float fs : {0.0f, -44100.0f, kNaN}) EXPECT_FALSE(eq.setSampleRate(fs));
     EXPECT_EQ(eq.getFreq(), 1000.0f);
     EXPECT_EQ(eq.getQ(), 0.707f);
@@ -345,8 +357,9 @@ TEST(EqSettings, RefusesWhatItCannotDesign) {
 
 TEST(EqFilterChoice, MenuValuesGiveTypeAndOrder) {
     const FilterChoice expected[9] = {
-        {kEqLowPass, 2},  {kEqLowPass, 4},  {kEqLowPass, 8},  {kEqHighPass, 2}, {kEqHighPass, 4},
-        {kEqHighPass, 8}, {kEqBandPass, 2}, {kEqBandPass, 4}, {kEqNotch, 2},
+            {kEqLowPass, 2},  {kEqLowPass, 4},  {kEqLowPass, 8},
+            {kEqHighPass, 2}, {kEqHighPass, 4}, {kEqHighPass, 8},
+            {kEqBandPass, 2}, {kEqBandPass, 4}, {kEqNotch, 2},
     };
     for (int v = -9; v < 18; ++v) {
         const FilterChoice c = filterChoice(v);

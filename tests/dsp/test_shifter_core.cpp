@@ -20,8 +20,8 @@ using namespace shifter_test;
 namespace {
 
 const char* const kModeNames[kShiftModeCount] = {
-    "Sync Fwd New", "Sync Rev New", "Sync Fwd Old",  "Sync Rev Old",  "Async Fwd",
-    "Async Rev",    "Async Fwd Geo", "Async Rev Geo", "SemiSynch Fwd", "SemiSynch Rev"};
+        "Sync Fwd New", "Sync Rev New",  "Sync Fwd Old",  "Sync Rev Old",  "Async Fwd",
+        "Async Rev",    "Async Fwd Geo", "Async Rev Geo", "SemiSynch Fwd", "SemiSynch Rev"};
 
 // A core in one mode, driven sample by sample with a fixed splice.
 struct CoreRun {
@@ -147,7 +147,7 @@ TEST(ShiftCoreInterpolator, BandLimitsAtRatioOneHalf) {
         std::vector<double> out(kBlock + 2000);
         for (std::size_t n = 0; n < out.size(); ++n)
             out[n] = run.step(0.5 * std::sin(2.0 * std::numbers::pi * low * n) +
-                                  0.5 * std::sin(2.0 * std::numbers::pi * high * n),
+                                      0.5 * std::sin(2.0 * std::numbers::pi * high * n),
                               0.5);
         const double* block = out.data() + 2000;
         const double kept = toneAmplitude(block, kBlock, 0.5 * low) / 0.5;
@@ -220,10 +220,10 @@ TEST(ShiftCoreHistory, HeadsNeverLeaveTheWrittenHistory) {
         int splice;
     };
     const Case cases[] = {
-        {4, 0.25, 8820}, {4, 0.3, 8820},   {4, 0.25, 17640}, {4, 0.26, 35280}, {6, 0.25, 8820},
-        {5, 0.25, 8820}, {7, 0.3, 17640},  {0, 0.25, 200},   {2, 0.25, 200},   {1, 0.25, 200},
-        {3, 0.25, 200},  {8, 0.25, 200},   {9, 0.25, 200},   {0, 4.0, 0},      {0, 4.0, 2},
-        {4, 4.0, 35280}, {5, 4.0, 35280},  {1, 3.0, 1},      {0, 1.01, 200},   {0, 0.99, 50},
+            {4, 0.25, 8820}, {4, 0.3, 8820},  {4, 0.25, 17640}, {4, 0.26, 35280}, {6, 0.25, 8820},
+            {5, 0.25, 8820}, {7, 0.3, 17640}, {0, 0.25, 200},   {2, 0.25, 200},   {1, 0.25, 200},
+            {3, 0.25, 200},  {8, 0.25, 200},  {9, 0.25, 200},   {0, 4.0, 0},      {0, 4.0, 2},
+            {4, 4.0, 35280}, {5, 4.0, 35280}, {1, 3.0, 1},      {0, 1.01, 200},   {0, 0.99, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(kModeNames[c.mode]) + " ratio " + std::to_string(c.ratio) +
@@ -242,10 +242,10 @@ TEST(ShiftCoreHistory, HeadsNeverLeaveTheWrittenHistory) {
         // one). Cosine weights do not sum to 1, so they also move the frame by their share of
         // the stamp itself.
         const double jump = flags.sync ? 511.0 : 2.0 * c.splice;
-        const double share =
-            std::min(1.0, 1.0 / std::max(c.splice, 0)) * (flags.geo ? std::numbers::pi / 2 : 1.0);
+        const double share = std::min(1.0, 1.0 / std::max(c.splice, 0)) *
+                             (flags.geo ? std::numbers::pi / 2 : 1.0);
         const double perFrame =
-            1.0 + 2.0 * share * (jump + (flags.rev ? ring : 0.0) + (flags.geo ? total : 0.0));
+                1.0 + 2.0 * share * (jump + (flags.rev ? ring : 0.0) + (flags.geo ? total : 0.0));
         const double bound = std::ceil(c.ratio) * perFrame + 1.0;
         double previous = 0.0, largest = 0.0;
         for (int n = 0; n < total; ++n) {
@@ -292,7 +292,8 @@ TEST(ShiftCoreCrossfade, QuarterSineAndCosineMatchTheLibrary) {
         double sine, cosine;
         shift_core_detail::quarterSinCos(c, sine, cosine);
         const double angle = c * (std::numbers::pi / 2);
-        worst = std::max({worst, std::fabs(sine - std::sin(angle)), std::fabs(cosine - std::cos(angle))});
+        worst = std::max(
+                {worst, std::fabs(sine - std::sin(angle)), std::fabs(cosine - std::cos(angle))});
     }
     EXPECT_LE(worst, 3e-16);
     double sine, cosine;

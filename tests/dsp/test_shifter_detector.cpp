@@ -102,11 +102,11 @@ TEST(ShiftCoreDetectorSums, EqualADirectComputationOverTheirWindows) {
                 const Direct want = direct(d, old, j);
                 EXPECT_NEAR(correlation[j], static_cast<double>(want.correlation),
                             1e-9 * static_cast<double>(want.correlationScale) + 1e-300)
-                    << "sample " << n << " lag " << lags + j;
+                        << "sample " << n << " lag " << lags + j;
                 if (!old) {
                     EXPECT_NEAR(cross[j], static_cast<double>(want.cross),
                                 1e-9 * static_cast<double>(want.crossScale) + 1e-300)
-                        << "sample " << n << " lag " << lags + j;
+                            << "sample " << n << " lag " << lags + j;
                 }
             }
         }
@@ -152,7 +152,8 @@ TEST(ShiftCoreDetectorSums, AQuietToneAfterALoudPassageFindsItsPeriod) {
         std::mt19937 random(9);
         std::normal_distribution<double> noise(0.0, 1.0);
         for (int n = 0; n < 300000; ++n) d.feed(1000.0 * noise(random));
-        for (int n = 0; n < 5000; ++n) d.feed(1e-6 * std::sin(2.0 * std::numbers::pi * n / c.period));
+        for (int n = 0; n < 5000; ++n)
+            d.feed(1e-6 * std::sin(2.0 * std::numbers::pi * n / c.period));
         EXPECT_EQ(d.core->findPeriod(), c.period);
     }
 }

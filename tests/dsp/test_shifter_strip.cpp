@@ -26,13 +26,13 @@ constexpr int kBlock = 512;
 
 // Per-sample controls held constant over a run, in the units Shifter::process reads.
 struct Controls {
-    double shift = 0.0;      // octaves / 2
+    double shift = 0.0;  // octaves / 2
     double wet = 1.0;
-    double delay = 0.0;      // seconds
-    double feedback = 0.5;   // 0.5: no feedback
+    double delay = 0.0;     // seconds
+    double feedback = 0.5;  // 0.5: no feedback
     double freq = 1.0;
-    double q = 0.4247;       // Q 0.707
-    double gain = 0.5;       // 100 %
+    double q = 0.4247;  // Q 0.707
+    double gain = 0.5;  // 100 %
     double smoothing = 1.0;
     double outMix = 0.0;
 };
@@ -57,9 +57,9 @@ struct Strip {
     // Runs a mono signal (or, with right, a stereo pair) through the strip in blocks.
     std::vector<double> run(std::vector<double> left, std::vector<double>* right = nullptr) {
         std::vector<double> buffers[9];
-        const double values[9] = {controls.shift,  controls.wet,  controls.delay,
-                                  controls.feedback, controls.freq, controls.q,
-                                  controls.gain,   controls.smoothing, controls.outMix};
+        const double values[9] = {controls.shift,    controls.wet,       controls.delay,
+                                  controls.feedback, controls.freq,      controls.q,
+                                  controls.gain,     controls.smoothing, controls.outMix};
         for (int b = 0; b < 9; ++b) buffers[b].assign(kBlock, values[b]);
         for (std::size_t start = 0; start < left.size(); start += kBlock) {
             const int n = static_cast<int>(std::min<std::size_t>(kBlock, left.size() - start));
@@ -124,8 +124,10 @@ TEST(ShifterLatency, DryIsTheInputDelayedBy32WhateverElseIsSet) {
         int mode, topology, gainPoint;
         double shift, feedback, gain, outMix;
     };
-    const Case cases[] = {{0, 1, 4, 0.0, 0.5, 0.5, 0.0},  {4, 0, 0, 0.7, 1.0, 1.0, 1.0},
-                          {9, 2, 2, -1.0, 0.0, 0.2, 0.5}, {7, 3, 3, 0.3, 0.9, 0.8, 1.0}};
+    const Case cases[] = {{0, 1, 4, 0.0, 0.5, 0.5, 0.0},
+                          {4, 0, 0, 0.7, 1.0, 1.0, 1.0},
+                          {9, 2, 2, -1.0, 0.0, 0.2, 0.5},
+                          {7, 3, 3, 0.3, 0.9, 0.8, 1.0}};
     for (const Case& c : cases) {
         Strip strip(c.mode);
         strip.shifter->setTopology(c.topology, 1, c.gainPoint);
@@ -147,8 +149,8 @@ TEST(ShifterMapping, ShiftGivesTheRatio) {
     const double cycles = 256.0;  // period 256 samples
     const struct {
         double shift, ratio;
-    } cases[] = {{0.0, 1.0}, {0.5, 2.0}, {-0.5, 0.5}, {1.0, 4.0}, {-1.0, 0.25}, {3.0, 4.0},
-                 {-7.0, 0.25}};
+    } cases[] = {{0.0, 1.0},   {0.5, 2.0}, {-0.5, 0.5}, {1.0, 4.0},
+                 {-1.0, 0.25}, {3.0, 4.0}, {-7.0, 0.25}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shift);
         Strip strip(0);
@@ -167,7 +169,10 @@ TEST(ShifterMapping, FeedbackAndDelayGiveEchoesEveryDPlus32Samples) {
     const struct {
         double feedback, gain;
         int delay;
-    } cases[] = {{0.75, 0.5, 1000}, {0.25, -0.5, 1000}, {1.0, 1.0, 300}, {0.0, -1.0, 2500},
+    } cases[] = {{0.75, 0.5, 1000},
+                 {0.25, -0.5, 1000},
+                 {1.0, 1.0, 300},
+                 {0.0, -1.0, 2500},
                  {0.5, 0.0, 1000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.feedback);
@@ -191,8 +196,8 @@ TEST(ShifterMapping, FeedbackAndDelayGiveEchoesEveryDPlus32Samples) {
 // observed through the filter alone ("Delay (FB) | Filter", output mix 1 on the filter).
 TEST(ShifterMapping, GainFrequencyAndQ) {
     const double tone = 997.0 / kRate;
-    for (const auto& [gain, level] : {std::pair{0.25, 0.5}, {0.5, 1.0}, {1.0, 2.0}, {1.7, 2.0},
-                                      {-1.0, 0.0}}) {
+    for (const auto& [gain, level] :
+         {std::pair{0.25, 0.5}, {0.5, 1.0}, {1.0, 2.0}, {1.7, 2.0}, {-1.0, 0.0}}) {
         Strip strip(0);
         strip.controls.gain = gain;
         const auto out = strip.run(sine(20000, tone));
@@ -201,10 +206,10 @@ TEST(ShifterMapping, GainFrequencyAndQ) {
     const struct {
         double freq, q, hz, decibels;
     } filters[] = {
-        {0.5, 0.4247, 20.0 * std::sqrt(1100.0), -3.01},   // Q 0.707: -3 dB at the cutoff
-        {0.3, 0.4247, 20.0 * std::pow(1100.0, 0.3), -3.01},
-        {0.5, 1.0, 20.0 * std::sqrt(1100.0), 20.0},        // Q 10: the resonance peak
-        {0.5, 0.0, 20.0 * std::sqrt(1100.0), -20.0},       // Q 0.1
+            {0.5, 0.4247, 20.0 * std::sqrt(1100.0), -3.01},  // Q 0.707: -3 dB at the cutoff
+            {0.3, 0.4247, 20.0 * std::pow(1100.0, 0.3), -3.01},
+            {0.5, 1.0, 20.0 * std::sqrt(1100.0), 20.0},   // Q 10: the resonance peak
+            {0.5, 0.0, 20.0 * std::sqrt(1100.0), -20.0},  // Q 0.1
     };
     for (const auto& f : filters) {
         SCOPED_TRACE(f.hz);
@@ -227,8 +232,8 @@ TEST(ShifterMapping, AsyncSpliceLength) {
         double smoothing;
         float scalar;
         int splice;
-    } cases[] = {{0.1, 1.0f, 882}, {0.1, 0.5f, 441}, {0.05, 2.0f, 882}, {0.0, 1.0f, 32},
-                 {0.001, 1.0f, 32}, {0.25, 0.125f, 275}};
+    } cases[] = {{0.1, 1.0f, 882}, {0.1, 0.5f, 441},  {0.05, 2.0f, 882},
+                 {0.0, 1.0f, 32},  {0.001, 1.0f, 32}, {0.25, 0.125f, 275}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.splice);
         Strip strip(4);
@@ -292,22 +297,23 @@ TEST(ShifterTopology, GainPointsAndInversion) {
     const struct {
         int point;
         double level;
-    } cases[] = {{kGainInput, 2.0}, {kGainShifter, 2.0}, {kGainDelay, 1.0},
-                 {kGainFilter, 1.0}, {kGainMix, 2.0}};
+    } cases[] = {{kGainInput, 2.0},
+                 {kGainShifter, 2.0},
+                 {kGainDelay, 1.0},
+                 {kGainFilter, 1.0},
+                 {kGainMix, 2.0}};
     for (const auto& c : cases) {
         Strip strip(0);
         strip.shifter->setTopology(kTopologyDelayFilterFb, kFxMixDelay, c.point);
         strip.controls.gain = 1.0;
         const auto out = strip.run(sine(20000, tone));
-        EXPECT_NEAR(toneAmplitude(out.data() + 3616, 16384, tone) / 0.5, c.level, 1e-3)
-            << c.point;
+        EXPECT_NEAR(toneAmplitude(out.data() + 3616, 16384, tone) / 0.5, c.level, 1e-3) << c.point;
     }
     Strip strip(0);
     strip.shifter->setInvertOutput(true);
     const auto in = sine(6000, tone);
     const auto out = strip.run(in);
-    for (std::size_t n = 3000; n < out.size(); ++n)
-        ASSERT_NEAR(out[n], -in[n - 32], 1e-9);
+    for (std::size_t n = 3000; n < out.size(); ++n) ASSERT_NEAR(out[n], -in[n - 32], 1e-9);
 }
 
 // After a reset the shifted signal starts from silence and the parameter delays hold the
@@ -418,8 +424,8 @@ TEST(ShifterBlocks, OutputDoesNotDependOnTheBlockSizes) {
             const int n = std::min(sizes[size++ % sizes.size()], kLength - start);
             std::vector<const double*> c;
             for (auto& v : controls) c.push_back(v.data() + start);
-            strip->process({left.data() + start, stereo ? right.data() + start : nullptr}, n,
-                           c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
+            strip->process({left.data() + start, stereo ? right.data() + start : nullptr}, n, c[0],
+                           c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
             start += n;
         }
         left.insert(left.end(), right.begin(), right.end());
@@ -445,8 +451,12 @@ TEST(ShifterRobustness, RandomSettingsEveryBlock) {
     const auto pick = [&](int n) { return static_cast<int>(unit(random) * n) % n; };
     const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
                                std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(), 1e300, -1e300,
-                               DBL_MIN / 4, -5.0, 5.0};
+                               -std::numeric_limits<double>::infinity(),
+                               1e300,
+                               -1e300,
+                               DBL_MIN / 4,
+                               -5.0,
+                               5.0};
     auto strip = std::make_unique<Shifter>();
     strip->setSampleRate(44100);
     const int filterTypes[] = {kEqLowPass, kEqHighPass, kEqBandPass, kEqNotch};
@@ -464,15 +474,15 @@ TEST(ShifterRobustness, RandomSettingsEveryBlock) {
             strip->setTopology(pick(5), pick(2), pick(6));
             strip->setDelayMode(pick(4));
             strip->setFilterType(filterTypes[pick(4)], 1 + pick(8));
-            strip->setGlobalParams(unit(random), pick(2) ? unit(random) : 0.0,
-                                   unit(random) * 0.05);
+            strip->setGlobalParams(unit(random), pick(2) ? unit(random) : 0.0, unit(random) * 0.05);
             strip->setSpliceScalar(static_cast<float>(std::exp2(pick(6) - 3)));
             strip->setInvertOutput(pick(2) == 0);
         }
         const bool stereo = pick(4) != 0;
         for (int d = 0; d < 9; ++d) {
-            const double base = d == 0 ? (pick(3) == 0 ? (pick(2) ? 1.0 : -1.0) : 2 * unit(random) - 1)
-                                       : unit(random);
+            const double base =
+                    d == 0 ? (pick(3) == 0 ? (pick(2) ? 1.0 : -1.0) : 2 * unit(random) - 1)
+                           : unit(random);
             const double depth = pick(2) ? 0.0 : unit(random) * 2.0;
             for (int i = 0; i < kBlock; ++i)
                 controls[d][i] = base + depth * std::sin(0.01 * (i + b * kBlock) * (d + 1));

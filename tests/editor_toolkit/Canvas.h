@@ -22,12 +22,16 @@ public:
             for (int x = 0; x < width; ++x) set(x, y, b, g, r, a);
     }
 
-    PixelBuffer view() { return {storage_.data() + kGuardRows * stride_, width_, height_, stride_}; }
+    PixelBuffer view() {
+        return {storage_.data() + kGuardRows * stride_, width_, height_, stride_};
+    }
     int width() const { return width_; }
     int height() const { return height_; }
 
     uint8_t* at(int x, int y) { return storage_.data() + (kGuardRows + y) * stride_ + x * 4; }
-    const uint8_t* at(int x, int y) const { return storage_.data() + (kGuardRows + y) * stride_ + x * 4; }
+    const uint8_t* at(int x, int y) const {
+        return storage_.data() + (kGuardRows + y) * stride_ + x * 4;
+    }
     void set(int x, int y, uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
         uint8_t* p = at(x, y);
         p[0] = b;

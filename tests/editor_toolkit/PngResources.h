@@ -23,14 +23,15 @@ public:
     PngResources& operator=(const PngResources&) = delete;
 
     // An image from BGRA bytes (width x height x 4), with or without its alpha channel.
-    void add(int32_t id, const std::vector<uint8_t>& bgra, int32_t width, int32_t height, bool withAlpha) {
+    void add(int32_t id, const std::vector<uint8_t>& bgra, int32_t width, int32_t height,
+             bool withAlpha) {
         std::vector<uint8_t> png;
         encodePngBGRA(bgra.data(), width, height, width * 4, withAlpha, png);
         images()[id] = std::move(png);
     }
     // One colour everywhere.
-    void addSolid(int32_t id, int32_t width, int32_t height, uint8_t b, uint8_t g, uint8_t r, uint8_t a,
-                  bool withAlpha) {
+    void addSolid(int32_t id, int32_t width, int32_t height, uint8_t b, uint8_t g, uint8_t r,
+                  uint8_t a, bool withAlpha) {
         std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
         for (size_t i = 0; i + 3 < bgra.size(); i += 4) {
             bgra[i] = b;

@@ -43,7 +43,8 @@ TEST(BitmapFont, CellSizeFollowsTheStripHeight) {
     struct Case {
         int height, cellWidth, cellHeight, spacing;
     };
-    for (const Case& k : {Case{11, 9, 11, 2}, Case{9, 7, 9, 1}, Case{12, 7, 9, 1}, Case{4, 7, 9, 1}}) {
+    for (const Case& k :
+         {Case{11, 9, 11, 2}, Case{9, 7, 9, 1}, Case{12, 7, 9, 1}, Case{4, 7, 9, 1}}) {
         Canvas strip(630, k.height);
         BitmapFont font(strip.view());
         EXPECT_EQ(font.cellWidth, k.cellWidth) << k.height;
@@ -132,7 +133,8 @@ TEST(BitmapFont, ClipsOnAllFourSides) {
     Strip strip(9, 11, 70, widths(9));
     BitmapFont font(strip.view());
     const int margin = 40;
-    const int positions[][2] = {{-5, 2}, {12, -6}, {20, 2}, {3, 7}, {-30, -10}, {26, 9}, {200, 0}, {0, 200}};
+    const int positions[][2] = {{-5, 2},    {12, -6}, {20, 2},  {3, 7},
+                                {-30, -10}, {26, 9},  {200, 0}, {0, 200}};
     for (const auto& p : positions) {
         Canvas small(30, 12);
         Canvas large(30 + 2 * margin, 12 + 2 * margin);
@@ -141,7 +143,8 @@ TEST(BitmapFont, ClipsOnAllFourSides) {
         EXPECT_TRUE(small.intact()) << p[0] << "," << p[1];
         int differences = 0;
         for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < 30; ++x) differences += small.pixel(x, y) != large.pixel(x + margin, y + margin);
+            for (int x = 0; x < 30; ++x)
+                differences += small.pixel(x, y) != large.pixel(x + margin, y + margin);
         EXPECT_EQ(differences, 0) << p[0] << "," << p[1];
     }
 }

@@ -32,7 +32,8 @@ TEST_F(Bitmaps, ResourcePixelsArePremultiplied) {
     EXPECT_FALSE(withAlpha.ownsSection);
     EXPECT_EQ(std::vector<uint8_t>(withAlpha.pixels, withAlpha.pixels + 8),
               (std::vector<uint8_t>{100, 50, 25, 128, 0, 0, 0, 0}));
-    EXPECT_EQ(std::vector<uint8_t>(opaque.pixels, opaque.pixels + 4), (std::vector<uint8_t>{254, 0, 127, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(opaque.pixels, opaque.pixels + 4),
+              (std::vector<uint8_t>{254, 0, 127, 255}));
 }
 
 TEST_F(Bitmaps, ResourcePixelsAreACopy) {
@@ -99,7 +100,8 @@ TEST_F(Bitmaps, CacheGivesOneObjectPerIdAndDecodesOnce) {
 TEST_F(Bitmaps, AttributeZeroGivesNoBitmap) {
     png.addSolid(9, 1, 1, 1, 2, 3, 255, true);
     VGEditor editor(nullptr);
-    const char* const attributes[] = {"background", "", "9", "", "handle", "0", "off", "", nullptr, nullptr, "  "};
+    const char* const attributes[] = {"background", "", "9",     "",      "handle", "0",
+                                      "off",        "", nullptr, nullptr, "  "};
     EXPECT_EQ(editor.getAttributeBitmap(attributes, "HANDLE"), nullptr);
     EXPECT_EQ(editor.getAttributeBitmap(attributes, "on"), nullptr);
     EXPECT_EQ(bitmapCacheSize(), 0);
@@ -140,7 +142,8 @@ TEST_F(Bitmaps, CopyParentBackgroundFindsTheFirstDIBAncestor) {
     CFrame frame(CRect(0, 0, 40, 30), nullptr, nullptr);
     auto* image = new CDIB(20, 12);
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 20; ++x) image->pixels[y * image->stride + x * 4] = static_cast<uint8_t>(10 * y + x);
+        for (int x = 0; x < 20; ++x)
+            image->pixels[y * image->stride + x * 4] = static_cast<uint8_t>(10 * y + x);
     auto* grandparent = new CViewContainer(CRect(5, 5, 25, 17), &frame, image);
     image->forget();
     png.addSolid(11, 2, 2, 1, 1, 1, 255, true);
@@ -154,7 +157,8 @@ TEST_F(Bitmaps, CopyParentBackgroundFindsTheFirstDIBAncestor) {
     CDIB under(6, 4);
     EXPECT_EQ(copyParentBackground(view, &under), image);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(under.pixels[y * under.stride + x * 4], 10 * (y + 3) + (x + 7));
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(under.pixels[y * under.stride + x * 4], 10 * (y + 3) + (x + 7));
     EXPECT_EQ(copyParentBackground(view, nullptr), image);
 
     // Beyond the image's right edge only what lies inside both is copied.

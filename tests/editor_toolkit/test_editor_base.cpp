@@ -17,7 +17,9 @@ class TestEffect : public AudioEffect {
 public:
     TestEffect() : AudioEffect(nullptr, 1, 8) {}
     void processReplacing(float**, float**, VstInt32) override {}
-    void setParameterAutomated(VstInt32 index, float value) override { automated.push_back({index, value}); }
+    void setParameterAutomated(VstInt32 index, float value) override {
+        automated.push_back({index, value});
+    }
     bool beginEdit(VstInt32 index) override {
         edits.push_back("begin " + std::to_string(index));
         return true;
@@ -204,9 +206,10 @@ TEST_F(EditorBase, SetParameterReachesEveryControlOfTheTag) {
 }
 
 TEST_F(EditorBase, HostHighlightColours) {
-    const std::pair<int16_t, CColor> table[] = {{0, kRedCColor},    {1, kBlueCColor},  {2, kGreenCColor},
-                                                {3, kYellowCColor}, {4, kBlackCColor}, {-1, kBlackCColor},
-                                                {-2, kYellowCColor}, {9, kBlackCColor}, {-32768, kGreenCColor}};
+    const std::pair<int16_t, CColor> table[] = {
+            {0, kRedCColor},     {1, kBlueCColor},  {2, kGreenCColor},
+            {3, kYellowCColor},  {4, kBlackCColor}, {-1, kBlackCColor},
+            {-2, kYellowCColor}, {9, kBlackCColor}, {-32768, kGreenCColor}};
     for (const auto& [index, colour] : table) EXPECT_EQ(highlightColourOf(index), colour) << index;
     open();
     editor->setHighlight(1, true, 0);
@@ -243,7 +246,8 @@ TEST_F(EditorBase, HostClaimedClicksAnswerThreeAndTheControlSeesNothing) {
     host.claimed = 1;
     editor->frameCallback = &host;
     open();
-    EXPECT_EQ(frame().dispatchMouseDown(CPoint(10, 10), kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_EQ(frame().dispatchMouseDown(CPoint(10, 10), kLButton),
+              kMouseDownEventHandledButDontNeedMovedOrUpEvents);
     frame().dispatchMouseMoved(CPoint(12, 10), kLButton);
     frame().dispatchMouseUp(CPoint(12, 10), 0);
     EXPECT_EQ(a->downs, 0);
@@ -339,13 +343,14 @@ TEST_F(EditorBase, ValuesAndEditsReachTheEffect) {
     EXPECT_EQ(effect.automated, (std::vector<std::pair<int, float>>{{1, 0.4f}}));
     EXPECT_EQ(effect.edits, (std::vector<std::string>{"begin 1", "end 1"}));
     effect.automated.clear();
-    const std::pair<const char*, float> texts[] = {{"0.25", 0.25f}, {"  +0.5 dB", 0.5f}, {"-1e-1", -0.1f},
-                                                   {"abc", 0.0f},   {"", 0.0f}};
+    const std::pair<const char*, float> texts[] = {
+            {"0.25", 0.25f}, {"  +0.5 dB", 0.5f}, {"-1e-1", -0.1f}, {"abc", 0.0f}, {"", 0.0f}};
     for (const auto& [text, value] : texts) editor->setParameterFromText(2, text, false);
     editor->setParameterFromText(2, "inf", false);
     editor->setParameterFromText(2, "nan", false);
     ASSERT_EQ(effect.automated.size(), 5u);
-    for (size_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(effect.automated[i].second, texts[i].second) << texts[i].first;
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ(effect.automated[i].second, texts[i].second) << texts[i].first;
 }
 
 TEST(EditorLifetime, DestroyingAnOpenEditorClosesItFirst) {
@@ -374,7 +379,8 @@ TEST(EditorLifetime, AnEffectDeletesItsEditor) {
 namespace {
 
 TEST(EditorAttributes, TypedGettersOfTheLayout) {
-    std::string text = "<ui><e x=10 y=-20 width=\"30\" big=99999999999 word=\"12ab\" hide=TRUE show=False two=2 "
+    std::string text = "<ui><e x=10 y=-20 width=\"30\" big=99999999999 word=\"12ab\" hide=TRUE "
+                       "show=False two=2 "
                        "zero=0 junk=\"x1\"/></ui>";
     XmlDocumentPtr doc(xmlParseText(text.data(), text.size()));
     const XmlNode* e = doc->child;
@@ -383,13 +389,14 @@ TEST(EditorAttributes, TypedGettersOfTheLayout) {
     const struct {
         const char* name;
         int32_t value;
-    } ints[] = {{"x", 10},    {"Y", -20}, {"width", 30}, {"big", 2147483647}, {"word", 12},
-                {"junk", 0},  {"absent", 0}};
+    } ints[] = {{"x", 10},    {"Y", -20},  {"width", 30}, {"big", 2147483647},
+                {"word", 12}, {"junk", 0}, {"absent", 0}};
     for (const auto& k : ints) EXPECT_EQ(editor.getNodeInt(e, k.name), k.value) << k.name;
     const struct {
         const char* name;
         bool value;
-    } bools[] = {{"hide", true}, {"show", false}, {"two", true}, {"zero", false}, {"absent", false}};
+    } bools[] = {
+            {"hide", true}, {"show", false}, {"two", true}, {"zero", false}, {"absent", false}};
     for (const auto& k : bools) EXPECT_EQ(editor.getNodeBool(e, k.name), k.value) << k.name;
     EXPECT_STREQ(editor.getNodeString(e, "WORD"), "12ab");
     EXPECT_EQ(editor.getNodeString(e, "10"), nullptr);  // a value token is never a name

@@ -58,10 +58,10 @@ TEST(DrawLineAA, WeightsAndColour) {
     // Full coverage gives exactly the colour; half coverage blends toward it with the 16.16
     // weight, rounding toward minus infinity when the colour is darker than the pixel.
     Canvas c(4, 1, 100, 100, 100, 0);
-    drawLineAA(c.view(), 0, 0.5f, 1, 0.5f, 1, 10, 20, 30, 1.0f);    // pixel 0 fully
-    drawLineAA(c.view(), 1, 0.5f, 2, 0.5f, 1, 10, 20, 30, 0.5f);    // pixel 1 at half
-    drawLineAA(c.view(), 2, 0.5f, 3, 0.5f, 1, 300, -4, 30, 1.0f);   // colour clamped
-    drawLineAA(c.view(), 3, 0.5f, 4, 0.5f, 1, 10, 20, 30, 7.0f);    // opacity clamped to 1
+    drawLineAA(c.view(), 0, 0.5f, 1, 0.5f, 1, 10, 20, 30, 1.0f);   // pixel 0 fully
+    drawLineAA(c.view(), 1, 0.5f, 2, 0.5f, 1, 10, 20, 30, 0.5f);   // pixel 1 at half
+    drawLineAA(c.view(), 2, 0.5f, 3, 0.5f, 1, 300, -4, 30, 1.0f);  // colour clamped
+    drawLineAA(c.view(), 3, 0.5f, 4, 0.5f, 1, 10, 20, 30, 7.0f);   // opacity clamped to 1
     EXPECT_EQ(c.pixel(0, 0), 30u | 20u << 8 | 10u << 16);
     EXPECT_EQ(c.red(1, 0), 55);    // 100 + ((32768 x -90) >> 16)
     EXPECT_EQ(c.green(1, 0), 60);  // 100 + ((32768 x -80) >> 16)
@@ -73,13 +73,22 @@ TEST(DrawLineAA, WeightsAndColour) {
 
 TEST(DrawLineAA, NothingForEmptyShapes) {
     const std::vector<std::function<void(const PixelBuffer&)>> calls = {
-        [](const PixelBuffer& b) { drawLineAA(b, 5, 5, 5, 5, 3, 255, 255, 255, 1); },   // zero length
-        [](const PixelBuffer& b) { drawLineAA(b, 2, 2, 8, 7, 0, 255, 255, 255, 1); },   // zero width
-        [](const PixelBuffer& b) { drawLineAA(b, 2, 2, 8, 7, -2, 255, 255, 255, 1); },  // negative width
-        [](const PixelBuffer& b) { drawLineAA(b, 2, 2, 8, 7, 2, 255, 255, 255, 0); },   // opacity 0
-        [](const PixelBuffer& b) {
-            drawLineAA(b, 2, 2, 8, 7, 2, 255, 255, 255, std::numeric_limits<float>::quiet_NaN());
-        },
+            [](const PixelBuffer& b) {
+                drawLineAA(b, 5, 5, 5, 5, 3, 255, 255, 255, 1);
+            },  // zero length
+            [](const PixelBuffer& b) {
+                drawLineAA(b, 2, 2, 8, 7, 0, 255, 255, 255, 1);
+            },  // zero width
+            [](const PixelBuffer& b) {
+                drawLineAA(b, 2, 2, 8, 7, -2, 255, 255, 255, 1);
+            },  // negative width
+            [](const PixelBuffer& b) {
+                drawLineAA(b, 2, 2, 8, 7, 2, 255, 255, 255, 0);
+            },  // opacity 0
+            [](const PixelBuffer& b) {
+                drawLineAA(b, 2, 2, 8, 7, 2, 255, 255, 255,
+                           std::numeric_limits<float>::quiet_NaN());
+            },
     };
     for (size_t i = 0; i < calls.size(); ++i) {
         Canvas c(10, 10);
@@ -93,8 +102,8 @@ TEST(DrawLineAA, CoverageIsTheExactArea) {
         float x0, y0, x1, y1, width;
     };
     const Case cases[] = {
-        {3.2f, 4.1f, 30.7f, 17.9f, 2.5f}, {20, 3, 5.5f, 25, 1}, {4, 4, 34, 4.3f, 3}, {10.25f, 2, 10.75f, 28, 0.7f},
-        {5, 5, 25, 25, 4},
+            {3.2f, 4.1f, 30.7f, 17.9f, 2.5f}, {20, 3, 5.5f, 25, 1}, {4, 4, 34, 4.3f, 3},
+            {10.25f, 2, 10.75f, 28, 0.7f},    {5, 5, 25, 25, 4},
     };
     for (const Case& k : cases) {
         Canvas c(40, 32);
@@ -108,8 +117,11 @@ TEST(DrawLineAA, CoverageIsTheExactArea) {
 }
 
 TEST(DrawLineAA, ExchangingTheEndPointsGivesTheSamePixels) {
-    const float lines[][5] = {{3.2f, 4.1f, 30.7f, 17.9f, 2.5f}, {20, 3, 5.5f, 25, 1}, {4, 4, 34, 4, 3},
-                              {9, 2, 9, 20, 1.5f},             {-5, 30, 45, -2, 2}};
+    const float lines[][5] = {{3.2f, 4.1f, 30.7f, 17.9f, 2.5f},
+                              {20, 3, 5.5f, 25, 1},
+                              {4, 4, 34, 4, 3},
+                              {9, 2, 9, 20, 1.5f},
+                              {-5, 30, 45, -2, 2}};
     for (const auto& l : lines) {
         Canvas a(40, 32), b(40, 32);
         whiteLine(a, l[0], l[1], l[2], l[3], l[4]);
@@ -120,9 +132,9 @@ TEST(DrawLineAA, ExchangingTheEndPointsGivesTheSamePixels) {
 
 TEST(DrawLineAA, LinesPastTheEdgesReachTheLastColumnAndRow) {
     Canvas c(10, 8);
-    whiteLine(c, -5, 7.5f, 20, 7.5f, 1);   // along the last row
-    whiteLine(c, 9.5f, -3, 9.5f, 12, 1);   // along the last column
-    whiteLine(c, -4, -4, 14, 12, 2);       // diagonal through everything
+    whiteLine(c, -5, 7.5f, 20, 7.5f, 1);  // along the last row
+    whiteLine(c, 9.5f, -3, 9.5f, 12, 1);  // along the last column
+    whiteLine(c, -4, -4, 14, 12, 2);      // diagonal through everything
     EXPECT_TRUE(c.intact());
     for (int x = 0; x < 10; ++x) EXPECT_EQ(c.red(x, 7), 255) << x;
     for (int y = 0; y < 8; ++y) EXPECT_EQ(c.red(9, y), 255) << y;
@@ -155,8 +167,14 @@ TEST(FillPolygonAA, AreasOfConvexAndConcaveShapes) {
         EXPECT_EQ(c.pixel(8, 8), 0u);
     }
     const std::vector<std::pair<std::vector<PointF>, double>> shapes = {
-        {{{10, 2.5f}, {17.5f, 10}, {10, 17.5f}, {2.5f, 10}}, 112.5},
-        {{{1.5f, 1.5f}, {15.5f, 1.5f}, {15.5f, 5.5f}, {5.5f, 5.5f}, {5.5f, 17.5f}, {1.5f, 17.5f}}, 104},
+            {{{10, 2.5f}, {17.5f, 10}, {10, 17.5f}, {2.5f, 10}}, 112.5},
+            {{{1.5f, 1.5f},
+              {15.5f, 1.5f},
+              {15.5f, 5.5f},
+              {5.5f, 5.5f},
+              {5.5f, 17.5f},
+              {1.5f, 17.5f}},
+             104},
     };
     for (const auto& [points, expected] : shapes) {
         Canvas c(20, 20);
@@ -213,25 +231,25 @@ TEST(Handles, SquareFillsAtTheOpacityAndOutlinesOpaque) {
     drawSquareHandle(c.view(), 200, 100, 50, 0.5f, 10, 10, 5);
     EXPECT_EQ(c.red(10, 10), 100);  // (32768 x 200) >> 16
     EXPECT_EQ(c.blue(10, 10), 25);
-    EXPECT_EQ(c.red(10, 4), 100);   // outside half of the top outline at opacity 1
-    EXPECT_GT(c.red(10, 5), 100);   // fill and outline together
+    EXPECT_EQ(c.red(10, 4), 100);  // outside half of the top outline at opacity 1
+    EXPECT_GT(c.red(10, 5), 100);  // fill and outline together
     EXPECT_EQ(c.pixel(10, 2), 0u);
     EXPECT_EQ(c.pixel(2, 10), 0u);
 }
 
 TEST(BlendDIB, BlendsWithTheSourceAlpha) {
     Canvas source(3, 1), destination(3, 1, 100, 100, 100, 40);
-    source.set(0, 0, 200, 10, 0, 0);      // transparent: unchanged
-    source.set(1, 0, 200, 10, 0, 255);    // one step short of the source where s > d
+    source.set(0, 0, 200, 10, 0, 0);    // transparent: unchanged
+    source.set(1, 0, 200, 10, 0, 255);  // one step short of the source where s > d
     source.set(2, 0, 200, 10, 0, 128);
     blendDIB(source.view(), destination.view(), 0, 0, 3, 1, 0, 0);
     EXPECT_EQ(destination.pixel(0, 0), 100u | 100u << 8 | 100u << 16 | 40u << 24);
-    EXPECT_EQ(destination.blue(1, 0), 199);   // 100 + ((100 x 255) >> 8)
-    EXPECT_EQ(destination.green(1, 0), 10);   // 100 + ((-90 x 255) >> 8) = 100 - 90
-    EXPECT_EQ(destination.red(1, 0), 0);      // 100 + ((-100 x 255) >> 8) = 100 - 100
+    EXPECT_EQ(destination.blue(1, 0), 199);  // 100 + ((100 x 255) >> 8)
+    EXPECT_EQ(destination.green(1, 0), 10);  // 100 + ((-90 x 255) >> 8) = 100 - 90
+    EXPECT_EQ(destination.red(1, 0), 0);     // 100 + ((-100 x 255) >> 8) = 100 - 100
     EXPECT_EQ(destination.alpha(1, 0), 40);
     EXPECT_EQ(destination.blue(2, 0), 150);
-    EXPECT_EQ(destination.green(2, 0), 55);   // 100 + ((-90 x 128) >> 8)
+    EXPECT_EQ(destination.green(2, 0), 55);  // 100 + ((-90 x 128) >> 8)
 }
 
 TEST(BlendDIB, ClipsToBothBuffers) {
@@ -239,21 +257,26 @@ TEST(BlendDIB, ClipsToBothBuffers) {
     struct Case {
         int left, top, right, bottom, x, y;
     };
-    const Case cases[] = {{-3, -2, 6, 5, 0, 0}, {4, 3, 20, 20, 0, 0}, {0, 0, 8, 6, -2, -3},
-                          {1, 1, 7, 5, 3, 2},   {0, 0, 8, 6, 50, 0},  {-100000, 0, 100000, 6, 0, 0}};
+    const Case cases[] = {{-3, -2, 6, 5, 0, 0}, {4, 3, 20, 20, 0, 0},
+                          {0, 0, 8, 6, -2, -3}, {1, 1, 7, 5, 3, 2},
+                          {0, 0, 8, 6, 50, 0},  {-100000, 0, 100000, 6, 0, 0}};
     for (const Case& k : cases) {
         Canvas source(6, 5), destination(8, 6, 10, 20, 30, 0), expected(8, 6, 10, 20, 30, 0);
         for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 6; ++x) source.set(x, y, 250, 200, 150, static_cast<uint8_t>(40 * x + 10 * y));
+            for (int x = 0; x < 6; ++x)
+                source.set(x, y, 250, 200, 150, static_cast<uint8_t>(40 * x + 10 * y));
         blendDIB(source.view(), destination.view(), k.left, k.top, k.right, k.bottom, k.x, k.y);
         const int columns = std::min(k.right - k.left, 6), rows = std::min(k.bottom - k.top, 5);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
                 const int sx = k.x + c, sy = k.y + r, dx = k.left + c, dy = k.top + r;
-                if (sx < 0 || sy < 0 || sx >= 6 || sy >= 5 || dx < 0 || dy < 0 || dx >= 8 || dy >= 6) continue;
+                if (sx < 0 || sy < 0 || sx >= 6 || sy >= 5 || dx < 0 || dy < 0 || dx >= 8 ||
+                    dy >= 6)
+                    continue;
                 for (int ch = 0; ch < 3; ++ch) {
                     const int s = source.at(sx, sy)[ch], d = expected.at(dx, dy)[ch];
-                    expected.at(dx, dy)[ch] = static_cast<uint8_t>(d + (((s - d) * source.alpha(sx, sy)) >> 8));
+                    expected.at(dx, dy)[ch] =
+                            static_cast<uint8_t>(d + (((s - d) * source.alpha(sx, sy)) >> 8));
                 }
             }
         EXPECT_EQ(destination.differences(expected), 0) << k.left << "," << k.top << "," << k.x;
@@ -305,7 +328,8 @@ std::set<std::pair<int, int>> setPixels(const Canvas& c) {
 TEST(DrawLine, BresenhamWalk) {
     Canvas c(8, 5);
     drawLine(c.view(), 0, 0, 4, 2);
-    EXPECT_EQ(setPixels(c), (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}));
+    EXPECT_EQ(setPixels(c),
+              (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}));
     EXPECT_EQ(c.pixel(2, 1), 161u | 136u << 8 | 92u << 16);
     Canvas reversed(8, 5);
     drawLine(reversed.view(), 4, 2, 0, 0);
@@ -320,8 +344,9 @@ TEST(DrawLine, BresenhamWalk) {
 }
 
 TEST(DrawLine, ClippedLinesVisitTheSamePixelsAsTheFullWalk) {
-    const int lines[][4] = {{-50, -7, 60, 30}, {25, -40, -3, 44}, {-9, 3, 40, 3},   {5, -30, 5, 90},
-                            {-13, 17, 31, -11}, {19, 9, -200, 0}, {3, 2, 12, 7},   {-1000, -999, 1000, 1001}};
+    const int lines[][4] = {{-50, -7, 60, 30}, {25, -40, -3, 44},        {-9, 3, 40, 3},
+                            {5, -30, 5, 90},   {-13, 17, 31, -11},       {19, 9, -200, 0},
+                            {3, 2, 12, 7},     {-1000, -999, 1000, 1001}};
     for (const auto& l : lines) {
         Canvas c(20, 10);
         drawLine(c.view(), l[0], l[1], l[2], l[3]);
@@ -336,7 +361,8 @@ TEST(DrawLine, ClippedLinesVisitTheSamePixelsAsTheFullWalk) {
 TEST(CopyPixelRect, CopiesWholePixelsInsideBothBuffers) {
     Canvas source(4, 3), destination(5, 4, 1, 1, 1, 1);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) source.set(x, y, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 200);
+        for (int x = 0; x < 4; ++x)
+            source.set(x, y, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 200);
     copyPixelRect(2, 1, 2, 4, 0, 0, destination.view(), source.view());  // empty width
     copyPixelRect(2, 1, 5, 1, 0, 0, destination.view(), source.view());  // empty height
     EXPECT_EQ(destination.pixel(2, 1), 0x01010101u);
@@ -353,27 +379,33 @@ TEST(Rasterizer, WildArgumentsTouchNothingOutsideTheBuffer) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<std::function<void(const PixelBuffer&)>> calls = {
-        [](const PixelBuffer& b) { drawLineAA(b, -1e9f, -3, 1e9f, 40, 5, 255, 255, 255, 1); },
-        [](const PixelBuffer& b) { drawLineAA(b, -30, -30, 80, 80, 500, 255, 255, 255, 1); },
-        [=](const PixelBuffer& b) { drawLineAA(b, nan, 0, 5, 5, 2, 255, 255, 255, 1); },
-        [=](const PixelBuffer& b) { drawLineAA(b, 0, 0, inf, 5, 2, 255, 255, 255, 1); },
-        [](const PixelBuffer& b) { drawLineAA(b, 1e30f, 1e30f, -1e30f, -1e30f, 1e20f, 255, 255, 255, 1); },
-        [](const PixelBuffer& b) { drawDiscHandle(255, 255, 255, 1, 15, 3, 40, b); },
-        [](const PixelBuffer& b) { drawDiscHandle(255, 255, 255, 1, -1e12, 1e12, 1e13, b); },
-        [](const PixelBuffer& b) { drawDiscHandle(255, 255, 255, 1, 5, 5, std::nan(""), b); },
-        [](const PixelBuffer& b) { drawSquareHandle(b, 255, 255, 255, 1, 0, 0, 50); },
-        [](const PixelBuffer& b) {
-            const PointF p[] = {{-100, -100}, {300, -5}, {10, 400}, {-7, 9}, {50, 50}};
-            fillPolygonAA(b, p, 5, 1);
-        },
-        [=](const PixelBuffer& b) {
-            const PointF p[] = {{1, 1}, {nan, 5}, {5, 5}};
-            fillPolygonAA(b, p, 3, 1);
-        },
-        [](const PixelBuffer& b) { drawLine(b, -2147483647 - 1, -5, 2147483647, 7); },
-        [](const PixelBuffer& b) { drawLine(b, 3, -2147483647 - 1, 9, 2147483647); },
-        [](const PixelBuffer& b) { copyPixelRect(-2147483647 - 1, 0, 2147483647, 12, 0, 0, b, b); },
-        [](const PixelBuffer& b) { blendDIB(b, b, 3, 3, 2147483647, 2147483647, -2147483647 - 1, 2); },
+            [](const PixelBuffer& b) { drawLineAA(b, -1e9f, -3, 1e9f, 40, 5, 255, 255, 255, 1); },
+            [](const PixelBuffer& b) { drawLineAA(b, -30, -30, 80, 80, 500, 255, 255, 255, 1); },
+            [=](const PixelBuffer& b) { drawLineAA(b, nan, 0, 5, 5, 2, 255, 255, 255, 1); },
+            [=](const PixelBuffer& b) { drawLineAA(b, 0, 0, inf, 5, 2, 255, 255, 255, 1); },
+            [](const PixelBuffer& b) {
+                drawLineAA(b, 1e30f, 1e30f, -1e30f, -1e30f, 1e20f, 255, 255, 255, 1);
+            },
+            [](const PixelBuffer& b) { drawDiscHandle(255, 255, 255, 1, 15, 3, 40, b); },
+            [](const PixelBuffer& b) { drawDiscHandle(255, 255, 255, 1, -1e12, 1e12, 1e13, b); },
+            [](const PixelBuffer& b) { drawDiscHandle(255, 255, 255, 1, 5, 5, std::nan(""), b); },
+            [](const PixelBuffer& b) { drawSquareHandle(b, 255, 255, 255, 1, 0, 0, 50); },
+            [](const PixelBuffer& b) {
+                const PointF p[] = {{-100, -100}, {300, -5}, {10, 400}, {-7, 9}, {50, 50}};
+                fillPolygonAA(b, p, 5, 1);
+            },
+            [=](const PixelBuffer& b) {
+                const PointF p[] = {{1, 1}, {nan, 5}, {5, 5}};
+                fillPolygonAA(b, p, 3, 1);
+            },
+            [](const PixelBuffer& b) { drawLine(b, -2147483647 - 1, -5, 2147483647, 7); },
+            [](const PixelBuffer& b) { drawLine(b, 3, -2147483647 - 1, 9, 2147483647); },
+            [](const PixelBuffer& b) {
+                copyPixelRect(-2147483647 - 1, 0, 2147483647, 12, 0, 0, b, b);
+            },
+            [](const PixelBuffer& b) {
+                blendDIB(b, b, 3, 3, 2147483647, 2147483647, -2147483647 - 1, 2);
+            },
     };
     for (size_t i = 0; i < calls.size(); ++i) {
         Canvas c(16, 12);

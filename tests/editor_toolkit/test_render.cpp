@@ -35,7 +35,8 @@ public:
         return true;
     }
     void draw(CDrawContext* context) override {
-        std::memcpy(drawBuffer->pixels, backgroundCopy->pixels, static_cast<size_t>(height) * stride);
+        std::memcpy(drawBuffer->pixels, backgroundCopy->pixels,
+                    static_cast<size_t>(height) * stride);
         compose(drawBuffer->buffer());
         drawBuffer->draw(context, size);
         drawHighlight(context, size.left, size.top, size.right, size.bottom);
@@ -48,7 +49,8 @@ public:
 // upper right.
 class StripKnob : public SelfDrawn {
 public:
-    StripKnob(const CRect& r, int32_t tag) : SelfDrawn(r, nullptr, tag), strip(getCachedBitmap(kStripId)) {}
+    StripKnob(const CRect& r, int32_t tag)
+        : SelfDrawn(r, nullptr, tag), strip(getCachedBitmap(kStripId)) {}
     void compose(const PixelBuffer& buffer) override {
         const int frame = getValue() >= 0.5f ? 1 : 0;
         blendDIB(strip->buffer(), buffer, 0, 0, width, height, 0, frame * height);
@@ -60,8 +62,11 @@ public:
 
 class FontText : public SelfDrawn {
 public:
-    FontText(const CRect& r, int32_t tag) : SelfDrawn(r, nullptr, tag), font(getCachedBitmap(kFontId)) {}
-    void compose(const PixelBuffer& buffer) override { font.drawString(0xFFFFFF, "10", buffer, 0, 0, 1.0f); }
+    FontText(const CRect& r, int32_t tag)
+        : SelfDrawn(r, nullptr, tag), font(getCachedBitmap(kFontId)) {}
+    void compose(const PixelBuffer& buffer) override {
+        font.drawString(0xFFFFFF, "10", buffer, 0, 0, 1.0f);
+    }
     BitmapFont font;
 };
 
@@ -91,7 +96,9 @@ struct Bgr {
     bool operator==(const Bgr&) const = default;
 };
 
-void PrintTo(const Bgr& c, std::ostream* os) { *os << "(B " << c.b << ", G " << c.g << ", R " << c.r << ")"; }
+void PrintTo(const Bgr& c, std::ostream* os) {
+    *os << "(B " << c.b << ", G " << c.g << ", R " << c.r << ")";
+}
 
 class Render : public ::testing::Test {
 protected:
@@ -132,18 +139,20 @@ TEST_F(Render, FrameOfAKnobAndATextToPng) {
     editor.idle();
     EXPECT_EQ(at(2, 30), kSkin);
     EXPECT_EQ(at(15, 15), kWhiteOverSkin);
-    EXPECT_EQ(at(7, 7), kSkin);          // the transparent part of the knob's frame
-    EXPECT_EQ(at(21, 7), kPolygon);      // knob pixel (16, 2)
-    EXPECT_EQ(at(45, 30), kSkin);        // the container shows the skin copied under it
-    EXPECT_EQ(at(33, 5), kInk);          // "1"
-    EXPECT_EQ(at(35, 5), kSkin);         // the spacing
-    EXPECT_EQ(at(37, 12), kInk);         // "0", last row
+    EXPECT_EQ(at(7, 7), kSkin);      // the transparent part of the knob's frame
+    EXPECT_EQ(at(21, 7), kPolygon);  // knob pixel (16, 2)
+    EXPECT_EQ(at(45, 30), kSkin);    // the container shows the skin copied under it
+    EXPECT_EQ(at(33, 5), kInk);      // "1"
+    EXPECT_EQ(at(35, 5), kSkin);     // the spacing
+    EXPECT_EQ(at(37, 12), kInk);     // "0", last row
     EXPECT_EQ(at(37, 13), kSkin);
 
-    const std::string path = (std::filesystem::temp_directory_path() / "quavorine_render_test.png").string();
+    const std::string path =
+            (std::filesystem::temp_directory_path() / "quavorine_render_test.png").string();
     ASSERT_TRUE(editor.getFrame()->writePng(path));
     std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     std::remove(path.c_str());
     const auto image = decodePngPremultiplied(bytes.data(), bytes.size());
     ASSERT_TRUE(image.has_value());

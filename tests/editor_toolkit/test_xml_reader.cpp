@@ -11,8 +11,7 @@ namespace {
 
 // A parsed document together with the writable text it points into.
 struct Parsed {
-    explicit Parsed(std::string_view xml) : size(xml.size()), buffer(new char[xml.size() + 1])
-    {
+    explicit Parsed(std::string_view xml) : size(xml.size()), buffer(new char[xml.size() + 1]) {
         std::memcpy(buffer.get(), xml.data(), xml.size());
         buffer[xml.size()] = 0;
         doc.reset(xmlParseText(buffer.get(), size));
@@ -25,27 +24,22 @@ struct Parsed {
     std::string error() const { return doc->error; }
 };
 
-std::vector<std::pair<std::string, std::string>> attributesOf(const XmlNode* n)
-{
+std::vector<std::pair<std::string, std::string>> attributesOf(const XmlNode* n) {
     std::vector<std::pair<std::string, std::string>> out;
     for (size_t i = 0; n->attributes[i]; i += 2)
         out.emplace_back(n->attributes[i], n->attributes[i + 1]);
     return out;
 }
 
-std::string marksOf(const XmlNode* n)
-{
+std::string marksOf(const XmlNode* n) {
     size_t i = 0;
-    while (n->attributes[i])
-        i += 2;
+    while (n->attributes[i]) i += 2;
     return i ? n->attributes[i + 1] : "";
 }
 
 // A compact picture of a tree: name[attr=value ...]'text'(children).
-std::string dump(const XmlNode* n)
-{
-    if (!n->name)
-        return "<none>";
+std::string dump(const XmlNode* n) {
+    if (!n->name) return "<none>";
     std::string s = n->name;
     const auto attrs = attributesOf(n);
     for (size_t i = 0; i < attrs.size(); ++i) {
@@ -54,8 +48,7 @@ std::string dump(const XmlNode* n)
         s.append("=");
         s.append(attrs[i].second);
     }
-    if (!attrs.empty())
-        s.append("]");
+    if (!attrs.empty()) s.append("]");
     if (*n->text) {
         s.append("'");
         s.append(n->text);
@@ -65,64 +58,67 @@ std::string dump(const XmlNode* n)
         s.append(c == n->child ? "(" : " ");
         s.append(dump(c));
     }
-    if (n->child)
-        s.append(")");
+    if (n->child) s.append(")");
     return s;
 }
 
-TEST(XmlReader, DocumentsAndTheirTrees)
-{
+TEST(XmlReader, DocumentsAndTheirTrees) {
     struct Case {
         const char* xml;
         const char* tree;
     } cases[] = {
-        {"<a/>", "a"},
-        {"<a></a>", "a"},
-        {"<a>\n</a>\n", "a'\n'"},
-        {"<ui><x a=\"1\" b='2'/>text<y/></ui>", "ui'text'(x[a=1 b=2] y)"},
-        // Unquoted values become separate attributes with empty values.
-        {"<a x=10 y=0/>", "a[x= 10= y= 0=]"},
-        {"<a x=10 y=0></a>", "a[x= 10= y= 0=]"},
-        {"<a x=10 y=\"5\"/>", "a[x= 10= y=5]"},
-        {"<a x = \"1\" flag/>", "a[x=1 flag=]"},
-        // Text before the root is ignored; whitespace between children is the parent's text.
-        {"junk <r> <b/> <c/> </r>", "r'   '(b c)"},
-        {"<r>one<![CDATA[<two>]]>three</r>", "r'one<two>three'"},
-        {"<r><!-- a comment --><?app x?>t</r>", "r't'"},
-        // References.
-        {"<a v=\"&amp;lt;\"/>", "a[v=&lt;]"},
-        {"<a v=\"&lt;&gt;&quot;&apos;&amp;\"/>", "a[v=<>\"'&]"},
-        {"<a v=\"&#x41;&#65;&#x4a;\"/>", "a[v=AAJ]"},
-        {"<a v=\"&#65\"/>", "a[v=&#65]"},
-        {"<a v=\"&#0;&#;&#x;&#X41;\"/>", "a[v=&#0;&#;&#x;&#X41;]"},
-        {"<a v=\"&nothing; & x\"/>", "a[v=&nothing; & x]"},
-        {"<a>&#xe9;&#x20AC;</a>", "a'\xC3\xA9\xE2\x82\xAC'"},
-        {"<a>&#x10FFFF;</a>", "a'\xF4\x8F\xBF\xBF'"},
-        // Code points outside Unicode, surrogates and overlong numbers stay as written.
-        {"<a>&#x110000;&#xD800;&#99999999999999999999;</a>", "a'&#x110000;&#xD800;&#99999999999999999999;'"},
-        {"<a><![CDATA[&lt;]]></a>", "a'&lt;'"},
-        {"<a>x&lt;y</a>", "a'x<y'"},
-        // Line ends; whitespace inside attribute values.
-        {"<a>1\r\n2\r3</a>", "a'1\n2\n3'"},
-        {"<a><![CDATA[1\r\n2]]></a>", "a'1\n2'"},
-        {"<a v=\"1\t2\n3  4\r\n5\"/>", "a[v=1 2 3  4 5]"},
-        // Declared entities, general and parameter.
-        {"<!DOCTYPE a [<!ENTITY n \"name\">]><a v=\"&n;\">&n;!</a>", "a[v=name]'name!'"},
-        {"<!DOCTYPE a [<!ENTITY % p \"val\"><!ENTITY g \"%p;!\">]><a>&g;</a>", "a'val!'"},
-        {"<!DOCTYPE a [<!ENTITY e \"&lt;\">]><a>&e;</a>", "a'<'"},
-        {"<!DOCTYPE a [<!ENTITY ext SYSTEM \"file.xml\">]><a>&ext;</a>", "a'&ext;'"},
-        {"<!DOCTYPE a [<!ENTITY x \"1\"><!ENTITY x \"2\">]><a>&x;</a>", "a'1'"},
-        {"<!DOCTYPE a SYSTEM \"a.dtd\"><a/>", "a"},
-        // A declared non-CDATA type collapses and trims its values; CDATA keeps them.
-        {"<!DOCTYPE a [<!ATTLIST a t NMTOKENS #IMPLIED u CDATA \"d\">]><a t=\"  x \t y  \" u=\" x  y \"/>",
-         "a[t=x y u= x  y ]"},
-        {"<!DOCTYPE a [<!ATTLIST a t (p|q) 'p'><!ATTLIST b t CDATA #IMPLIED>]><a t=\" p \"/>", "a[t=p]"},
-        // A parameter-entity reference stops the subset unless the document is standalone.
-        {"<!DOCTYPE a [%ext;<!ENTITY n \"x\">]><a>&n;</a>", "a'&n;'"},
-        {"<?xml version=\"1.0\" standalone='yes'?><!DOCTYPE a [%ext;<!ENTITY n \"x\">]><a>&n;</a>", "a'x'"},
-        // UTF-8 passes through; the end tag may be followed by whitespace before its ">".
-        {"<\xC3\xA9l\xC3\xA9ment a=\"\xE2\x82\xAC\"></\xC3\xA9l\xC3\xA9ment >",
-         "\xC3\xA9l\xC3\xA9ment[a=\xE2\x82\xAC]"},
+            {"<a/>", "a"},
+            {"<a></a>", "a"},
+            {"<a>\n</a>\n", "a'\n'"},
+            {"<ui><x a=\"1\" b='2'/>text<y/></ui>", "ui'text'(x[a=1 b=2] y)"},
+            // Unquoted values become separate attributes with empty values.
+            {"<a x=10 y=0/>", "a[x= 10= y= 0=]"},
+            {"<a x=10 y=0></a>", "a[x= 10= y= 0=]"},
+            {"<a x=10 y=\"5\"/>", "a[x= 10= y=5]"},
+            {"<a x = \"1\" flag/>", "a[x=1 flag=]"},
+            // Text before the root is ignored; whitespace between children is the parent's text.
+            {"junk <r> <b/> <c/> </r>", "r'   '(b c)"},
+            {"<r>one<![CDATA[<two>]]>three</r>", "r'one<two>three'"},
+            {"<r><!-- a comment --><?app x?>t</r>", "r't'"},
+            // References.
+            {"<a v=\"&amp;lt;\"/>", "a[v=&lt;]"},
+            {"<a v=\"&lt;&gt;&quot;&apos;&amp;\"/>", "a[v=<>\"'&]"},
+            {"<a v=\"&#x41;&#65;&#x4a;\"/>", "a[v=AAJ]"},
+            {"<a v=\"&#65\"/>", "a[v=&#65]"},
+            {"<a v=\"&#0;&#;&#x;&#X41;\"/>", "a[v=&#0;&#;&#x;&#X41;]"},
+            {"<a v=\"&nothing; & x\"/>", "a[v=&nothing; & x]"},
+            {"<a>&#xe9;&#x20AC;</a>", "a'\xC3\xA9\xE2\x82\xAC'"},
+            {"<a>&#x10FFFF;</a>", "a'\xF4\x8F\xBF\xBF'"},
+            // Code points outside Unicode, surrogates and overlong numbers stay as written.
+            {"<a>&#x110000;&#xD800;&#99999999999999999999;</a>",
+             "a'&#x110000;&#xD800;&#99999999999999999999;'"},
+            {"<a><![CDATA[&lt;]]></a>", "a'&lt;'"},
+            {"<a>x&lt;y</a>", "a'x<y'"},
+            // Line ends; whitespace inside attribute values.
+            {"<a>1\r\n2\r3</a>", "a'1\n2\n3'"},
+            {"<a><![CDATA[1\r\n2]]></a>", "a'1\n2'"},
+            {"<a v=\"1\t2\n3  4\r\n5\"/>", "a[v=1 2 3  4 5]"},
+            // Declared entities, general and parameter.
+            {"<!DOCTYPE a [<!ENTITY n \"name\">]><a v=\"&n;\">&n;!</a>", "a[v=name]'name!'"},
+            {"<!DOCTYPE a [<!ENTITY % p \"val\"><!ENTITY g \"%p;!\">]><a>&g;</a>", "a'val!'"},
+            {"<!DOCTYPE a [<!ENTITY e \"&lt;\">]><a>&e;</a>", "a'<'"},
+            {"<!DOCTYPE a [<!ENTITY ext SYSTEM \"file.xml\">]><a>&ext;</a>", "a'&ext;'"},
+            {"<!DOCTYPE a [<!ENTITY x \"1\"><!ENTITY x \"2\">]><a>&x;</a>", "a'1'"},
+            {"<!DOCTYPE a SYSTEM \"a.dtd\"><a/>", "a"},
+            // A declared non-CDATA type collapses and trims its values; CDATA keeps them.
+            {"<!DOCTYPE a [<!ATTLIST a t NMTOKENS #IMPLIED u CDATA \"d\">]><a t=\"  x \t y  \" "
+             "u=\" x  y \"/>",
+             "a[t=x y u= x  y ]"},
+            {"<!DOCTYPE a [<!ATTLIST a t (p|q) 'p'><!ATTLIST b t CDATA #IMPLIED>]><a t=\" p \"/>",
+             "a[t=p]"},
+            // A parameter-entity reference stops the subset unless the document is standalone.
+            {"<!DOCTYPE a [%ext;<!ENTITY n \"x\">]><a>&n;</a>", "a'&n;'"},
+            {"<?xml version=\"1.0\" standalone='yes'?><!DOCTYPE a [%ext;<!ENTITY n "
+             "\"x\">]><a>&n;</a>",
+             "a'x'"},
+            // UTF-8 passes through; the end tag may be followed by whitespace before its ">".
+            {"<\xC3\xA9l\xC3\xA9ment a=\"\xE2\x82\xAC\"></\xC3\xA9l\xC3\xA9ment >",
+             "\xC3\xA9l\xC3\xA9ment[a=\xE2\x82\xAC]"},
     };
     for (const auto& c : cases) {
         const Parsed p(c.xml);
@@ -131,43 +127,48 @@ TEST(XmlReader, DocumentsAndTheirTrees)
     }
 }
 
-TEST(XmlReader, ErrorTexts)
-{
+TEST(XmlReader, ErrorTexts) {
     struct Case {
         const char* xml;
         const char* error;
         const char* tree;  // what was read before the error
     } cases[] = {
-        {"", "[error near line 1]: root tag missing", "<none>"},
-        {"hello", "[error near line 1]: root tag missing", "<none>"},
-        {"<!-- only --><?pi x?>", "[error near line 1]: root tag missing", "<none>"},
-        {"<a/><b/>", "[error near line 1]: markup outside of root element", "a"},
-        {"<a><b/></a>\n<c>", "[error near line 2]: markup outside of root element", "a(b)"},
-        {"<a>\n<b>\n</c></a>", "[error near line 3]: unexpected closing tag </c>", "a'\n'(b'\n')"},
-        {"<a><b></a>", "[error near line 1]: unexpected closing tag </a>", "a(b)"},
-        {"</a>", "[error near line 1]: unexpected closing tag </a>", "<none>"},
-        {"<a x=\"1/>", "[error near line 1]: missing \"", "<none>"},
-        {"<a x='1/>", "[error near line 1]: missing '", "<none>"},
-        {"<a x=\"1\"/ >", "[error near line 1]: missing >", "<none>"},
-        {"<a></a", "[error near line 1]: missing >", "a"},
-        {"<a></a b>", "[error near line 1]: missing >", "a"},
-        {"<a><!-- x -- y --></a>", "[error near line 1]: unclosed <!--", "a"},
-        {"<a><!-- x </a>", "[error near line 1]: unclosed <!--", "a"},
-        {"<a><![CDATA[x</a>", "[error near line 1]: unclosed <![CDATA[", "a"},
-        {"<a><?pi x</a>", "[error near line 1]: unclosed <?", "a"},
-        {"<!DOCTYPE a [<!ENTITY x 'y'> <a/>", "[error near line 1]: unclosed <!DOCTYPE", "<none>"},
-        {"<!DOCTYPE a <a/", "[error near line 1]: unclosed <!DOCTYPE", "<none>"},
-        {"<a><1/></a>", "[error near line 1]: unexpected <", "a"},
-        {"<a>< b/></a>", "[error near line 1]: unexpected <", "a"},
-        {"<a><b>", "[error near line 1]: unclosed tag <b>", "a(b)"},
-        {"<a>text", "[error near line 1]: unclosed tag <a>", "a"},
-        {"<!DOCTYPE a [<!ENTITY x \"&y;\"><!ENTITY y \"&x;\">]><a/>",
-         "[error near line 1]: circular entity declaration &y;", "<none>"},
-        {"<!DOCTYPE a [<!ENTITY x \"&x;\">]><a/>", "[error near line 1]: circular entity declaration &x;", "<none>"},
-        {"<!DOCTYPE a [<!ATTLIST ]><a/>", "[error near line 1]: unclosed <!ATTLIST", "<none>"},
-        {"<!DOCTYPE a [<!ATTLIST a b CDATA>]><a/>", "[error near line 1]: malformed <!ATTLIST", "<none>"},
-        {"<!DOCTYPE a [<!ATTLIST a b>]><a/>", "[error near line 1]: malformed <!ATTLIST", "<none>"},
-        {"<!DOCTYPE a [<!ATTLIST a b (x|y #IMPLIED>]><a/>", "[error near line 1]: malformed <!ATTLIST", "<none>"},
+            {"", "[error near line 1]: root tag missing", "<none>"},
+            {"hello", "[error near line 1]: root tag missing", "<none>"},
+            {"<!-- only --><?pi x?>", "[error near line 1]: root tag missing", "<none>"},
+            {"<a/><b/>", "[error near line 1]: markup outside of root element", "a"},
+            {"<a><b/></a>\n<c>", "[error near line 2]: markup outside of root element", "a(b)"},
+            {"<a>\n<b>\n</c></a>", "[error near line 3]: unexpected closing tag </c>",
+             "a'\n'(b'\n')"},
+            {"<a><b></a>", "[error near line 1]: unexpected closing tag </a>", "a(b)"},
+            {"</a>", "[error near line 1]: unexpected closing tag </a>", "<none>"},
+            {"<a x=\"1/>", "[error near line 1]: missing \"", "<none>"},
+            {"<a x='1/>", "[error near line 1]: missing '", "<none>"},
+            {"<a x=\"1\"/ >", "[error near line 1]: missing >", "<none>"},
+            {"<a></a", "[error near line 1]: missing >", "a"},
+            {"<a></a b>", "[error near line 1]: missing >", "a"},
+            {"<a><!-- x -- y --></a>", "[error near line 1]: unclosed <!--", "a"},
+            {"<a><!-- x </a>", "[error near line 1]: unclosed <!--", "a"},
+            {"<a><![CDATA[x</a>", "[error near line 1]: unclosed <![CDATA[", "a"},
+            {"<a><?pi x</a>", "[error near line 1]: unclosed <?", "a"},
+            {"<!DOCTYPE a [<!ENTITY x 'y'> <a/>", "[error near line 1]: unclosed <!DOCTYPE",
+             "<none>"},
+            {"<!DOCTYPE a <a/", "[error near line 1]: unclosed <!DOCTYPE", "<none>"},
+            {"<a><1/></a>", "[error near line 1]: unexpected <", "a"},
+            {"<a>< b/></a>", "[error near line 1]: unexpected <", "a"},
+            {"<a><b>", "[error near line 1]: unclosed tag <b>", "a(b)"},
+            {"<a>text", "[error near line 1]: unclosed tag <a>", "a"},
+            {"<!DOCTYPE a [<!ENTITY x \"&y;\"><!ENTITY y \"&x;\">]><a/>",
+             "[error near line 1]: circular entity declaration &y;", "<none>"},
+            {"<!DOCTYPE a [<!ENTITY x \"&x;\">]><a/>",
+             "[error near line 1]: circular entity declaration &x;", "<none>"},
+            {"<!DOCTYPE a [<!ATTLIST ]><a/>", "[error near line 1]: unclosed <!ATTLIST", "<none>"},
+            {"<!DOCTYPE a [<!ATTLIST a b CDATA>]><a/>", "[error near line 1]: malformed <!ATTLIST",
+             "<none>"},
+            {"<!DOCTYPE a [<!ATTLIST a b>]><a/>", "[error near line 1]: malformed <!ATTLIST",
+             "<none>"},
+            {"<!DOCTYPE a [<!ATTLIST a b (x|y #IMPLIED>]><a/>",
+             "[error near line 1]: malformed <!ATTLIST", "<none>"},
     };
     for (const auto& c : cases) {
         const Parsed p(c.xml);
@@ -176,16 +177,14 @@ TEST(XmlReader, ErrorTexts)
     }
 }
 
-TEST(XmlReader, ErrorTextIsCutTo127Characters)
-{
+TEST(XmlReader, ErrorTextIsCutTo127Characters) {
     const std::string name(300, 'n');
     const Parsed p("<a></" + name + ">");
     EXPECT_EQ(p.error().size(), 127u);
     EXPECT_EQ(p.error().rfind("[error near line 1]: unexpected closing tag </nnn", 0), 0u);
 }
 
-TEST(XmlReader, MalformedAttlistStillReadsTheRestOfTheSubset)
-{
+TEST(XmlReader, MalformedAttlistStillReadsTheRestOfTheSubset) {
     const Parsed p("<!DOCTYPE a [<!ATTLIST a b><!ENTITY n \"x\"><!ATTLIST a t ID #IMPLIED>]><a/>");
     EXPECT_EQ(p.error(), "[error near line 1]: malformed <!ATTLIST");
     EXPECT_EQ(p.doc->entities().back().name, std::string("n;"));
@@ -193,8 +192,7 @@ TEST(XmlReader, MalformedAttlistStillReadsTheRestOfTheSubset)
     EXPECT_EQ(p.root()->name, nullptr);  // the parse ended after the subset
 }
 
-TEST(XmlReader, TreeLinks)
-{
+TEST(XmlReader, TreeLinks) {
     const Parsed p("<r>x<a i='1'/><b i='2'/>y<a i='3'/><c i='4'/><b i='5'/></r>");
     ASSERT_EQ(p.error(), "");
     const XmlNode* r = p.root();
@@ -225,8 +223,7 @@ TEST(XmlReader, TreeLinks)
     EXPECT_EQ(b5->offset, 2u);
 }
 
-TEST(XmlReader, ParsesInPlaceAndMarksWhatItAllocated)
-{
+TEST(XmlReader, ParsesInPlaceAndMarksWhatItAllocated) {
     const Parsed p("<r a=\"plain\" b=\"&lt;\" c=\"&#65;\">one<k/>two</r>");
     ASSERT_EQ(p.error(), "");
     const XmlNode* r = p.root();
@@ -249,8 +246,7 @@ TEST(XmlReader, ParsesInPlaceAndMarksWhatItAllocated)
     EXPECT_EQ(single.root()->flags, 0);
 }
 
-TEST(XmlReader, ProcessingInstructionsAndStandalone)
-{
+TEST(XmlReader, ProcessingInstructionsAndStandalone) {
     const Parsed p("<?xml version=\"1.0\"?><?app one?><a><?app two?></a><?other?>");
     ASSERT_EQ(p.error(), "");
     EXPECT_EQ(p.doc->standalone, 0);
@@ -267,8 +263,7 @@ TEST(XmlReader, ProcessingInstructionsAndStandalone)
     EXPECT_EQ(Parsed("<?xml version='1.0' standalone='no'?><a/>").doc->standalone, 0);
 }
 
-TEST(XmlReader, DefaultEntitiesComeFirst)
-{
+TEST(XmlReader, DefaultEntitiesComeFirst) {
     const Parsed p("<!DOCTYPE a [<!ENTITY one \"1\">]><a/>");
     const auto& e = p.doc->entities();
     ASSERT_EQ(e.size(), 6u);
@@ -280,8 +275,7 @@ TEST(XmlReader, DefaultEntitiesComeFirst)
     }
 }
 
-std::string utf16(std::u16string_view s, bool bigEndian)
-{
+std::string utf16(std::u16string_view s, bool bigEndian) {
     std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (const char16_t u : s) {
         const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
@@ -291,10 +285,10 @@ std::string utf16(std::u16string_view s, bool bigEndian)
     return out;
 }
 
-TEST(XmlReader, Utf16Input)
-{
+TEST(XmlReader, Utf16Input) {
     const std::u16string doc = u"<r a=\"\u00e9\">x\u20ac\U0001F600<b/></r>";
-    const std::string expected = dump(Parsed("<r a=\"\xC3\xA9\">x\xE2\x82\xAC\xF0\x9F\x98\x80<b/></r>").root());
+    const std::string expected =
+            dump(Parsed("<r a=\"\xC3\xA9\">x\xE2\x82\xAC\xF0\x9F\x98\x80<b/></r>").root());
     for (const bool be : {false, true}) {
         const Parsed p(utf16(doc, be));
         EXPECT_EQ(p.error(), "");
@@ -310,9 +304,9 @@ TEST(XmlReader, Utf16Input)
         std::u16string text;
         std::string content;
     } cases[] = {
-        {u"<r>a\xD800z</r>", "a" + replacement + "z"},      // high surrogate without low
-        {u"<r>a\xDC00z</r>", "a" + replacement + "z"},      // low surrogate alone
-        {u"<r>\xD83D\xD83D\xDE00</r>", replacement + "\xF0\x9F\x98\x80"},
+            {u"<r>a\xD800z</r>", "a" + replacement + "z"},  // high surrogate without low
+            {u"<r>a\xDC00z</r>", "a" + replacement + "z"},  // low surrogate alone
+            {u"<r>\xD83D\xD83D\xDE00</r>", replacement + "\xF0\x9F\x98\x80"},
     };
     for (const auto& c : cases) {
         const Parsed p(utf16(c.text, false));
@@ -330,14 +324,12 @@ TEST(XmlReader, Utf16Input)
     EXPECT_EQ(Parsed("\xFF").error(), "[error near line 1]: root tag missing");
 }
 
-TEST(XmlReader, EntityExpansionIsCapped)
-{
+TEST(XmlReader, EntityExpansionIsCapped) {
     // Ten levels of ten references: 10^10 bytes if expanded.
     std::string dtd = "<!DOCTYPE a [<!ENTITY l0 \"lol\">";
     for (int i = 1; i < 10; ++i) {
         dtd += "<!ENTITY l" + std::to_string(i) + " \"";
-        for (int k = 0; k < 10; ++k)
-            dtd += "&l" + std::to_string(i - 1) + ";";
+        for (int k = 0; k < 10; ++k) dtd += "&l" + std::to_string(i - 1) + ";";
         dtd += "\">";
     }
     dtd += "]>";
@@ -354,15 +346,12 @@ TEST(XmlReader, EntityExpansionIsCapped)
     EXPECT_EQ(std::strlen(fine.root()->text), 3000u);
 }
 
-TEST(XmlReader, DeepNestingUsesNoStack)
-{
+TEST(XmlReader, DeepNestingUsesNoStack) {
     const size_t depth = 200000;
     std::string xml;
-    for (size_t i = 0; i < depth; ++i)
-        xml += "<a>";
+    for (size_t i = 0; i < depth; ++i) xml += "<a>";
     xml += "deep";
-    for (size_t i = 0; i < depth; ++i)
-        xml += "</a>";
+    for (size_t i = 0; i < depth; ++i) xml += "</a>";
     const Parsed p(xml);
     ASSERT_EQ(p.error(), "");
     size_t levels = 1;
@@ -379,23 +368,19 @@ TEST(XmlReader, DeepNestingUsesNoStack)
     EXPECT_EQ(open.error(), "[error near line 1]: unclosed tag <a>");
 }
 
-TEST(XmlReader, WideDocumentsStayLinear)
-{
+TEST(XmlReader, WideDocumentsStayLinear) {
     std::string xml = "<r>";
-    for (int i = 0; i < 100000; ++i)
-        xml += " <c/>";
+    for (int i = 0; i < 100000; ++i) xml += " <c/>";
     xml += "</r>";
     const Parsed p(xml);
     ASSERT_EQ(p.error(), "");
     size_t count = 0;
-    for (const XmlNode* c = p.root()->child; c; c = c->next)
-        ++count;
+    for (const XmlNode* c = p.root()->child; c; c = c->next) ++count;
     EXPECT_EQ(count, 100000u);
     EXPECT_EQ(std::strlen(p.root()->text), 100000u);
 }
 
-TEST(XmlReader, LastByteRule)
-{
+TEST(XmlReader, LastByteRule) {
     // The last byte of the text is never content; a final ">" is taken as given.
     EXPECT_EQ(dump(Parsed("<a><b/></a>").root()), "a(b)");
     EXPECT_EQ(dump(Parsed("<a>t</a>").root()), "a't'");
@@ -411,13 +396,9 @@ TEST(XmlReader, LastByteRule)
     EXPECT_EQ(zero.error(), "");
 }
 
-TEST(XmlReader, FreeAcceptsNull)
-{
-    xmlFree(nullptr);
-}
+TEST(XmlReader, FreeAcceptsNull) { xmlFree(nullptr); }
 
-TEST(XmlFindAttribute, QuotedAndUnquotedValues)
-{
+TEST(XmlFindAttribute, QuotedAndUnquotedValues) {
     const Parsed p("<e x=10 y=0 width=\"5\" Name=\"n\" empty=\"\" hidden=3 last/>");
     ASSERT_EQ(p.error(), "");
     const auto* a = p.root()->attributes;
@@ -425,12 +406,19 @@ TEST(XmlFindAttribute, QuotedAndUnquotedValues)
         const char* name;
         const char* value;  // null: not found
     } cases[] = {
-        {"x", "10"},     {"y", "0"},      {"width", "5"}, {"WIDTH", "5"}, {"name", "n"},
-        {"10", nullptr}, {"0", nullptr},  {"height", nullptr},
-        // An empty quoted value followed by an unquoted attribute takes its name as the value.
-        {"empty", "hidden"}, {"hidden", nullptr},
-        // "3" has an empty value and so does "last": "last" reads as the value token of "3".
-        {"last", nullptr},
+            {"x", "10"},
+            {"y", "0"},
+            {"width", "5"},
+            {"WIDTH", "5"},
+            {"name", "n"},
+            {"10", nullptr},
+            {"0", nullptr},
+            {"height", nullptr},
+            // An empty quoted value followed by an unquoted attribute takes its name as the value.
+            {"empty", "hidden"},
+            {"hidden", nullptr},
+            // "3" has an empty value and so does "last": "last" reads as the value token of "3".
+            {"last", nullptr},
     };
     for (const auto& c : cases) {
         const char* v = xmlFindAttribute(a, c.name);
@@ -443,16 +431,16 @@ TEST(XmlFindAttribute, QuotedAndUnquotedValues)
     EXPECT_EQ(xmlFindAttribute(kXmlNoAttributes, "x"), nullptr);
 }
 
-TEST(XmlFindAttribute, LayoutLikeDocument)
-{
+TEST(XmlFindAttribute, LayoutLikeDocument) {
     // The layout writes numbers and tag names unquoted and texts in double quotes.
-    const Parsed p("<ui>\n"
-                   "  <CGViewContainer x=0 y=0 width=776 height=675 background=100 hide=false>\n"
-                   "    <CKnob x=10 y=20 width=30 height=40 TAG=kPitchShift background=101 handle=102/>\n"
-                   "    <CTextLabel x=1 y=2 width=3 height=4 txt=\"Shift &amp; delay\" style=0>\n"
-                   "    </CTextLabel>\n"
-                   "  </CGViewContainer>\n"
-                   "</ui>\n");
+    const Parsed p(
+            "<ui>\n"
+            "  <CGViewContainer x=0 y=0 width=776 height=675 background=100 hide=false>\n"
+            "    <CKnob x=10 y=20 width=30 height=40 TAG=kPitchShift background=101 handle=102/>\n"
+            "    <CTextLabel x=1 y=2 width=3 height=4 txt=\"Shift &amp; delay\" style=0>\n"
+            "    </CTextLabel>\n"
+            "  </CGViewContainer>\n"
+            "</ui>\n");
     ASSERT_EQ(p.error(), "");
     const XmlNode* container = p.root()->child;
     ASSERT_NE(container, nullptr);
@@ -472,4 +460,4 @@ TEST(XmlFindAttribute, LayoutLikeDocument)
     EXPECT_EQ(p.root()->child->ordered, nullptr);
 }
 
-} // namespace
+}  // namespace

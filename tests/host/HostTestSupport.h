@@ -14,29 +14,34 @@
 #include "host/AudioFile.h"
 
 class HostFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quavorine-host-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    ::setenv("QUAVORINE_CONFIG_HOME", (folder / "config").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-  std::string file(const std::string& name) const { return (folder / name).string(); }
+protected:
+    void SetUp() override {
+        std::string pattern =
+                (std::filesystem::temp_directory_path() / "quavorine-host-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        ::setenv("QUAVORINE_CONFIG_HOME", (folder / "config").c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    std::string file(const std::string& name) const { return (folder / name).string(); }
 
-  static host::AudioData sine(int channels, double frequency, int frames, int rate = 48000, double level = 0.5) {
-    host::AudioData a;
-    a.sampleRate = rate;
-    a.channels.assign(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(frames)));
-    for (int c = 0; c < channels; ++c)
-      for (int i = 0; i < frames; ++i)
-        a.channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = static_cast<float>(
-            level * std::sin(2.0 * std::numbers::pi * frequency * i / rate + c * 0.3));
-    return a;
-  }
+    static host::AudioData sine(int channels, double frequency, int frames, int rate = 48000,
+                                double level = 0.5) {
+        host::AudioData a;
+        a.sampleRate = rate;
+        a.channels.assign(static_cast<std::size_t>(channels),
+                          std::vector<float>(static_cast<std::size_t>(frames)));
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                a.channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
+                        static_cast<float>(
+                                level *
+                                std::sin(2.0 * std::numbers::pi * frequency * i / rate + c * 0.3));
+        return a;
+    }
 
-  std::filesystem::path folder;
+    std::filesystem::path folder;
 };

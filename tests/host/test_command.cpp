@@ -18,234 +18,255 @@ extern char** environ;
 namespace {
 
 struct Result {
-  int status = -1;  // exit code; -1 when it did not exit normally (a crash)
-  std::string out, err;
+    int status = -1;  // exit code; -1 when it did not exit normally (a crash)
+    std::string out, err;
 };
 
 class Command : public HostFolder {
- protected:
-  Result run(std::vector<std::string> args) {
-    args.insert(args.begin(), QUAVORINE_COMMAND);
-    const std::string outPath = file("stdout.txt"), errPath = file("stderr.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::setenv("QUAVORINE_MODULE", QUAVORINE_MODULE_PATH, 1);
-    pid_t pid = 0;
-    Result r;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+protected:
+    Result run(std::vector<std::string> args) {
+        args.insert(args.begin(), QUAVORINE_COMMAND);
+        const std::string outPath = file("stdout.txt"), errPath = file("stderr.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::setenv("QUAVORINE_MODULE", QUAVORINE_MODULE_PATH, 1);
+        pid_t pid = 0;
+        Result r;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        r.out = slurp(outPath);
+        r.err = slurp(errPath);
+        return r;
     }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(outPath);
-    r.err = slurp(errPath);
-    return r;
-  }
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // Renders and reads the result; fails the test when the command does not succeed.
-  host::AudioData render(const std::string& in, const std::string& out, std::vector<std::string> options) {
-    std::vector<std::string> args = {"render", in, out, "--quiet"};
-    args.insert(args.end(), options.begin(), options.end());
-    const Result r = run(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    if (r.status != 0) return {};
-    return host::readAudioFile(out);
-  }
+    static std::string slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Renders and reads the result; fails the test when the command does not succeed.
+    host::AudioData render(const std::string& in, const std::string& out,
+                           std::vector<std::string> options) {
+        std::vector<std::string> args = {"render", in, out, "--quiet"};
+        args.insert(args.end(), options.begin(), options.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (r.status != 0) return {};
+        return host::readAudioFile(out);
+    }
 };
 
 TEST_F(Command, HelpTeachesTheCommands) {
-  const Result general = run({"--help"});
-  EXPECT_EQ(general.status, 0);
-  EXPECT_NE(general.out.find("render IN OUT"), std::string::npos);
-  const Result help = run({"render", "--help"});
-  EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--program", "--bank", "--preset", "--state", "--set", "--sidechain", "--midi", "--tempo",
-                             "--meter", "--block", "--tail", "--save-state"})
-    EXPECT_NE(help.out.find(option), std::string::npos) << option;
-  EXPECT_EQ(run({}).status, 2);
+    const Result general = run({"--help"});
+    EXPECT_EQ(general.status, 0);
+    EXPECT_NE(general.out.find("render IN OUT"), std::string::npos);
+    const Result help = run({"render", "--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--program", "--bank", "--preset", "--state", "--set", "--sidechain",
+                               "--midi", "--tempo", "--meter", "--block", "--tail", "--save-state"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(run({}).status, 2);
 }
 
 TEST_F(Command, InfoListsParametersAndFactoryPrograms) {
-  const Result r = run({"info"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* text : {"Quavorine", "Brindlex", "mono", "stereo", "kPitchShift", "\"!dd \"", "401 steps",
-                           "\"MasterBypassID\"", "22.0 kHz", "Octave Up", "MIDI Transpose"})
-    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    const Result r = run({"info"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* text :
+         {"Quavorine", "Brindlex", "mono", "stereo", "kPitchShift", "\"!dd \"", "401 steps",
+          "\"MasterBypassID\"", "22.0 kHz", "Octave Up", "MIDI Transpose"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
 TEST_F(Command, RenderedFileHasTheInputLengthPlusTheTail) {
-  host::writeAudioFile(file("in.wav"), sine(2, 220.0, 10000, 44100));
-  const host::AudioData out = render(file("in.wav"), file("out.flac"), {"--tail", "0.5", "--block", "300"});
-  ASSERT_EQ(out.channels.size(), 2u);
-  EXPECT_EQ(out.sampleRate, 44100);
-  EXPECT_EQ(out.frames(), 10000 + 22050);
-  EXPECT_EQ(render(file("in.wav"), file("out.aiff"), {"--program", "2", "--bits", "16"}).frames(), 10000);
-  host::writeAudioFile(file("mono.wav"), sine(1, 220.0, 777));
-  EXPECT_EQ(render(file("mono.wav"), file("mono-out.wav"), {}).frames(), 777);
+    host::writeAudioFile(file("in.wav"), sine(2, 220.0, 10000, 44100));
+    const host::AudioData out =
+            render(file("in.wav"), file("out.flac"), {"--tail", "0.5", "--block", "300"});
+    ASSERT_EQ(out.channels.size(), 2u);
+    EXPECT_EQ(out.sampleRate, 44100);
+    EXPECT_EQ(out.frames(), 10000 + 22050);
+    EXPECT_EQ(render(file("in.wav"), file("out.aiff"), {"--program", "2", "--bits", "16"}).frames(),
+              10000);
+    host::writeAudioFile(file("mono.wav"), sine(1, 220.0, 777));
+    EXPECT_EQ(render(file("mono.wav"), file("mono-out.wav"), {}).frames(), 777);
 }
 
 TEST_F(Command, BypassRenderIsBitExact) {
-  for (int channels : {1, 2}) {
-    host::writeAudioFile(file("in.wav"), sine(channels, 330.0, 9000), host::SampleFormat::Pcm24);
-    const host::AudioData in = host::readAudioFile(file("in.wav"));
-    const host::AudioData out = render(file("in.wav"), file("out.wav"), {"--bypass", "--block", "333"});
-    ASSERT_EQ(out.channels.size(), in.channels.size());
-    for (std::size_t c = 0; c < in.channels.size(); ++c) EXPECT_EQ(out.channels[c], in.channels[c]) << channels;
-  }
+    for (int channels : {1, 2}) {
+        host::writeAudioFile(file("in.wav"), sine(channels, 330.0, 9000),
+                             host::SampleFormat::Pcm24);
+        const host::AudioData in = host::readAudioFile(file("in.wav"));
+        const host::AudioData out =
+                render(file("in.wav"), file("out.wav"), {"--bypass", "--block", "333"});
+        ASSERT_EQ(out.channels.size(), in.channels.size());
+        for (std::size_t c = 0; c < in.channels.size(); ++c)
+            EXPECT_EQ(out.channels[c], in.channels[c]) << channels;
+    }
 }
 
 TEST_F(Command, StateSavedAfterARenderGivesTheSameOutputAgain) {
-  host::writeAudioFile(file("in.wav"), sine(2, 300.0, 12000));
-  const host::AudioData first = render(file("in.wav"), file("a.wav"),
-                                       {"--program", "Bit Delay", "--set", "kFeedback=70%", "--plain",
-                                        "kStereoMode=2", "--save-state", file("state.qvb")});
-  ASSERT_NO_THROW(host::checkBank(host::readFileBytes(file("state.qvb")), "state"));
-  const host::AudioData second = render(file("in.wav"), file("b.wav"), {"--state", file("state.qvb")});
-  ASSERT_EQ(first.channels.size(), 2u);
-  EXPECT_EQ(first.channels, second.channels);
-  const Result info = run({"info", "--state", file("state.qvb")});
-  EXPECT_EQ(info.status, 0) << info.err;
-  EXPECT_NE(info.out.find("Bit Delay"), std::string::npos);
+    host::writeAudioFile(file("in.wav"), sine(2, 300.0, 12000));
+    const host::AudioData first =
+            render(file("in.wav"), file("a.wav"),
+                   {"--program", "Bit Delay", "--set", "kFeedback=70%", "--plain", "kStereoMode=2",
+                    "--save-state", file("state.qvb")});
+    ASSERT_NO_THROW(host::checkBank(host::readFileBytes(file("state.qvb")), "state"));
+    const host::AudioData second =
+            render(file("in.wav"), file("b.wav"), {"--state", file("state.qvb")});
+    ASSERT_EQ(first.channels.size(), 2u);
+    EXPECT_EQ(first.channels, second.channels);
+    const Result info = run({"info", "--state", file("state.qvb")});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("Bit Delay"), std::string::npos);
 }
 
 TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
-  host::writeAudioFile(file("in.wav"), sine(2, 300.0, 1000));
-  host::writeAudioFile(file("three.wav"), sine(3, 300.0, 100));
-  host::writeAudioFile(file("other-rate.wav"), sine(1, 300.0, 100, 44100));
-  host::writeAudioFile(file("slow.wav"), sine(1, 30.0, 100, 1000));
-  std::ofstream(file("text.wav")) << "this is no audio\n";
-  std::ofstream(file("bank.qvb"), std::ios::binary) << std::string("ZIP \x01\x02\x03 broken", 14);
-  std::ofstream(file("plain.qvb")) << "{\"presets\": 3}";
-  std::ofstream(file("text-value.qvb")) << R"({"presets": [{"name": "A", "parameters": {"kWetDry": "half"}}]})";
-  std::ofstream(file("bad-slot.qvb")) << R"({"presets": [{"name": "A"}], "ab": [{"parameters": {"kWetDry": []}}]})";
-  std::ofstream(file("song.mid"), std::ios::binary) << std::string("MThd\0\0\0\6\0\2\0\1\1\xe0", 14);
-  const std::string in = file("in.wav"), out = file("out.wav");
-  struct Case {
-    std::vector<std::string> args;
-    const char* message;
-  };
-  const Case cases[] = {
-      {{"render", file("missing.wav"), out}, "no such file"},
-      {{"render", file("text.wav"), out}, "not an audio file"},
-      {{"render", folder.string(), out}, "is a folder"},
-      {{"render", file("three.wav"), out}, "3 channels"},
-      {{"render", file("slow.wav"), out}, "1000 Hz is not supported"},
-      {{"render", in, out, "--tail", "61"}, "out of range"},
-      {{"render", in, file("out.mp3")}, "unknown output format"},
-      {{"render", in, file("out.flac"), "--bits", "float"}, "FLAC cannot hold float"},
-      {{"render", in, out, "--set", "kNoSuch=1"}, "unknown parameter 'kNoSuch'"},
-      {{"render", in, out, "--set", "kWetDry=3"}, "out of range"},
-      {{"render", in, out, "--set", "kDelay=5000ms"}, "out of range"},
-      {{"render", in, out, "--bank", file("bank.qvb")}, "not a Quavorine bank"},
-      {{"render", in, out, "--state", file("plain.qvb")}, "not a Quavorine bank"},
-      {{"render", in, out, "--bank", file("text-value.qvb")}, "a program is malformed"},
-      {{"render", in, out, "--bank", file("bad-slot.qvb")}, "A/B slots"},
-      {{"render", in, out, "--preset", file("plain.qvb")}, "not a Quavorine preset"},
-      {{"render", in, out, "--bank", file("missing.qvb")}, "cannot open"},
-      {{"render", in, out, "--midi", file("song.mid")}, "format 2"},
-      {{"render", in, out, "--sidechain", file("other-rate.wav")}, "sample rate"},
-      {{"render", in, out, "--program", "99"}, "no program 99"},
-      {{"render", in, out, "--program", "No Such Program"}, "no program named"},
-      {{"render", in, out, "--block", "0"}, "out of range"},
-      {{"render", in, out, "--block", "2.5"}, "whole number"},
-      {{"render", in, out, "--tempo", "fast"}, "not a number"},
-      {{"render", in, out, "--meter", "4-4"}, "not a meter"},
-      {{"render", in, out, "--tail"}, "needs a value"},
-      {{"render", in, out, "--frobnicate"}, "unknown option"},
-      {{"render", in}, "needs an input and an output"},
-      {{"render", in, out, "--module", file("in.wav")}, "cannot load the module"},
-      {{"dance"}, "unknown command"},
-  };
-  for (const Case& c : cases) {
-    const Result r = run(c.args);
-    std::string shown;
-    for (const std::string& a : c.args) shown += a + " ";
-    EXPECT_GT(r.status, 0) << shown;
-    EXPECT_EQ(r.err.rfind("quavorine: ", 0), 0u) << shown << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << r.err;
-    EXPECT_FALSE(std::filesystem::exists(out)) << shown;
-  }
-  // Nothing half-made was left in the folder either.
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    EXPECT_EQ(entry.path().filename().string().rfind(".out", 0), std::string::npos) << entry.path();
+    host::writeAudioFile(file("in.wav"), sine(2, 300.0, 1000));
+    host::writeAudioFile(file("three.wav"), sine(3, 300.0, 100));
+    host::writeAudioFile(file("other-rate.wav"), sine(1, 300.0, 100, 44100));
+    host::writeAudioFile(file("slow.wav"), sine(1, 30.0, 100, 1000));
+    std::ofstream(file("text.wav")) << "this is no audio\n";
+    std::ofstream(file("bank.qvb"), std::ios::binary) << std::string("ZIP \x01\x02\x03 broken", 14);
+    std::ofstream(file("plain.qvb")) << "{\"presets\": 3}";
+    std::ofstream(file("text-value.qvb"))
+            << R"({"presets": [{"name": "A", "parameters": {"kWetDry": "half"}}]})";
+    std::ofstream(file("bad-slot.qvb"))
+            << R"({"presets": [{"name": "A"}], "ab": [{"parameters": {"kWetDry": []}}]})";
+    std::ofstream(file("song.mid"), std::ios::binary)
+            << std::string("MThd\0\0\0\6\0\2\0\1\1\xe0", 14);
+    const std::string in = file("in.wav"), out = file("out.wav");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+            {{"render", file("missing.wav"), out}, "no such file"},
+            {{"render", file("text.wav"), out}, "not an audio file"},
+            {{"render", folder.string(), out}, "is a folder"},
+            {{"render", file("three.wav"), out}, "3 channels"},
+            {{"render", file("slow.wav"), out}, "1000 Hz is not supported"},
+            {{"render", in, out, "--tail", "61"}, "out of range"},
+            {{"render", in, file("out.mp3")}, "unknown output format"},
+            {{"render", in, file("out.flac"), "--bits", "float"}, "FLAC cannot hold float"},
+            {{"render", in, out, "--set", "kNoSuch=1"}, "unknown parameter 'kNoSuch'"},
+            {{"render", in, out, "--set", "kWetDry=3"}, "out of range"},
+            {{"render", in, out, "--set", "kDelay=5000ms"}, "out of range"},
+            {{"render", in, out, "--bank", file("bank.qvb")}, "not a Quavorine bank"},
+            {{"render", in, out, "--state", file("plain.qvb")}, "not a Quavorine bank"},
+            {{"render", in, out, "--bank", file("text-value.qvb")}, "a program is malformed"},
+            {{"render", in, out, "--bank", file("bad-slot.qvb")}, "A/B slots"},
+            {{"render", in, out, "--preset", file("plain.qvb")}, "not a Quavorine preset"},
+            {{"render", in, out, "--bank", file("missing.qvb")}, "cannot open"},
+            {{"render", in, out, "--midi", file("song.mid")}, "format 2"},
+            {{"render", in, out, "--sidechain", file("other-rate.wav")}, "sample rate"},
+            {{"render", in, out, "--program", "99"}, "no program 99"},
+            {{"render", in, out, "--program", "No Such Program"}, "no program named"},
+            {{"render", in, out, "--block", "0"}, "out of range"},
+            {{"render", in, out, "--block", "2.5"}, "whole number"},
+            {{"render", in, out, "--tempo", "fast"}, "not a number"},
+            {{"render", in, out, "--meter", "4-4"}, "not a meter"},
+            {{"render", in, out, "--tail"}, "needs a value"},
+            {{"render", in, out, "--frobnicate"}, "unknown option"},
+            {{"render", in}, "needs an input and an output"},
+            {{"render", in, out, "--module", file("in.wav")}, "cannot load the module"},
+            {{"dance"}, "unknown command"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.args);
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        EXPECT_GT(r.status, 0) << shown;
+        EXPECT_EQ(r.err.rfind("quavorine: ", 0), 0u) << shown << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << shown;
+    }
+    // Nothing half-made was left in the folder either.
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().rfind(".out", 0), std::string::npos)
+                << entry.path();
 }
 
 // Frequency of a steady tone from its upward zero crossings in [from, to) seconds.
 double measuredFrequency(const host::AudioData& audio, double from, double to) {
-  const std::vector<float>& x = audio.channels.at(0);
-  const auto a = static_cast<std::size_t>(from * audio.sampleRate), b = static_cast<std::size_t>(to * audio.sampleRate);
-  int crossings = 0;
-  std::size_t first = 0, last = 0;
-  for (std::size_t i = a + 1; i < b && i < x.size(); ++i)
-    if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-      // The crossing between the two samples, interpolated.
-      if (crossings == 0) first = i;
-      last = i;
-      ++crossings;
-    }
-  if (crossings < 2) return 0.0;
-  return (crossings - 1) * static_cast<double>(audio.sampleRate) / static_cast<double>(last - first);
+    const std::vector<float>& x = audio.channels.at(0);
+    const auto a = static_cast<std::size_t>(from * audio.sampleRate),
+               b = static_cast<std::size_t>(to * audio.sampleRate);
+    int crossings = 0;
+    std::size_t first = 0, last = 0;
+    for (std::size_t i = a + 1; i < b && i < x.size(); ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+            // The crossing between the two samples, interpolated.
+            if (crossings == 0) first = i;
+            last = i;
+            ++crossings;
+        }
+    if (crossings < 2) return 0.0;
+    return (crossings - 1) * static_cast<double>(audio.sampleRate) /
+           static_cast<double>(last - first);
 }
 
 TEST_F(Command, TwelveSemitonesUpDoublesASinesFrequency) {
-  host::writeAudioFile(file("sine.wav"), sine(1, 440.0, 48000 * 3 / 2));
-  for (const std::vector<std::string>& options : {std::vector<std::string>{"--program", "Octave Up"},
-                                                  {"--program", "MIDI Transpose", "--set", "kPitchShift=100%"}}) {
-    const host::AudioData out = render(file("sine.wav"), file("up.wav"), options);
-    EXPECT_NEAR(measuredFrequency(out, 0.5, 1.4), 880.0, 880.0 * 0.005) << options[1];
-  }
-  const host::AudioData down = render(file("sine.wav"), file("down.wav"), {"--program", "Octave Down"});
-  EXPECT_NEAR(measuredFrequency(down, 0.5, 1.4), 220.0, 220.0 * 0.005);
+    host::writeAudioFile(file("sine.wav"), sine(1, 440.0, 48000 * 3 / 2));
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--program", "Octave Up"},
+          {"--program", "MIDI Transpose", "--set", "kPitchShift=100%"}}) {
+        const host::AudioData out = render(file("sine.wav"), file("up.wav"), options);
+        EXPECT_NEAR(measuredFrequency(out, 0.5, 1.4), 880.0, 880.0 * 0.005) << options[1];
+    }
+    const host::AudioData down =
+            render(file("sine.wav"), file("down.wav"), {"--program", "Octave Down"});
+    EXPECT_NEAR(measuredFrequency(down, 0.5, 1.4), 220.0, 220.0 * 0.005);
 }
 
 TEST_F(Command, MidiNoteTransposesWhileItIsHeld) {
-  host::writeAudioFile(file("sine.wav"), sine(2, 440.0, 48000 * 3 / 2));
-  // Format 1: a tempo track (120 beats per minute) and a track with note 72 held for one
-  // second (960 ticks at 480 per quarter), with a pitch bend of 8192 (no bend) on the way.
-  const std::string tempoTrack("\x00\xFF\x51\x03\x07\xA1\x20\x00\xFF\x2F\x00", 11);
-  const std::string noteTrack("\x00\x90\x48\x64\x10\xE0\x00\x40\x87\x30\x80\x48\x00\x00\xFF\x2F\x00", 17);
-  auto chunk = [](const char* id, const std::string& body) {
-    std::string c(id, 4);
-    for (int s = 24; s >= 0; s -= 8) c += static_cast<char>((body.size() >> s) & 0xFF);
-    return c + body;
-  };
-  std::ofstream(file("note.mid"), std::ios::binary)
-      << chunk("MThd", std::string("\x00\x01\x00\x02\x01\xE0", 6)) << chunk("MTrk", tempoTrack)
-      << chunk("MTrk", noteTrack);
-  const host::AudioData out =
-      render(file("sine.wav"), file("midi.wav"), {"--program", "MIDI Transpose", "--midi", file("note.mid")});
-  EXPECT_NEAR(measuredFrequency(out, 0.3, 0.9), 880.0, 880.0 * 0.005);
-  EXPECT_NEAR(measuredFrequency(out, 1.15, 1.45), 440.0, 440.0 * 0.005);
+    host::writeAudioFile(file("sine.wav"), sine(2, 440.0, 48000 * 3 / 2));
+    // Format 1: a tempo track (120 beats per minute) and a track with note 72 held for one
+    // second (960 ticks at 480 per quarter), with a pitch bend of 8192 (no bend) on the way.
+    const std::string tempoTrack("\x00\xFF\x51\x03\x07\xA1\x20\x00\xFF\x2F\x00", 11);
+    const std::string noteTrack(
+            "\x00\x90\x48\x64\x10\xE0\x00\x40\x87\x30\x80\x48\x00\x00\xFF\x2F\x00", 17);
+    auto chunk = [](const char* id, const std::string& body) {
+        std::string c(id, 4);
+        for (int s = 24; s >= 0; s -= 8) c += static_cast<char>((body.size() >> s) & 0xFF);
+        return c + body;
+    };
+    std::ofstream(file("note.mid"), std::ios::binary)
+            << chunk("MThd", std::string("\x00\x01\x00\x02\x01\xE0", 6))
+            << chunk("MTrk", tempoTrack) << chunk("MTrk", noteTrack);
+    const host::AudioData out = render(file("sine.wav"), file("midi.wav"),
+                                       {"--program", "MIDI Transpose", "--midi", file("note.mid")});
+    EXPECT_NEAR(measuredFrequency(out, 0.3, 0.9), 880.0, 880.0 * 0.005);
+    EXPECT_NEAR(measuredFrequency(out, 1.15, 1.45), 440.0, 440.0 * 0.005);
 }
 
 TEST_F(Command, PresetFileGoesIntoTheChosenProgram) {
-  host::writeAudioFile(file("in.wav"), sine(2, 300.0, 4000));
-  // A preset document as the editor writes it: one program and the version mark.
-  std::ofstream(file("p.qvi")) << R"({"parameters": {"kWetDry": 0.0}, "name": "Dry", "settings": {}, "v1.2": true})";
-  const Result r = run({"render", file("in.wav"), file("out.wav"), "--quiet", "--preset", file("p.qvi"), "--program", "3",
-                     "--save-state", file("s.qvb")});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<std::string> names = host::programNames(host::readFileBytes(file("s.qvb")));
-  ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(names[2], "Dry");
-  EXPECT_EQ(names[0], "Dry");  // the chosen program plays as the current one
-  EXPECT_EQ(names[1], "Octave Down");
-  // Wet/Dry 0 %: the dry signal (delayed by the effect's latency, which the host removes).
-  const host::AudioData in = host::readAudioFile(file("in.wav"));
-  const host::AudioData out = host::readAudioFile(file("out.wav"));
-  EXPECT_EQ(out.channels, in.channels);
+    host::writeAudioFile(file("in.wav"), sine(2, 300.0, 4000));
+    // A preset document as the editor writes it: one program and the version mark.
+    std::ofstream(file("p.qvi"))
+            << R"({"parameters": {"kWetDry": 0.0}, "name": "Dry", "settings": {}, "v1.2": true})";
+    const Result r = run({"render", file("in.wav"), file("out.wav"), "--quiet", "--preset",
+                          file("p.qvi"), "--program", "3", "--save-state", file("s.qvb")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> names = host::programNames(host::readFileBytes(file("s.qvb")));
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[2], "Dry");
+    EXPECT_EQ(names[0], "Dry");  // the chosen program plays as the current one
+    EXPECT_EQ(names[1], "Octave Down");
+    // Wet/Dry 0 %: the dry signal (delayed by the effect's latency, which the host removes).
+    const host::AudioData in = host::readAudioFile(file("in.wav"));
+    const host::AudioData out = host::readAudioFile(file("out.wav"));
+    EXPECT_EQ(out.channels, in.channels);
 }
 
 }  // namespace
@@ -253,18 +274,18 @@ TEST_F(Command, PresetFileGoesIntoTheChosenProgram) {
 namespace {
 
 TEST_F(Command, PhraseWritesATestPhraseAndItsMidiFile) {
-  const Result r = run({"phrase", file("phrase.wav"), "--midi", file("phrase.mid")});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const host::AudioData phrase = host::readAudioFile(file("phrase.wav"));
-  EXPECT_EQ(phrase.channels.size(), 2u);
-  EXPECT_EQ(phrase.frames(), 4 * 48000);
-  const host::MidiFile midi = host::readMidiFile(file("phrase.mid"));
-  EXPECT_EQ(midi.messages.size(), 8u);
-  ASSERT_EQ(run({"phrase", file("mono.flac"), "--mono", "--rate", "44100"}).status, 0);
-  const host::AudioData mono = host::readAudioFile(file("mono.flac"));
-  EXPECT_EQ(mono.channels.size(), 1u);
-  EXPECT_EQ(mono.frames(), 4 * 44100);
-  EXPECT_EQ(run({"phrase"}).status, 2);
+    const Result r = run({"phrase", file("phrase.wav"), "--midi", file("phrase.mid")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const host::AudioData phrase = host::readAudioFile(file("phrase.wav"));
+    EXPECT_EQ(phrase.channels.size(), 2u);
+    EXPECT_EQ(phrase.frames(), 4 * 48000);
+    const host::MidiFile midi = host::readMidiFile(file("phrase.mid"));
+    EXPECT_EQ(midi.messages.size(), 8u);
+    ASSERT_EQ(run({"phrase", file("mono.flac"), "--mono", "--rate", "44100"}).status, 0);
+    const host::AudioData mono = host::readAudioFile(file("mono.flac"));
+    EXPECT_EQ(mono.channels.size(), 1u);
+    EXPECT_EQ(mono.frames(), 4 * 44100);
+    EXPECT_EQ(run({"phrase"}).status, 2);
 }
 
 }  // namespace
@@ -272,67 +293,71 @@ TEST_F(Command, PhraseWritesATestPhraseAndItsMidiFile) {
 namespace {
 
 // Amplitude of one frequency in x[from, to) (a single-bin DFT).
-double amplitudeAt(const std::vector<float>& x, double frequency, double rate, std::size_t from, std::size_t to) {
-  double re = 0.0, im = 0.0;
-  for (std::size_t i = from; i < to && i < x.size(); ++i) {
-    const double phase = 2.0 * std::numbers::pi * frequency * static_cast<double>(i) / rate;
-    re += x[i] * std::cos(phase);
-    im += x[i] * std::sin(phase);
-  }
-  return 2.0 * std::hypot(re, im) / static_cast<double>(to - from);
+double amplitudeAt(const std::vector<float>& x, double frequency, double rate, std::size_t from,
+                   std::size_t to) {
+    double re = 0.0, im = 0.0;
+    for (std::size_t i = from; i < to && i < x.size(); ++i) {
+        const double phase = 2.0 * std::numbers::pi * frequency * static_cast<double>(i) / rate;
+        re += x[i] * std::cos(phase);
+        im += x[i] * std::sin(phase);
+    }
+    return 2.0 * std::hypot(re, im) / static_cast<double>(to - from);
 }
 
 // Positions of the echoes of an impulse: the strongest sample in each window after the first.
 std::vector<std::size_t> echoes(const std::vector<float>& x, std::size_t count, std::size_t guard) {
-  std::vector<std::size_t> found;
-  std::size_t from = 0;
-  while (found.size() < count && from < x.size()) {
-    std::size_t best = x.size();
-    for (std::size_t i = from; i < x.size(); ++i)
-      if (std::fabs(x[i]) > 0.02f) {
-        best = i;
-        for (std::size_t j = i; j < std::min(x.size(), i + guard); ++j)
-          if (std::fabs(x[j]) > std::fabs(x[best])) best = j;
-        break;
-      }
-    if (best == x.size()) break;
-    found.push_back(best);
-    from = best + guard;
-  }
-  return found;
+    std::vector<std::size_t> found;
+    std::size_t from = 0;
+    while (found.size() < count && from < x.size()) {
+        std::size_t best = x.size();
+        for (std::size_t i = from; i < x.size(); ++i)
+            if (std::fabs(x[i]) > 0.02f) {
+                best = i;
+                for (std::size_t j = i; j < std::min(x.size(), i + guard); ++j)
+                    if (std::fabs(x[j]) > std::fabs(x[best])) best = j;
+                break;
+            }
+        if (best == x.size()) break;
+        found.push_back(best);
+        from = best + guard;
+    }
+    return found;
 }
 
 TEST_F(Command, TheTransportTempoTimesTheSyncedEcho) {
-  host::AudioData impulse;
-  impulse.sampleRate = 48000;
-  impulse.channels.assign(1, std::vector<float>(48000 * 2, 0.0f));
-  impulse.channels[0][1000] = 1.0f;
-  host::writeAudioFile(file("impulse.wav"), impulse);
-  // A dotted eighth: 0.375 s at 120 beats per minute, 0.75 s at 60.
-  for (const auto& [tempo, spacing] : {std::pair{"120", 18000u}, std::pair{"60", 36000u}}) {
-    const host::AudioData out = render(file("impulse.wav"), file("echo.wav"),
-                                       {"--program", "Modern Synced Echo", "--set", "kWetDry=100%", "--tempo", tempo});
-    const std::vector<std::size_t> at = echoes(out.channels.at(0), 2, 2000);
-    ASSERT_EQ(at.size(), 2u) << tempo;
-    EXPECT_NEAR(static_cast<double>(at[1] - at[0]), spacing, 2.0) << tempo;
-  }
+    host::AudioData impulse;
+    impulse.sampleRate = 48000;
+    impulse.channels.assign(1, std::vector<float>(48000 * 2, 0.0f));
+    impulse.channels[0][1000] = 1.0f;
+    host::writeAudioFile(file("impulse.wav"), impulse);
+    // A dotted eighth: 0.375 s at 120 beats per minute, 0.75 s at 60.
+    for (const auto& [tempo, spacing] : {std::pair{"120", 18000u}, std::pair{"60", 36000u}}) {
+        const host::AudioData out = render(
+                file("impulse.wav"), file("echo.wav"),
+                {"--program", "Modern Synced Echo", "--set", "kWetDry=100%", "--tempo", tempo});
+        const std::vector<std::size_t> at = echoes(out.channels.at(0), 2, 2000);
+        ASSERT_EQ(at.size(), 2u) << tempo;
+        EXPECT_NEAR(static_cast<double>(at[1] - at[0]), spacing, 2.0) << tempo;
+    }
 }
 
 TEST_F(Command, TheSideChainDrivesTheEnvelopeFollower) {
-  for (int channels : {1, 2}) {
-    host::writeAudioFile(file("in.wav"), sine(channels, 440.0, 48000));
-    host::writeAudioFile(file("side.wav"), sine(2, 100.0, 48000, 48000, 0.9));
-    const host::AudioData alone = render(file("in.wav"), file("a.wav"), {"--program", "Side-chain Ducked Up"});
-    const host::AudioData ducked =
-        render(file("in.wav"), file("b.wav"), {"--program", "Side-chain Ducked Up", "--sidechain", file("side.wav")});
-    ASSERT_FALSE(alone.channels.empty());
-    ASSERT_FALSE(ducked.channels.empty());
-    // The side-chain's envelope takes the wet signal (an octave up) down.
-    const double wetAlone = amplitudeAt(alone.channels[0], 880.0, 48000.0, 24000, 48000);
-    const double wetDucked = amplitudeAt(ducked.channels[0], 880.0, 48000.0, 24000, 48000);
-    EXPECT_GT(wetAlone, 0.2) << channels;
-    EXPECT_LT(wetDucked, 0.5 * wetAlone) << channels;
-  }
+    for (int channels : {1, 2}) {
+        host::writeAudioFile(file("in.wav"), sine(channels, 440.0, 48000));
+        host::writeAudioFile(file("side.wav"), sine(2, 100.0, 48000, 48000, 0.9));
+        const host::AudioData alone =
+                render(file("in.wav"), file("a.wav"), {"--program", "Side-chain Ducked Up"});
+        const host::AudioData ducked =
+                render(file("in.wav"), file("b.wav"),
+                       {"--program", "Side-chain Ducked Up", "--sidechain", file("side.wav")});
+        ASSERT_FALSE(alone.channels.empty());
+        ASSERT_FALSE(ducked.channels.empty());
+        // The side-chain's envelope takes the wet signal (an octave up) down.
+        const double wetAlone = amplitudeAt(alone.channels[0], 880.0, 48000.0, 24000, 48000);
+        const double wetDucked = amplitudeAt(ducked.channels[0], 880.0, 48000.0, 24000, 48000);
+        EXPECT_GT(wetAlone, 0.2) << channels;
+        EXPECT_LT(wetDucked, 0.5 * wetAlone) << channels;
+    }
 }
 
 }  // namespace
@@ -340,20 +365,21 @@ TEST_F(Command, TheSideChainDrivesTheEnvelopeFollower) {
 namespace {
 
 TEST_F(Command, AChosenProgramPlaysWholeWithItsCurves) {
-  host::writeAudioFile(file("in.wav"), sine(1, 300.0, 2000));
-  const char* curve = "0,0.5,0.5,0.5,0.2,0.0,0.3,0,0.5,0.5,1,0.5,0.7,1,0.8,0.9";
-  std::ofstream(file("bank.qvb")) << R"({"presets": [{"name": "First", "parameters": {"kWetDry": 1.0}},
+    host::writeAudioFile(file("in.wav"), sine(1, 300.0, 2000));
+    const char* curve = "0,0.5,0.5,0.5,0.2,0.0,0.3,0,0.5,0.5,1,0.5,0.7,1,0.8,0.9";
+    std::ofstream(file("bank.qvb"))
+            << R"({"presets": [{"name": "First", "parameters": {"kWetDry": 1.0}},
       {"name": "Second", "parameters": {"kWetDry": 0.0, "kDelay": 0.3}, "LFO1": ")"
-                                  << curve << R"("}], "v1.2": true})";
-  const Result r = run({"render", file("in.wav"), file("out.wav"), "--quiet", "--bank", file("bank.qvb"), "--program",
-                        "second", "--save-state", file("s.qvb")});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const host::Bytes state = host::readFileBytes(file("s.qvb"));
-  const host::ProgramValues current = host::programValues(state, 0);
-  EXPECT_EQ(host::programNames(state).at(0), "Second");
-  EXPECT_EQ(current.curves.at(1), curve);
-  EXPECT_NEAR(current.parameters.at("kDelay"), 0.3, 1e-6);
-  EXPECT_EQ(host::programNames(state).at(1), "Second");
+            << curve << R"("}], "v1.2": true})";
+    const Result r = run({"render", file("in.wav"), file("out.wav"), "--quiet", "--bank",
+                          file("bank.qvb"), "--program", "second", "--save-state", file("s.qvb")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const host::Bytes state = host::readFileBytes(file("s.qvb"));
+    const host::ProgramValues current = host::programValues(state, 0);
+    EXPECT_EQ(host::programNames(state).at(0), "Second");
+    EXPECT_EQ(current.curves.at(1), curve);
+    EXPECT_NEAR(current.parameters.at("kDelay"), 0.3, 1e-6);
+    EXPECT_EQ(host::programNames(state).at(1), "Second");
 }
 
 }  // namespace

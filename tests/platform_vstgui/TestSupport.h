@@ -21,7 +21,8 @@ inline Bgra pixelAt(const CDrawSurface& s, int x, int y) {
 }
 
 inline Bgra pixelAt(const CBitmap& bitmap, int x, int y) {
-    const uint8_t* p = bitmap.getPixels() + static_cast<size_t>(y) * bitmap.getStride() + static_cast<size_t>(x) * 4;
+    const uint8_t* p = bitmap.getPixels() + static_cast<size_t>(y) * bitmap.getStride() +
+                       static_cast<size_t>(x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -32,7 +33,8 @@ inline CBitmap* makeStrip(int width, int frameHeight, const std::vector<CColor>&
     for (size_t f = 0; f < colours.size(); ++f)
         for (int y = 0; y < frameHeight; ++y)
             for (int x = 0; x < width; ++x) {
-                uint8_t* p = bitmap->getPixels() + static_cast<size_t>(f * frameHeight + y) * bitmap->getStride() + x * 4;
+                uint8_t* p = bitmap->getPixels() +
+                             static_cast<size_t>(f * frameHeight + y) * bitmap->getStride() + x * 4;
                 p[0] = colours[f].blue;
                 p[1] = colours[f].green;
                 p[2] = colours[f].red;

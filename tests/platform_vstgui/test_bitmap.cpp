@@ -49,10 +49,10 @@ TEST_F(BitmapTest, DecodedColoursArePremultipliedByAlpha) {
         Bgra out;
     };
     const Case cases[] = {
-        {{200, 200, 200, 128}, {100, 100, 100, 128}},  // (200 x 128) >> 8
-        {{255, 10, 1, 255}, {254, 9, 0, 255}},
-        {{90, 80, 70, 0}, {0, 0, 0, 0}},  // fully transparent: all four bytes 0
-        {{255, 255, 255, 1}, {0, 0, 0, 1}},
+            {{200, 200, 200, 128}, {100, 100, 100, 128}},  // (200 x 128) >> 8
+            {{255, 10, 1, 255}, {254, 9, 0, 255}},
+            {{90, 80, 70, 0}, {0, 0, 0, 0}},  // fully transparent: all four bytes 0
+            {{255, 255, 255, 1}, {0, 0, 0, 1}},
     };
     std::vector<Bgra> in;
     for (const Case& c : cases) in.push_back(c.in);
@@ -144,7 +144,8 @@ TEST_F(BitmapTest, ReferenceCountDecidesTheLifetime) {
 }
 
 TEST(PngCodec, EncodedSurfaceDecodesToTheSameColours) {
-    const std::vector<uint8_t> pixels = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 1, 2, 3, 255};
+    const std::vector<uint8_t> pixels = {10, 20, 30, 255, 40, 50, 60, 255,
+                                         70, 80, 90, 255, 1,  2,  3,  255};
     std::vector<uint8_t> png;
     ASSERT_TRUE(encodePngBGRA(pixels.data(), 2, 2, 8, false, png));
     auto image = decodePngPremultiplied(png.data(), png.size());
@@ -162,8 +163,8 @@ TEST(PngCodec, EncodedSurfaceDecodesToTheSameColours) {
 
 namespace {
 
-std::vector<uint8_t> writeSimplified(png_uint_32 format, int width, const void* pixels, const void* colormap,
-                                     int colormapEntries) {
+std::vector<uint8_t> writeSimplified(png_uint_32 format, int width, const void* pixels,
+                                     const void* colormap, int colormapEntries) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);

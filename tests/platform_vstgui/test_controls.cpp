@@ -97,13 +97,17 @@ TEST_F(ControlTest, MovieButtonTogglesWhenReleasedInside) {
 }
 
 TEST_F(ControlTest, MovieBitmapShowsTheFrameOfItsValue) {
-    CBitmap* strip = makeStrip(10, 10, {kBlackCColor, kRedCColor, kGreenCColor, kBlueCColor, kWhiteCColor});
+    CBitmap* strip =
+            makeStrip(10, 10, {kBlackCColor, kRedCColor, kGreenCColor, kBlueCColor, kWhiteCColor});
     auto* film = add(new CMovieBitmap(CRect(0, 0, 10, 10), nullptr, 0, strip));
     strip->forget();
     EXPECT_EQ(film->getNumSubPixmaps(), 5);
     EXPECT_EQ(film->getHeightOfOneImage(), 10);
-    const std::pair<float, CColor> cases[] = {
-        {0.0f, kBlackCColor}, {0.3f, kRedCColor}, {0.5f, kGreenCColor}, {0.9f, kWhiteCColor}, {4.0f, kWhiteCColor}};
+    const std::pair<float, CColor> cases[] = {{0.0f, kBlackCColor},
+                                              {0.3f, kRedCColor},
+                                              {0.5f, kGreenCColor},
+                                              {0.9f, kWhiteCColor},
+                                              {4.0f, kWhiteCColor}};
     for (const auto& [value, colour] : cases) {
         film->setValue(value);
         frame->idle();
@@ -113,7 +117,8 @@ TEST_F(ControlTest, MovieBitmapShowsTheFrameOfItsValue) {
 
 TEST_F(ControlTest, OnOffButtonTogglesAtThePress) {
     auto* button = add(new COnOffButton(CRect(0, 0, 10, 10), &listener, 9, nullptr));
-    EXPECT_EQ(frame->dispatchMouseDown(CPoint(1, 1), kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_EQ(frame->dispatchMouseDown(CPoint(1, 1), kLButton),
+              kMouseDownEventHandledButDontNeedMovedOrUpEvents);
     EXPECT_FLOAT_EQ(button->getValue(), 1.0f);
     frame->dispatchMouseDown(CPoint(1, 1), kLButton);
     EXPECT_EQ(listener.values(), (std::vector<float>{1.0f, 0.0f}));
@@ -160,11 +165,10 @@ TEST_F(ControlTest, KnobFollowsLinearDragsAndTheWheel) {
 TEST_F(ControlTest, KnobInCircularModeFollowsTheAngle) {
     auto* knob = add(new CKnob(CRect(0, 0, 40, 40), &listener, 1, nullptr, nullptr));
     const std::pair<CPoint, float> cases[] = {
-        {CPoint(20, 0), 0.5f},   // straight up is the middle of the 270 degrees
-        {CPoint(0, 20), 1.0f / 6.0f},
-        {CPoint(40, 20), 5.0f / 6.0f},
-        {CPoint(5, 35), 0.0f},   // lower left: the start
-        {CPoint(35, 35), 1.0f},  // lower right: the end
+            {CPoint(20, 0), 0.5f},  // straight up is the middle of the 270 degrees
+            {CPoint(0, 20), 1.0f / 6.0f}, {CPoint(40, 20), 5.0f / 6.0f},
+            {CPoint(5, 35), 0.0f},   // lower left: the start
+            {CPoint(35, 35), 1.0f},  // lower right: the end
     };
     for (const auto& [point, expected] : cases) {
         EXPECT_NEAR(knob->valueFromPoint(point), expected, 0.01f) << point.x << "," << point.y;
@@ -185,7 +189,8 @@ TEST_F(ControlTest, KnobInCircularModeFollowsTheAngle) {
 TEST_F(ControlTest, SliderDragsItsHandle) {
     CBitmap* handle = makeStrip(10, 8, {kRedCColor});
     // A horizontal slider at x 20 whose 10-pixel handle travels 100 pixels.
-    auto* slider = add(new CSlider(CRect(20, 10, 140, 30), &listener, 5, CPoint(0, 2), 110, handle, nullptr));
+    auto* slider = add(
+            new CSlider(CRect(20, 10, 140, 30), &listener, 5, CPoint(0, 2), 110, handle, nullptr));
     handle->forget();
     EXPECT_EQ(slider->getRangeHandle(), 100);
     EXPECT_EQ(slider->getHandleRect(), CRect(20, 12, 30, 20));
@@ -204,7 +209,8 @@ TEST_F(ControlTest, SliderDragsItsHandle) {
     slider->setFreeClick(false);
     slider->setValue(0.0f);
     listener.changes.clear();
-    EXPECT_EQ(frame->dispatchMouseDown(CPoint(80, 15), kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_EQ(frame->dispatchMouseDown(CPoint(80, 15), kLButton),
+              kMouseDownEventHandledButDontNeedMovedOrUpEvents);
     EXPECT_FLOAT_EQ(slider->getValue(), 0.0f);
     EXPECT_TRUE(listener.changes.empty());
     EXPECT_EQ(frame->dispatchMouseDown(CPoint(22, 15), kLButton), kMouseEventHandled);
@@ -223,8 +229,8 @@ TEST_F(ControlTest, SliderDragsItsHandle) {
 
 TEST_F(ControlTest, VerticalSliderRunsFromTheBottomUp) {
     CBitmap* handle = makeStrip(10, 10, {kRedCColor});
-    auto* slider =
-        add(new CVerticalSlider(CRect(0, 0, 10, 110), &listener, 5, CPoint(0, 0), 110, handle, nullptr));
+    auto* slider = add(new CVerticalSlider(CRect(0, 0, 10, 110), &listener, 5, CPoint(0, 0), 110,
+                                           handle, nullptr));
     handle->forget();
     EXPECT_EQ(slider->getStyle(), kBottom | kVertical);
     // The handle's centre follows the pointer: value 1 with the handle at the top.
@@ -279,7 +285,8 @@ TEST_F(ControlTest, TextEditTypesThroughTheProvider) {
     box->addView(edit);
 
     watch.type("2.5k", true);
-    EXPECT_EQ(frame->dispatchMouseDown(CPoint(20, 20), kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_EQ(frame->dispatchMouseDown(CPoint(20, 20), kLButton),
+              kMouseDownEventHandledButDontNeedMovedOrUpEvents);
     EXPECT_EQ(watch.openedWith, std::vector<std::string>{"1.0k"});
     EXPECT_EQ(watch.openedAt[0], CRect(15, 15, 75, 27));
     EXPECT_EQ(watch.focus, edit);
@@ -306,7 +313,8 @@ TEST_F(ControlTest, TextEditTypesThroughTheProvider) {
 TEST_F(ControlTest, OptionMenuTakesTheChosenIndexAsItsValue) {
     ScriptedPopupMenu popup;
     ScopedProviders providers(&popup, nullptr, nullptr);
-    auto* menu = add(new COptionMenu(CRect(10, 10, 60, 22), &listener, 8, nullptr, nullptr, kCheckStyle));
+    auto* menu = add(
+            new COptionMenu(CRect(10, 10, 60, 22), &listener, 8, nullptr, nullptr, kCheckStyle));
     char entry[16] = "Copy";
     menu->addEntry(entry);
     std::strcpy(entry, "Paste");
@@ -322,7 +330,8 @@ TEST_F(ControlTest, OptionMenuTakesTheChosenIndexAsItsValue) {
     EXPECT_EQ(menu->getCurrentIndex(), -1);
 
     popup.choose({3});
-    EXPECT_EQ(frame->dispatchMouseDown(CPoint(12, 12), kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_EQ(frame->dispatchMouseDown(CPoint(12, 12), kLButton),
+              kMouseDownEventHandledButDontNeedMovedOrUpEvents);
     EXPECT_FLOAT_EQ(menu->getValue(), 3.0f);
     EXPECT_EQ(menu->getCurrentIndex(true), 3);
     EXPECT_EQ(menu->getCurrentIndex(false), 2);
@@ -440,7 +449,8 @@ TEST_F(ControlTest, OpenMenuShowsItsPressedBitmapAndEndsAnEditBegunBeforeIt) {
         CFrame* frame = nullptr;
         Bgra seen{};
         CView* focus = nullptr;
-        bool popup(COptionMenu& menu, const CPoint& where, COptionMenu*& chosen, int32_t& index) override {
+        bool popup(COptionMenu& menu, const CPoint& where, COptionMenu*& chosen,
+                   int32_t& index) override {
             seen = pixelAt(frame->getSurface(), 5, 5);
             focus = frame->getFocusView();
             return ScriptedPopupMenu::popup(menu, where, chosen, index);
@@ -458,7 +468,8 @@ TEST_F(ControlTest, OpenMenuShowsItsPressedBitmapAndEndsAnEditBegunBeforeIt) {
     };
     CBitmap* normal = makeStrip(20, 10, {kBlueCColor});
     CBitmap* pressed = makeStrip(20, 10, {kRedCColor});
-    auto* menu = add(new EditingMenu(CRect(0, 0, 20, 10), &listener, 6, normal, pressed, kNoTextStyle));
+    auto* menu =
+            add(new EditingMenu(CRect(0, 0, 20, 10), &listener, 6, normal, pressed, kNoTextStyle));
     normal->forget();
     pressed->forget();
     menu->addEntry("one");
@@ -494,8 +505,8 @@ TEST_F(ControlTest, SyntheticGesturesDriveTheControls) {
 // and each turn that moves the value is one edit the editor and the listener hear.
 TEST_F(ControlTest, KnobsAndSlidersStepByTheWheel) {
     CKnob* knob = add(new CKnob(CRect(0, 0, 20, 20), &listener, 5, nullptr, nullptr));
-    CSlider* slider = add(new CSlider(CRect(30, 0, 130, 20), &listener, 6, CPoint(0, 0), 100, nullptr,
-                                      nullptr));
+    CSlider* slider = add(
+            new CSlider(CRect(30, 0, 130, 20), &listener, 6, CPoint(0, 0), 100, nullptr, nullptr));
     for (CControl* control : {static_cast<CControl*>(knob), static_cast<CControl*>(slider)}) {
         SCOPED_TRACE(control->getTag());
         listener.changes.clear();

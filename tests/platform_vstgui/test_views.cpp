@@ -20,7 +20,8 @@ struct Probe : CView {
     int draws = 0;
     bool wheelTaken = true;
 
-    Probe(const CRect& r, std::string n, std::vector<std::string>* l) : CView(r), name(std::move(n)), log(l) {}
+    Probe(const CRect& r, std::string n, std::vector<std::string>* l)
+        : CView(r), name(std::move(n)), log(l) {}
     ~Probe() override {
         if (destroyed) *destroyed = true;
     }
@@ -55,7 +56,8 @@ struct Probe : CView {
     }
     using CView::onWheel;
     bool onWheel(const CPoint& p, float distance, int32_t) override {
-        log->push_back(name + " wheel " + std::to_string(static_cast<int>(distance)) + " at " + std::to_string(p.x));
+        log->push_back(name + " wheel " + std::to_string(static_cast<int>(distance)) + " at " +
+                       std::to_string(p.x));
         return wheelTaken;
     }
     bool attached(CView* parent) override {
@@ -145,9 +147,9 @@ TEST_F(FrameTest, MouseResultsDecideTheCapture) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {kMouseEventHandled, {"p down 5,5", "p entered 6,7", "p moved 6,7", "p up 7,8"}},
-        {kMouseDownEventHandledButDontNeedMovedOrUpEvents, {"p down 5,5", "p entered 6,7"}},
-        {kMouseEventNotHandled, {"p down 5,5", "p entered 6,7"}},
+            {kMouseEventHandled, {"p down 5,5", "p entered 6,7", "p moved 6,7", "p up 7,8"}},
+            {kMouseDownEventHandledButDontNeedMovedOrUpEvents, {"p down 5,5", "p entered 6,7"}},
+            {kMouseEventNotHandled, {"p down 5,5", "p entered 6,7"}},
     };
     for (const Case& c : cases) {
         log.clear();
@@ -156,9 +158,8 @@ TEST_F(FrameTest, MouseResultsDecideTheCapture) {
         Probe* p = probe(CRect(0, 0, 30, 30), "p");
         p->downResult = c.result;
         box->addView(p);
-        EXPECT_EQ(frame->dispatchMouseDown(CPoint(25, 15), kLButton), c.result == kMouseEventNotHandled
-                                                                          ? kMouseEventNotHandled
-                                                                          : c.result);
+        EXPECT_EQ(frame->dispatchMouseDown(CPoint(25, 15), kLButton),
+                  c.result == kMouseEventNotHandled ? kMouseEventNotHandled : c.result);
         EXPECT_EQ(frame->isTracking(), c.result == kMouseEventHandled);
         frame->dispatchMouseMoved(CPoint(26, 17), kLButton);
         frame->dispatchMouseUp(CPoint(27, 18), 0);
@@ -199,12 +200,12 @@ TEST_F(FrameTest, EnterAndExitFollowThePointerThroughNestedViews) {
     frame->addView(left);
     box->addView(inner);
     frame->dispatchMouseMoved(CPoint(5, 5), 0);
-    frame->dispatchMouseMoved(CPoint(6, 5), 0);     // still over left: nothing new
-    frame->dispatchMouseMoved(CPoint(55, 15), 0);   // over inner, inside the box
-    frame->dispatchMouseMoved(CPoint(90, 55), 0);   // the box itself
+    frame->dispatchMouseMoved(CPoint(6, 5), 0);    // still over left: nothing new
+    frame->dispatchMouseMoved(CPoint(55, 15), 0);  // over inner, inside the box
+    frame->dispatchMouseMoved(CPoint(90, 55), 0);  // the box itself
     frame->dispatchMouseLeft(0);
-    EXPECT_EQ(log, (std::vector<std::string>{"left entered 5,5", "left exited 55,15", "inner entered 15,15",
-                                             "inner exited 50,55"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"left entered 5,5", "left exited 55,15",
+                                             "inner entered 15,15", "inner exited 50,55"}));
     EXPECT_EQ(frame->getMouseOverView(), nullptr);
     // A removed view is forgotten by the frame.
     frame->dispatchMouseMoved(CPoint(5, 5), 0);
@@ -224,8 +225,8 @@ TEST_F(FrameTest, WheelDistanceIsWholeNotchesOnTheDirectChildUnderThePointer) {
     frame->dispatchWheelMessage(CPoint(20, 5), 0xFF880000u, 0);  // high word -120
     // The axis form hands the plain form the horizontal distance negated.
     box->onWheel(CPoint(20, 5), kMouseWheelAxisX, 3.0f, 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"p wheel 2 at 10", "p wheel 0 at 10", "p wheel -1 at 10",
-                                             "p wheel -3 at 10"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"p wheel 2 at 10", "p wheel 0 at 10",
+                                             "p wheel -1 at 10", "p wheel -3 at 10"}));
     // While a view holds the capture the frame gives the wheel to nobody.
     log.clear();
     frame->dispatchMouseDown(CPoint(20, 5), kLButton);

@@ -43,7 +43,8 @@ TEST(EditorKeyState, AsyncStateAndSwappedButtons) {
     keys.clearRecord();
     EXPECT_EQ(win::GetAsyncKeyState(win::VK_SHIFT), 0);
     keys.setKeyDown(win::VK_SHIFT, true);
-    EXPECT_EQ(win::GetAsyncKeyState(win::VK_SHIFT), static_cast<int16_t>(0x8001));  // down, pressed since
+    EXPECT_EQ(win::GetAsyncKeyState(win::VK_SHIFT),
+              static_cast<int16_t>(0x8001));  // down, pressed since
     EXPECT_LT(win::GetAsyncKeyState(win::VK_SHIFT), 0);
     EXPECT_EQ(win::GetAsyncKeyState(win::VK_SHIFT) & 1, 0);
     keys.setKeyDown(win::VK_SHIFT, false);

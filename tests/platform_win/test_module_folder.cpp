@@ -33,10 +33,10 @@ TEST(ModuleFolder, JoinPath) {
         const char* joined;
     };
     const Case cases[] = {
-        {"/data/Quavorine", "Default Bank.qvb", "/data/Quavorine/Default Bank.qvb"},
-        {"/data/Quavorine/", "Factory Bank.qvb", "/data/Quavorine/Factory Bank.qvb"},
-        {"", "Presets", "Presets"},
-        {"/", "x", "/x"},
+            {"/data/Quavorine", "Default Bank.qvb", "/data/Quavorine/Default Bank.qvb"},
+            {"/data/Quavorine/", "Factory Bank.qvb", "/data/Quavorine/Factory Bank.qvb"},
+            {"", "Presets", "Presets"},
+            {"/", "x", "/x"},
     };
     for (const Case& c : cases) EXPECT_EQ(joinPath(c.folder, c.name), c.joined);
 }

@@ -90,7 +90,8 @@ protected:
 
 TEST_F(RegistryTest, MissingKeyDoesNotOpen) {
     HKEY key = reinterpret_cast<HKEY>(1);
-    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     EXPECT_FALSE(fs::exists(folder_));
 }
@@ -143,13 +144,15 @@ TEST_F(RegistryTest, SizedQueries) {
     char small[6];
     std::memset(small, 'x', sizeof small);
     size = sizeof small;
-    EXPECT_EQ(RegQueryValueEx(key, "Path", nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(RegQueryValueEx(key, "Path", nullptr, reinterpret_cast<BYTE*>(small), &size),
+              ERROR_MORE_DATA);
     EXPECT_EQ(size, 7u);
     EXPECT_EQ(std::string(small, sizeof small), "xxxxxx");  // nothing copied
 
     char exact[7];
     size = sizeof exact;
-    ASSERT_EQ(RegQueryValueEx(key, "Path", nullptr, reinterpret_cast<BYTE*>(exact), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueEx(key, "Path", nullptr, reinterpret_cast<BYTE*>(exact), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(size, 7u);
     EXPECT_STREQ(exact, "abcdef");
 
@@ -167,7 +170,8 @@ TEST_F(RegistryTest, SizedQueries) {
 
     // Only strings, and nothing that would overflow the file cap.
     const DWORD number = 5;
-    EXPECT_EQ(RegSetValueEx(key, "n", 4, reinterpret_cast<const BYTE*>(&number), 4), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueEx(key, "n", 4, reinterpret_cast<const BYTE*>(&number), 4),
+              ERROR_INVALID_PARAMETER);
     const std::string huge(kMaxRegistryFileSize, 'h');
     EXPECT_EQ(set(key, "huge", huge), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(query(key, "huge"), "error " + std::to_string(ERROR_FILE_NOT_FOUND));
@@ -191,7 +195,8 @@ TEST_F(RegistryTest, HandlesAndAccess) {
     // Closed, foreign and root handles hold no values.
     EXPECT_EQ(RegCloseKey(readOnly), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegQueryValueEx(readOnly, "globals", nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "globals", nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "globals", nullptr, nullptr, &size),
+              ERROR_INVALID_HANDLE);
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyEx(readOnly, "SOFTWARE\\x", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 1, KEY_READ, &key), ERROR_INVALID_PARAMETER);
@@ -199,20 +204,31 @@ TEST_F(RegistryTest, HandlesAndAccess) {
 
 TEST_F(RegistryTest, KeyPathsThatLeaveTheConfigHomeAreRefused) {
     const char* refused[] = {
-        "SOFTWARE",          "SOFTWARE\\",       "SOFTWARE\\..\\x", "SOFTWARE\\a\\.\\b",
-        "SOFTWARE\\a\\\\b",  "SOFTWARE\\a/b",    "SOFTWARE\\/etc",  "HARDWARE\\x",
-        "Brindlex\\Quavorine", "",
+            "SOFTWARE",
+            "SOFTWARE\\",
+            "SOFTWARE\\..\\x",
+            "SOFTWARE\\a\\.\\b",
+            "SOFTWARE\\a\\\\b",
+            "SOFTWARE\\a/b",
+            "SOFTWARE\\/etc",
+            "HARDWARE\\x",
+            "Brindlex\\Quavorine",
+            "",
     };
     for (const char* path : refused) {
         HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS, &key), ERROR_INVALID_PARAMETER) << path;
+        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS, &key),
+                  ERROR_INVALID_PARAMETER)
+                << path;
         EXPECT_EQ(key, nullptr);
     }
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, nullptr, KEY_ALL_ACCESS, &key), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, nullptr, KEY_ALL_ACCESS, &key),
+              ERROR_INVALID_PARAMETER);
     EXPECT_TRUE(fs::is_empty(home_));
     // The first component is "SOFTWARE" in any case.
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "software\\Brindlex\\Quavorine", KEY_ALL_ACCESS, &key),
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "software\\Brindlex\\Quavorine", KEY_ALL_ACCESS,
+                             &key),
               ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_TRUE(fs::is_directory(folder_));
@@ -237,22 +253,23 @@ TEST_F(RegistryTest, ConfigHomeLookup) {
 TEST_F(RegistryTest, BadFilesHoldNoValuesAndAreReplacedWhole) {
     std::string deep(5000, '[');
     const std::string bad[] = {
-        "",
-        "not json",
-        "[\"globals\", \"x\"]",
-        "\"globals\"",
-        R"({"globals": 5, "Path": null})",
-        R"({"globals": {"nested": "x"}})",
-        R"({"globals": "unterminated)",
-        deep,
-        std::string("{\"glo\0bals\": \"x\"}", 18),
-        std::string(kMaxRegistryFileSize, ' ') + R"({"globals": "x"})",  // over the cap
-        std::string("\xff\xfe\x00\x01garbage", 11),
+            "",
+            "not json",
+            "[\"globals\", \"x\"]",
+            "\"globals\"",
+            R"({"globals": 5, "Path": null})",
+            R"({"globals": {"nested": "x"}})",
+            R"({"globals": "unterminated)",
+            deep,
+            std::string("{\"glo\0bals\": \"x\"}", 18),
+            std::string(kMaxRegistryFileSize, ' ') + R"({"globals": "x"})",  // over the cap
+            std::string("\xff\xfe\x00\x01garbage", 11),
     };
     for (const std::string& content : bad) {
         writeFile(content);
         HKEY key = create();
-        EXPECT_EQ(query(key, "globals"), "error " + std::to_string(ERROR_FILE_NOT_FOUND)) << content.substr(0, 40);
+        EXPECT_EQ(query(key, "globals"), "error " + std::to_string(ERROR_FILE_NOT_FOUND))
+                << content.substr(0, 40);
         ASSERT_EQ(set(key, "globals", "{}"), ERROR_SUCCESS);
         EXPECT_EQ(query(key, "globals"), "{}");
         RegCloseKey(key);

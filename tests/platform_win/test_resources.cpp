@@ -64,8 +64,8 @@ TEST(Resources, PreferenceDefinitionsParse) {
         int choices;
     };
     const Definition expected[] = {
-        {"MouseWheel Sensitivity", 3}, {"Hide Mouse", 2}, {"Sticky Hover", 2},
-        {"Sync New Extra Range", 2},   {"Pitch values in", 2},
+            {"MouseWheel Sensitivity", 3}, {"Hide Mouse", 2},      {"Sticky Hover", 2},
+            {"Sync New Extra Range", 2},   {"Pitch values in", 2},
     };
     ASSERT_EQ(cJSON_GetArraySize(root), 5);
     const cJSON* item = root->child;
@@ -82,12 +82,14 @@ TEST(Resources, PreferenceDefinitionsParse) {
         EXPECT_EQ(value->valueint, 0);
         EXPECT_EQ(page->valueint, 0);
         EXPECT_EQ(cJSON_GetArraySize(values), d.choices);
-        for (const cJSON* v = values->child; v != nullptr; v = v->next) EXPECT_TRUE(cJSON_IsString(v));
+        for (const cJSON* v = values->child; v != nullptr; v = v->next)
+            EXPECT_TRUE(cJSON_IsString(v));
         item = item->next;
     }
     const cJSON* pitch = cJSON_GetObjectItem(root, "pitch VALUES in");
     ASSERT_NE(pitch, nullptr);
     EXPECT_STREQ(cJSON_GetArrayItem(cJSON_GetObjectItem(pitch, "values"), 1)->valuestring, "%");
-    EXPECT_STREQ(cJSON_GetArrayItem(cJSON_GetObjectItem(root->child, "values"), 0)->valuestring, "Broad");
+    EXPECT_STREQ(cJSON_GetArrayItem(cJSON_GetObjectItem(root->child, "values"), 0)->valuestring,
+                 "Broad");
     cJSON_Delete(root);
 }

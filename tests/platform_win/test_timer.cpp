@@ -19,7 +19,7 @@ std::uint64_t fakeClock() { return fakeNow.load(); }
 
 std::mutex ticksMutex;
 std::vector<std::pair<UINT_PTR, DWORD>> ticks;  // (id, time) in delivery order
-UINT_PTR killOnTick = 0;                          // a timer the next tick kills
+UINT_PTR killOnTick = 0;                        // a timer the next tick kills
 
 void recordTick(HWND window, UINT message, UINT_PTR id, DWORD time) {
     EXPECT_EQ(window, nullptr);

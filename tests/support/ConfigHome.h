@@ -14,20 +14,20 @@
 #include <utility>
 
 class ConfigHome : public ::testing::Environment {
- public:
-  explicit ConfigHome(std::string name) : name_(std::move(name)) {}
-  void SetUp() override {
-    std::string pattern = "/tmp/quavorine-" + name_ + "-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    ::setenv("QUAVORINE_CONFIG_HOME", (root / "config").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  static inline std::filesystem::path root;
+public:
+    explicit ConfigHome(std::string name) : name_(std::move(name)) {}
+    void SetUp() override {
+        std::string pattern = "/tmp/quavorine-" + name_ + "-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        ::setenv("QUAVORINE_CONFIG_HOME", (root / "config").c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    static inline std::filesystem::path root;
 
- private:
-  std::string name_;
+private:
+    std::string name_;
 };

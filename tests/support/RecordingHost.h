@@ -11,45 +11,48 @@
 #include "platform/vst/VstRecords.h"
 
 struct HostCall {
-  VstInt32 opcode;
-  VstInt32 index;
-  VstIntPtr value;
-  float opt;
+    VstInt32 opcode;
+    VstInt32 index;
+    VstIntPtr value;
+    float opt;
 
-  bool operator==(const HostCall&) const = default;
+    bool operator==(const HostCall&) const = default;
 };
 
 inline void PrintTo(const HostCall& c, std::ostream* os) {
-  *os << "{opcode " << c.opcode << ", index " << c.index << ", value " << c.value << ", opt " << c.opt << "}";
+    *os << "{opcode " << c.opcode << ", index " << c.index << ", value " << c.value << ", opt "
+        << c.opt << "}";
 }
 
 class RecordingHost {
- public:
-  static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                            float opt) {
-    if (!effect || !effect->user) return 0;
-    return static_cast<RecordingHost*>(effect->user)->take(opcode, index, value, ptr, opt);
-  }
+public:
+    static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                              void* ptr, float opt) {
+        if (!effect || !effect->user) return 0;
+        return static_cast<RecordingHost*>(effect->user)->take(opcode, index, value, ptr, opt);
+    }
 
-  void attach(AEffect* effect) { effect->user = this; }
+    void attach(AEffect* effect) { effect->user = this; }
 
-  // Only these opcodes are recorded when the set is not empty.
-  void recordOnly(std::vector<VstInt32> opcodes) { filter = std::move(opcodes); }
-  void answer(VstInt32 opcode, VstIntPtr result) { answers[opcode] = result; }
-  void answerTime(VstTimeInfo* info) { answers[audioMasterGetTime] = reinterpret_cast<VstIntPtr>(info); }
-  void clear() { calls.clear(); }
+    // Only these opcodes are recorded when the set is not empty.
+    void recordOnly(std::vector<VstInt32> opcodes) { filter = std::move(opcodes); }
+    void answer(VstInt32 opcode, VstIntPtr result) { answers[opcode] = result; }
+    void answerTime(VstTimeInfo* info) {
+        answers[audioMasterGetTime] = reinterpret_cast<VstIntPtr>(info);
+    }
+    void clear() { calls.clear(); }
 
-  std::vector<HostCall> calls;
+    std::vector<HostCall> calls;
 
- private:
-  VstIntPtr take(VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float opt) {
-    bool wanted = filter.empty();
-    for (VstInt32 f : filter) wanted = wanted || f == opcode;
-    if (wanted) calls.push_back({opcode, index, value, opt});
-    const auto found = answers.find(opcode);
-    return found == answers.end() ? 0 : found->second;
-  }
+private:
+    VstIntPtr take(VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float opt) {
+        bool wanted = filter.empty();
+        for (VstInt32 f : filter) wanted = wanted || f == opcode;
+        if (wanted) calls.push_back({opcode, index, value, opt});
+        const auto found = answers.find(opcode);
+        return found == answers.end() ? 0 : found->second;
+    }
 
-  std::vector<VstInt32> filter;
-  std::map<VstInt32, VstIntPtr> answers;
+    std::vector<VstInt32> filter;
+    std::map<VstInt32, VstIntPtr> answers;
 };

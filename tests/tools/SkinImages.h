@@ -21,7 +21,9 @@ struct Decoded {
     bool fileHasAlpha = false;
     std::vector<std::uint8_t> bgra;  // premultiplied, rows top-down
 
-    const std::uint8_t* at(int x, int y) const { return bgra.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+    const std::uint8_t* at(int x, int y) const {
+        return bgra.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+    }
 };
 
 struct Reader {
@@ -53,7 +55,8 @@ inline bool decodeInto(Reader& reader, Decoded& image, std::vector<std::uint8_t>
     image.width = static_cast<int>(png_get_image_width(png, info));
     image.height = static_cast<int>(png_get_image_height(png, info));
     const int type = png_get_color_type(png, info);
-    image.fileHasAlpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+    image.fileHasAlpha =
+            (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -61,7 +64,8 @@ inline bool decodeInto(Reader& reader, Decoded& image, std::vector<std::uint8_t>
     png_read_update_info(png, info);
     rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) rows[y] = rgba.data() + static_cast<std::size_t>(y) * image.width * 4;
+    for (int y = 0; y < image.height; ++y)
+        rows[y] = rgba.data() + static_cast<std::size_t>(y) * image.width * 4;
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -77,7 +81,8 @@ inline std::optional<Decoded> loadSkin(int id) {
     image.bgra.resize(rgba.size());
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
         const unsigned a = rgba[i + 3];
-        for (int c = 0; c < 3; ++c) image.bgra[i + c] = static_cast<std::uint8_t>((rgba[i + 2 - c] * a) >> 8);
+        for (int c = 0; c < 3; ++c)
+            image.bgra[i + c] = static_cast<std::uint8_t>((rgba[i + 2 - c] * a) >> 8);
         image.bgra[i + 3] = static_cast<std::uint8_t>(a);
     }
     return image;

@@ -41,7 +41,8 @@ TEST(Canvas, CoverageFollowsTheShapesArea) {
     round.fillDisc(20, 20, 10, solid(kWhite));
     EXPECT_NEAR(totalAlpha(round), std::numbers::pi * 100, 0.01 * std::numbers::pi * 100);
     round.fillRing(20, 20, 12, 15, solid(kWhite));
-    EXPECT_NEAR(totalAlpha(round), std::numbers::pi * (100 + 225 - 144), 0.02 * std::numbers::pi * 181);
+    EXPECT_NEAR(totalAlpha(round), std::numbers::pi * (100 + 225 - 144),
+                0.02 * std::numbers::pi * 181);
 
     // Fills stay inside the canvas whatever box they are given.
     Canvas clipped(4, 4);
@@ -92,9 +93,10 @@ TEST(Canvas, TextsUseTheFontsWidthsAndInk) {
         int width;
     };
     const Case cases[] = {
-        {smallFace, "0", 6}, {smallFace, "1", 3}, {smallFace, ".", 2}, {smallFace, " ", 4},
-        {smallFace, "!", 0}, {smallFace, "", 0},  {largeFace, "0", 8}, {largeFace, "1", 4},
-        {largeFace, ".", 3}, {largeFace, "1 1", 4 + 5 + 4},
+            {smallFace, "0", 6},           {smallFace, "1", 3}, {smallFace, ".", 2},
+            {smallFace, " ", 4},           {smallFace, "!", 0}, {smallFace, "", 0},
+            {largeFace, "0", 8},           {largeFace, "1", 4}, {largeFace, ".", 3},
+            {largeFace, "1 1", 4 + 5 + 4},
     };
     for (const auto& c : cases) EXPECT_EQ(c.face.measure(c.text), c.width) << '"' << c.text << '"';
 

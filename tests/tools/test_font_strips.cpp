@@ -52,7 +52,8 @@ TEST(FontStrips, WhiteTextDrawsTheStripsInk) {
     for (int y = 0; y < 11; ++y) {
         for (int x = 0; x < 6; ++x) {
             const std::uint8_t ink = strip->at(zero * 9 + x, y)[0];
-            EXPECT_EQ(target.at(2 + x, 1 + y)[1], ink) << x << ", " << y;  // 254 on ink, 0 elsewhere
+            EXPECT_EQ(target.at(2 + x, 1 + y)[1], ink)
+                    << x << ", " << y;  // 254 on ink, 0 elsewhere
         }
     }
 }

@@ -21,15 +21,17 @@ struct SkinSize {
     int id, width, height;
 };
 constexpr SkinSize kLayoutSizes[] = {
-    {101, 490, 9},    {102, 630, 11},  {300, 776, 675}, {310, 776, 575}, {901, 169, 25},  {900, 1, 25},
-    {211, 325, 30},   {212, 66, 14},   {505, 13, 28},   {507, 13, 28},   {506, 172, 18},  {501, 24, 54},
-    {502, 24, 54},    {801, 49, 50},   {802, 78, 100},  {804, 27, 50},   {805, 26, 50},   {806, 26, 50},
-    {807, 41, 50},    {808, 49, 50},   {809, 43, 50},   {810, 53, 50},   {600, 286, 110}, {601, 134, 33},
-    {602, 286, 121},  {603, 92, 96},   {503, 11, 22},   {504, 11, 24},   {508, 19, 54},   {700, 45, 16200},
-    {701, 45, 46},    {402, 15, 23},   {306, 41, 21},   {311, 35, 34},   {312, 35, 34},   {313, 35, 34},
-    {320, 14, 18},    {703, 7, 14},    {704, 7, 14},    {705, 8, 58},    {301, 305, 285}, {307, 305, 285},
-    {302, 167, 13},   {303, 167, 13},  {304, 167, 13},  {305, 167, 13},  {308, 77, 18},   {309, 13, 28},
-    {400, 497, 321},  {401, 776, 650}, {500, 31, 60},
+        {101, 490, 9},   {102, 630, 11},  {300, 776, 675}, {310, 776, 575}, {901, 169, 25},
+        {900, 1, 25},    {211, 325, 30},  {212, 66, 14},   {505, 13, 28},   {507, 13, 28},
+        {506, 172, 18},  {501, 24, 54},   {502, 24, 54},   {801, 49, 50},   {802, 78, 100},
+        {804, 27, 50},   {805, 26, 50},   {806, 26, 50},   {807, 41, 50},   {808, 49, 50},
+        {809, 43, 50},   {810, 53, 50},   {600, 286, 110}, {601, 134, 33},  {602, 286, 121},
+        {603, 92, 96},   {503, 11, 22},   {504, 11, 24},   {508, 19, 54},   {700, 45, 16200},
+        {701, 45, 46},   {402, 15, 23},   {306, 41, 21},   {311, 35, 34},   {312, 35, 34},
+        {313, 35, 34},   {320, 14, 18},   {703, 7, 14},    {704, 7, 14},    {705, 8, 58},
+        {301, 305, 285}, {307, 305, 285}, {302, 167, 13},  {303, 167, 13},  {304, 167, 13},
+        {305, 167, 13},  {308, 77, 18},   {309, 13, 28},   {400, 497, 321}, {401, 776, 650},
+        {500, 31, 60},
 };
 
 // The ids the build generates (resources/resources.cmake).
@@ -48,7 +50,8 @@ TEST(SkinImages, EveryGeneratedImageHasItsLayoutSize) {
     }
 }
 
-constexpr std::string_view kGlyphOrder = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.%-,+#:/";
+constexpr std::string_view kGlyphOrder =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.%-,+#:/";
 
 struct StripCase {
     int id;
@@ -97,7 +100,7 @@ TEST_P(GlyphStrip, WhiteInkOnBlackAndDistinctGlyphs) {
         for (int x = 0; x < strip->width; ++x) {
             const auto* p = strip->at(x, y);
             ASSERT_TRUE((p[0] == 0 || p[0] == 254) && p[1] == p[0] && p[2] == p[0] && p[3] == 255)
-                << "pixel " << x << ", " << y;
+                    << "pixel " << x << ", " << y;
         }
     }
     std::set<std::vector<bool>> shapes;
@@ -123,7 +126,8 @@ TEST_P(GlyphStrip, WhiteInkOnBlackAndDistinctGlyphs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, GlyphStrip,
-                         ::testing::Values(StripCase{101, 490, 9, 7, 5, 2, 1}, StripCase{102, 630, 11, 9, 6, 2, 1}),
+                         ::testing::Values(StripCase{101, 490, 9, 7, 5, 2, 1},
+                                           StripCase{102, 630, 11, 9, 6, 2, 1}),
                          [](const auto& info) { return "Png" + std::to_string(info.param.id); });
 
 TEST(KnobStrip, FramesTurnTheirPointerOneDegreeEach) {
@@ -141,7 +145,8 @@ TEST(KnobStrip, FramesTurnTheirPointerOneDegreeEach) {
     int alphaChanges = 0;
     for (int f = 1; f < kFrames; ++f)
         for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) alphaChanges += strip->at(x, f * kSize + y)[3] != strip->at(x, y)[3];
+            for (int x = 0; x < kSize; ++x)
+                alphaChanges += strip->at(x, f * kSize + y)[3] != strip->at(x, y)[3];
     EXPECT_EQ(alphaChanges, 0);
 
     // The pointer is the only part brighter than the body (green above 110);
@@ -177,9 +182,10 @@ TEST(KnobStrip, NeighbouringFramesDiffer) {
     const std::size_t frameBytes = static_cast<std::size_t>(kSize) * kSize * 4;
     for (int f = 0; f < kFrames; ++f) {
         const int next = (f + 1) % kFrames;
-        EXPECT_NE(std::memcmp(strip->bgra.data() + f * frameBytes, strip->bgra.data() + next * frameBytes, frameBytes),
+        EXPECT_NE(std::memcmp(strip->bgra.data() + f * frameBytes,
+                              strip->bgra.data() + next * frameBytes, frameBytes),
                   0)
-            << "frames " << f << " and " << next;
+                << "frames " << f << " and " << next;
     }
 }
 

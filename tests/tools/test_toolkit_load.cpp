@@ -17,8 +17,11 @@ TEST(ToolkitLoad, SkinImagesLoadByIdAsTheyDecode) {
         EXPECT_EQ(bitmap->getWidth(), decoded->width) << id;
         EXPECT_EQ(bitmap->getHeight(), decoded->height) << id;
         EXPECT_TRUE(bitmap->drawsAlphaBlended()) << id;
-        ASSERT_EQ(static_cast<std::size_t>(bitmap->getStride()) * bitmap->getHeight(), decoded->bgra.size()) << id;
-        EXPECT_EQ(std::memcmp(bitmap->getPixels(), decoded->bgra.data(), decoded->bgra.size()), 0) << id;
+        ASSERT_EQ(static_cast<std::size_t>(bitmap->getStride()) * bitmap->getHeight(),
+                  decoded->bgra.size())
+                << id;
+        EXPECT_EQ(std::memcmp(bitmap->getPixels(), decoded->bgra.data(), decoded->bgra.size()), 0)
+                << id;
         bitmap->forget();
     }
 }

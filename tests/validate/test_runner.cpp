@@ -17,102 +17,114 @@ namespace {
 using validate::Tally;
 
 struct Ran {
-  std::string out;
-  Tally tally;
+    std::string out;
+    Tally tally;
 };
 Ran run(const std::function<void(validate::Reporter&)>& body, int timeout = 30) {
-  std::ostringstream out;
-  Ran ran;
-  validate::runGroup("g", body, timeout, out, ran.tally);
-  ran.out = out.str();
-  return ran;
+    std::ostringstream out;
+    Ran ran;
+    validate::runGroup("g", body, timeout, out, ran.tally);
+    ran.out = out.str();
+    return ran;
 }
 
 TEST(Runner, CountsTheChildsLines) {
-  const Ran ran = run([](validate::Reporter& r) {
-    r.check("one", true);
-    r.check("two", false, "why");
-    r.check("three", true, "note");
-  });
-  EXPECT_EQ(ran.tally.passed, 2);
-  EXPECT_EQ(ran.tally.failed, 1);
-  EXPECT_EQ(ran.out, "PASS g: one\nFAIL g: two: why\nPASS g: three (note)\n");
+    const Ran ran = run([](validate::Reporter& r) {
+        r.check("one", true);
+        r.check("two", false, "why");
+        r.check("three", true, "note");
+    });
+    EXPECT_EQ(ran.tally.passed, 2);
+    EXPECT_EQ(ran.tally.failed, 1);
+    EXPECT_EQ(ran.out, "PASS g: one\nFAIL g: two: why\nPASS g: three (note)\n");
 }
 
 TEST(Runner, ReportsACrashAfterTheLinesBeforeIt) {
-  const Ran ran = run([](validate::Reporter& r) {
-    r.check("before", true);
-    std::abort();  // a signal that sanitizer runtimes leave alone
-  });
-  EXPECT_EQ(ran.tally.passed, 1);
-  EXPECT_EQ(ran.tally.failed, 1);
-  EXPECT_NE(ran.out.find("FAIL g: crashed (signal 6"), std::string::npos) << ran.out;
+    const Ran ran = run([](validate::Reporter& r) {
+        r.check("before", true);
+        std::abort();  // a signal that sanitizer runtimes leave alone
+    });
+    EXPECT_EQ(ran.tally.passed, 1);
+    EXPECT_EQ(ran.tally.failed, 1);
+    EXPECT_NE(ran.out.find("FAIL g: crashed (signal 6"), std::string::npos) << ran.out;
 }
 
 TEST(Runner, ReportsAHangAndAnEarlyExit) {
-  const Ran hang = run([](validate::Reporter&) { for (;;) pause(); }, 1);
-  EXPECT_EQ(hang.tally.failed, 1);
-  EXPECT_NE(hang.out.find("did not finish within 1 s"), std::string::npos) << hang.out;
-  const Ran exited = run([](validate::Reporter&) { std::_Exit(3); });
-  EXPECT_EQ(exited.tally.failed, 1);
-  EXPECT_NE(exited.out.find("exit status 3"), std::string::npos) << exited.out;
+    const Ran hang = run(
+            [](validate::Reporter&) {
+                for (;;) pause();
+            },
+            1);
+    EXPECT_EQ(hang.tally.failed, 1);
+    EXPECT_NE(hang.out.find("did not finish within 1 s"), std::string::npos) << hang.out;
+    const Ran exited = run([](validate::Reporter&) { std::_Exit(3); });
+    EXPECT_EQ(exited.tally.failed, 1);
+    EXPECT_NE(exited.out.find("exit status 3"), std::string::npos) << exited.out;
 }
 
 TEST(RealTime, CountsOnlyInsideAScope) {
-  void* volatile outside = std::malloc(8);
-  rtcheck::beginScope();
-  void* volatile inside = std::malloc(8);
-  std::free(inside);
-  std::mutex mutex;
-  mutex.lock();
-  mutex.unlock();
-  const rtcheck::Counts seen = rtcheck::endScope();
-  std::free(outside);
-  EXPECT_EQ(seen.allocations, 1u);
-  EXPECT_EQ(seen.frees, 1u);
-  if (rtcheck::locksCounted()) {
-    EXPECT_EQ(seen.locks, 1u);
-  }
-  rtcheck::beginScope();
-  EXPECT_TRUE(rtcheck::endScope().clean());
+    void* volatile outside = std::malloc(8);
+    rtcheck::beginScope();
+    void* volatile inside = std::malloc(8);
+    std::free(inside);
+    std::mutex mutex;
+    mutex.lock();
+    mutex.unlock();
+    const rtcheck::Counts seen = rtcheck::endScope();
+    std::free(outside);
+    EXPECT_EQ(seen.allocations, 1u);
+    EXPECT_EQ(seen.frees, 1u);
+    if (rtcheck::locksCounted()) {
+        EXPECT_EQ(seen.locks, 1u);
+    }
+    rtcheck::beginScope();
+    EXPECT_TRUE(rtcheck::endScope().clean());
 }
 
 TEST(RealTime, TheCountersAreTheOnesAModuleBindsTo) {
-  EXPECT_TRUE(rtcheck::allocatorCounted());
-  EXPECT_TRUE(rtcheck::locksCounted() || rtcheck::sanitizedBuild());
+    EXPECT_TRUE(rtcheck::allocatorCounted());
+    EXPECT_TRUE(rtcheck::locksCounted() || rtcheck::sanitizedBuild());
 }
 
 TEST(Options, ParseStrictly) {
-  validate::Options o;
-  std::string error;
-  ASSERT_TRUE(validate::parseOptions({"m.so", "--strictness", "10", "--seed=42"}, "d.so", o, error)) << error;
-  EXPECT_EQ(o.module, "m.so");
-  EXPECT_EQ(o.strictness, 10);
-  EXPECT_EQ(o.seed, 42u);
-  validate::Options d;
-  ASSERT_TRUE(validate::parseOptions({"--module", "x.so"}, "d.so", d, error)) << error;
-  EXPECT_EQ(d.module, "x.so");
-  validate::Options none;
-  ASSERT_TRUE(validate::parseOptions({}, "d.so", none, error)) << error;
-  EXPECT_EQ(none.module, "d.so");
-  EXPECT_EQ(none.strictness, 5);
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"m.so", "--strictness", "11"}, {"m.so", "--strictness", "0"}, {"m.so", "--strictness"},
-        {"m.so", "--strictness", "5x"}, {"m.so", "--seed", "-1"}, {"m.so", "--verbose"}, {"a.so", "b.so"}, {"a.so", "--module", "b.so"}}) {
-    validate::Options p;
-    std::string why;
-    EXPECT_FALSE(validate::parseOptions(bad, "d.so", p, why)) << bad.back();
-    EXPECT_FALSE(why.empty());
-  }
+    validate::Options o;
+    std::string error;
+    ASSERT_TRUE(
+            validate::parseOptions({"m.so", "--strictness", "10", "--seed=42"}, "d.so", o, error))
+            << error;
+    EXPECT_EQ(o.module, "m.so");
+    EXPECT_EQ(o.strictness, 10);
+    EXPECT_EQ(o.seed, 42u);
+    validate::Options d;
+    ASSERT_TRUE(validate::parseOptions({"--module", "x.so"}, "d.so", d, error)) << error;
+    EXPECT_EQ(d.module, "x.so");
+    validate::Options none;
+    ASSERT_TRUE(validate::parseOptions({}, "d.so", none, error)) << error;
+    EXPECT_EQ(none.module, "d.so");
+    EXPECT_EQ(none.strictness, 5);
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"m.so", "--strictness", "11"},
+          {"m.so", "--strictness", "0"},
+          {"m.so", "--strictness"},
+          {"m.so", "--strictness", "5x"},
+          {"m.so", "--seed", "-1"},
+          {"m.so", "--verbose"},
+          {"a.so", "b.so"},
+          {"a.so", "--module", "b.so"}}) {
+        validate::Options p;
+        std::string why;
+        EXPECT_FALSE(validate::parseOptions(bad, "d.so", p, why)) << bad.back();
+        EXPECT_FALSE(why.empty());
+    }
 }
 
 TEST(Plan, TheHighestStrictnessTriesEverything) {
-  const validate::Plan p = validate::planFor(10);
-  EXPECT_EQ(p.sampleRates, (std::vector<int>{22050, 44100, 48000, 88200, 96000, 192000}));
-  EXPECT_EQ(p.blockSizes.size(), 8u);
-  EXPECT_GT(p.blockSizes.back(), 4096);
-  EXPECT_EQ(p.instances, 20);
-  EXPECT_EQ(p.programsToRender, 64);
+    const validate::Plan p = validate::planFor(10);
+    EXPECT_EQ(p.sampleRates, (std::vector<int>{22050, 44100, 48000, 88200, 96000, 192000}));
+    EXPECT_EQ(p.blockSizes.size(), 8u);
+    EXPECT_GT(p.blockSizes.back(), 4096);
+    EXPECT_EQ(p.instances, 20);
+    EXPECT_EQ(p.programsToRender, 64);
 }
 
 }  // namespace

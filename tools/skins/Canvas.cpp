@@ -12,8 +12,8 @@ Colour rgb(unsigned hex, double alpha) {
 }
 
 Colour mix(const Colour& from, const Colour& to, double t) {
-    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
-            from.a + (to.a - from.a) * t};
+    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
+            from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
 }
 
 Paint solid(Colour colour) {
@@ -56,16 +56,15 @@ Shape capsule(double x0, double y0, double x1, double y1, double width) {
     const double dx = x1 - x0, dy = y1 - y0;
     const double length2 = dx * dx + dy * dy;
     return [=](double x, double y) {
-        const double t = length2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / length2, 0.0, 1.0) : 0.0;
+        const double t =
+                length2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / length2, 0.0, 1.0) : 0.0;
         return std::hypot(x - (x0 + t * dx), y - (y0 + t * dy)) <= width / 2;
     };
 }
 
 GlyphFace::GlyphFace(const Image& strip)
-    : strip_(strip),
-      cellWidth_(strip.height == 11 ? 9 : 7),
-      cellHeight_(strip.height == 11 ? 11 : 9),
-      spacing_(strip.height == 11 ? 2 : 1) {
+    : strip_(strip), cellWidth_(strip.height == 11 ? 9 : 7),
+      cellHeight_(strip.height == 11 ? 11 : 9), spacing_(strip.height == 11 ? 2 : 1) {
     std::fill(std::begin(glyph_), std::end(glyph_), -1);
     const int count = std::min<int>(strip.width / cellWidth_, static_cast<int>(kGlyphOrder.size()));
     for (int g = 0; g < count; ++g) {
@@ -97,7 +96,8 @@ int GlyphFace::measure(std::string_view text) const {
 }
 
 Canvas::Canvas(int width, int height)
-    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, Colour{0, 0, 0, 0}) {}
+    : width_(width), height_(height),
+      pixels_(static_cast<std::size_t>(width) * height, Colour{0, 0, 0, 0}) {}
 
 void Canvas::blend(int x, int y, const Colour& top) {
     auto& under = pixels_[static_cast<std::size_t>(y) * width_ + x];
@@ -105,7 +105,8 @@ void Canvas::blend(int x, int y, const Colour& top) {
     under = {top.r + under.r * k, top.g + under.g * k, top.b + under.b * k, top.a + under.a * k};
 }
 
-void Canvas::fill(const Shape& shape, const Paint& paint, double left, double top, double right, double bottom) {
+void Canvas::fill(const Shape& shape, const Paint& paint, double left, double top, double right,
+                  double bottom) {
     const int x0 = std::max(0, static_cast<int>(std::floor(left)));
     const int y0 = std::max(0, static_cast<int>(std::floor(top)));
     const int x1 = std::min(width_, static_cast<int>(std::ceil(right)));
@@ -131,14 +132,17 @@ void Canvas::fill(const Shape& shape, const Paint& paint, double left, double to
     }
 }
 
-void Canvas::fill(const Shape& shape, const Paint& paint) { fill(shape, paint, 0, 0, width_, height_); }
+void Canvas::fill(const Shape& shape, const Paint& paint) {
+    fill(shape, paint, 0, 0, width_, height_);
+}
 
-void Canvas::fillRectangle(double left, double top, double right, double bottom, const Paint& paint) {
+void Canvas::fillRectangle(double left, double top, double right, double bottom,
+                           const Paint& paint) {
     fill(rectangle(left, top, right, bottom), paint, left, top, right, bottom);
 }
 
-void Canvas::fillRoundedRectangle(double left, double top, double right, double bottom, double radius,
-                                  const Paint& paint) {
+void Canvas::fillRoundedRectangle(double left, double top, double right, double bottom,
+                                  double radius, const Paint& paint) {
     fill(roundedRectangle(left, top, right, bottom, radius), paint, left, top, right, bottom);
 }
 
@@ -150,10 +154,11 @@ void Canvas::fillRing(double cx, double cy, double inner, double outer, const Pa
     fill(ring(cx, cy, inner, outer), paint, cx - outer, cy - outer, cx + outer, cy + outer);
 }
 
-void Canvas::strokeLine(double x0, double y0, double x1, double y1, double width, const Paint& paint) {
+void Canvas::strokeLine(double x0, double y0, double x1, double y1, double width,
+                        const Paint& paint) {
     const double h = width / 2;
-    fill(capsule(x0, y0, x1, y1, width), paint, std::min(x0, x1) - h, std::min(y0, y1) - h, std::max(x0, x1) + h,
-         std::max(y0, y1) + h);
+    fill(capsule(x0, y0, x1, y1, width), paint, std::min(x0, x1) - h, std::min(y0, y1) - h,
+         std::max(x0, x1) + h, std::max(y0, y1) + h);
 }
 
 void Canvas::drawText(const GlyphFace& face, std::string_view text, int x, int y, Colour colour) {
@@ -165,9 +170,12 @@ void Canvas::drawText(const GlyphFace& face, std::string_view text, int x, int y
                 for (int col = 0; col < face.widths_[code]; ++col) {
                     const int px = x + col, py = y + r;
                     if (px < 0 || py < 0 || px >= width_ || py >= height_) continue;
-                    const double coverage = face.strip_.pixel(g * face.cellWidth_ + col, r)[2] / 255.0 * colour.a;
+                    const double coverage =
+                            face.strip_.pixel(g * face.cellWidth_ + col, r)[2] / 255.0 * colour.a;
                     if (coverage > 0)
-                        blend(px, py, {colour.r * coverage, colour.g * coverage, colour.b * coverage, coverage});
+                        blend(px, py,
+                              {colour.r * coverage, colour.g * coverage, colour.b * coverage,
+                               coverage});
                 }
             }
         }
@@ -175,18 +183,21 @@ void Canvas::drawText(const GlyphFace& face, std::string_view text, int x, int y
     }
 }
 
-void Canvas::drawTextCentred(const GlyphFace& face, std::string_view text, int left, int top, int right,
-                             int bottom, Colour colour) {
+void Canvas::drawTextCentred(const GlyphFace& face, std::string_view text, int left, int top,
+                             int right, int bottom, Colour colour) {
     // The spacing after the last glyph is no part of the ink.
     const int inkWidth = face.measure(text) - (text.empty() ? 0 : face.spacing_);
-    drawText(face, text, left + (right - left - inkWidth) / 2, top + (bottom - top - face.cellHeight()) / 2, colour);
+    drawText(face, text, left + (right - left - inkWidth) / 2,
+             top + (bottom - top - face.cellHeight()) / 2, colour);
 }
 
 Colour Canvas::at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
 
 Image Canvas::toImage(bool withAlpha) const {
     Image image(width_, height_, withAlpha);
-    const auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    const auto byte = [](double v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
             const Colour& c = at(x, y);
@@ -212,12 +223,14 @@ Image stackFrames(const std::vector<Image>& frames) {
     if (frames.empty()) return {};
     const Image& first = frames.front();
     for (const auto& frame : frames)
-        if (frame.width != first.width || frame.height != first.height || frame.hasAlpha != first.hasAlpha)
+        if (frame.width != first.width || frame.height != first.height ||
+            frame.hasAlpha != first.hasAlpha)
             return {};
     Image strip(first.width, first.height * static_cast<int>(frames.size()), first.hasAlpha);
     std::size_t offset = 0;
     for (const auto& frame : frames) {
-        std::copy(frame.rgba.begin(), frame.rgba.end(), strip.rgba.begin() + static_cast<std::ptrdiff_t>(offset));
+        std::copy(frame.rgba.begin(), frame.rgba.end(),
+                  strip.rgba.begin() + static_cast<std::ptrdiff_t>(offset));
         offset += frame.rgba.size();
     }
     return strip;

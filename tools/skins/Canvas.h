@@ -67,7 +67,8 @@ public:
 
     // Fills the shape with the paint; only pixels inside the box (left, top) to
     // (right, bottom), clipped to the canvas, are visited.
-    void fill(const Shape& shape, const Paint& paint, double left, double top, double right, double bottom);
+    void fill(const Shape& shape, const Paint& paint, double left, double top, double right,
+              double bottom);
     void fill(const Shape& shape, const Paint& paint);  // the whole canvas
     void fillRectangle(double left, double top, double right, double bottom, const Paint& paint);
     void fillRoundedRectangle(double left, double top, double right, double bottom, double radius,
@@ -79,8 +80,8 @@ public:
     // Text with its top-left corner at pixel (x, y), the strip's ink as coverage.
     void drawText(const GlyphFace& face, std::string_view text, int x, int y, Colour colour);
     // The same, centred in the box (left, top, right, bottom), rounded down.
-    void drawTextCentred(const GlyphFace& face, std::string_view text, int left, int top, int right, int bottom,
-                         Colour colour);
+    void drawTextCentred(const GlyphFace& face, std::string_view text, int left, int top, int right,
+                         int bottom, Colour colour);
 
     // Premultiplied colour of a pixel, for tests.
     Colour at(int x, int y) const;

@@ -31,7 +31,9 @@ std::vector<std::string_view> splitTokens(std::string_view line) {
     return tokens;
 }
 
-bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+bool blank(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
 
 std::string describe(char c) { return std::string("glyph '") + c + "'"; }
 
@@ -54,9 +56,11 @@ Image buildGlyphStrip(int cellWidth, int cellHeight, std::string_view bands, std
         const int headerLine = static_cast<int>(at) + 1;
         std::vector<int> cells;
         for (auto token : header) {
-            const auto index = token.size() == 1 ? kGlyphOrder.find(token[0]) : std::string_view::npos;
+            const auto index =
+                    token.size() == 1 ? kGlyphOrder.find(token[0]) : std::string_view::npos;
             if (index == std::string_view::npos) {
-                error = "line " + std::to_string(headerLine) + ": '" + std::string(token) + "' is no glyph of the strip";
+                error = "line " + std::to_string(headerLine) + ": '" + std::string(token) +
+                        "' is no glyph of the strip";
                 return {};
             }
             auto& done = drawn[static_cast<unsigned char>(token[0])];
@@ -77,16 +81,17 @@ Image buildGlyphStrip(int cellWidth, int cellHeight, std::string_view bands, std
                 return {};
             }
             if (tokens.size() != header.size()) {
-                error = where + std::to_string(tokens.size()) + " rows for " + std::to_string(header.size()) +
-                        " glyphs";
+                error = where + std::to_string(tokens.size()) + " rows for " +
+                        std::to_string(header.size()) + " glyphs";
                 return {};
             }
             for (std::size_t g = 0; g < tokens.size(); ++g) {
                 const auto token = tokens[g];
                 if (widths[g] == 0) widths[g] = token.size();
-                if (token.size() != widths[g] || token.size() > static_cast<std::size_t>(cellWidth)) {
-                    error = where + describe(header[g][0]) + " has a row of " + std::to_string(token.size()) +
-                            " columns";
+                if (token.size() != widths[g] ||
+                    token.size() > static_cast<std::size_t>(cellWidth)) {
+                    error = where + describe(header[g][0]) + " has a row of " +
+                            std::to_string(token.size()) + " columns";
                     return {};
                 }
                 for (std::size_t c = 0; c < token.size(); ++c) {

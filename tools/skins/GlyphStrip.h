@@ -9,7 +9,7 @@ namespace skins {
 
 // The characters of a glyph strip, one cell each, left to right.
 inline constexpr std::string_view kGlyphOrder =
-    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.%-,+#:/";
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.%-,+#:/";
 
 // Glyph drawings are given in bands, separated by blank lines. A band starts
 // with a line of its characters separated by spaces; each following line is

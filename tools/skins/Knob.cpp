@@ -18,7 +18,8 @@ Rgba opaque(unsigned hex) {
 }
 
 Rgba mix(const Rgba& p, const Rgba& q, double t) {
-    return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t, p.a + (q.a - p.a) * t};
+    return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t,
+            p.a + (q.a - p.a) * t};
 }
 
 // Porter-Duff "over" on premultiplied colours.
@@ -38,11 +39,11 @@ double smoothstep(double edge0, double edge1, double x) {
 }
 
 // Radii of the knob's parts, in pixels from the centre.
-constexpr double kBodyRadius = 19.5;   // the outer skirt
-constexpr double kRimWidth = 0.9;      // lit edge of the skirt
-constexpr double kTrackOuter = 18.0;   // recessed track under the modulation ring
+constexpr double kBodyRadius = 19.5;  // the outer skirt
+constexpr double kRimWidth = 0.9;     // lit edge of the skirt
+constexpr double kTrackOuter = 18.0;  // recessed track under the modulation ring
 constexpr double kTrackInner = 12.2;
-constexpr double kCapRadius = 11.2;    // the raised centre
+constexpr double kCapRadius = 11.2;  // the raised centre
 constexpr double kBevelWidth = 1.0;
 constexpr double kPointerInner = 3.0;  // the pointer runs across cap and track
 constexpr double kPointerOuter = 17.0;
@@ -124,7 +125,8 @@ Image knobFrame(double degrees, const KnobLook& look) {
 
 Image knobStrip(const KnobLook& look) {
     Image strip(kKnobSize, kKnobSize * kKnobFrames, true);
-    for (int frame = 0; frame < kKnobFrames; ++frame) paintFrame(strip, frame * kKnobSize, frame, look);
+    for (int frame = 0; frame < kKnobFrames; ++frame)
+        paintFrame(strip, frame * kKnobSize, frame, look);
     return strip;
 }
 

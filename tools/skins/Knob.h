@@ -18,7 +18,8 @@ inline constexpr double kKnobCentreY = 21.0;
 // lit from above. The defaults are the module's knob.
 struct KnobLook {
     unsigned skirtTop = 0x3c3e44, skirtBottom = 0x1b1c1f;  // the outer body
-    unsigned trackTop = 0x0e0f10, trackBottom = 0x1b1c1f;  // the recessed track under the modulation ring
+    unsigned trackTop = 0x0e0f10,
+             trackBottom = 0x1b1c1f;  // the recessed track under the modulation ring
     unsigned capTop = 0x505358, capBottom = 0x2a2b2f;  // the raised centre
     unsigned pointer = 0xf2f2ed;
     double shadow = 0.55;  // opacity of the shadow under the knob

@@ -19,9 +19,9 @@ Image knob(std::string&) { return knobStrip(); }
 
 const std::vector<Skin>& allSkins() {
     static const std::vector<Skin> skins = {
-        {101, 490, 9, "glyph strip, cells of 7 x 9", smallGlyphStrip},
-        {102, 630, 11, "glyph strip, cells of 9 x 11", largeGlyphStrip},
-        {700, 45, 16200, "knob film strip, 360 frames of 45 x 45", knob},
+            {101, 490, 9, "glyph strip, cells of 7 x 9", smallGlyphStrip},
+            {102, 630, 11, "glyph strip, cells of 9 x 11", largeGlyphStrip},
+            {700, 45, 16200, "knob film strip, 360 frames of 45 x 45", knob},
     };
     return skins;
 }
