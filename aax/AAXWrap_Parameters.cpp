@@ -31,7 +31,7 @@ void AAXWrap_ParameterIdentifier(int index, bool stepped, char (&identifier)[5])
 // ---------------------------------------------------------------------------- display delegate
 
 AAXWrap_DisplayDelegate* AAXWrap_DisplayDelegate::Clone() const {
-    return new AAXWrap_DisplayDelegate(mEffect, mIndex);
+    return new AAXWrap_DisplayDelegate(effect_, index_);
 }
 
 bool AAXWrap_DisplayDelegate::ValueToString(float value, int32_t maxChars,
@@ -42,9 +42,9 @@ bool AAXWrap_DisplayDelegate::ValueToString(float value, int32_t maxChars,
 }
 
 bool AAXWrap_DisplayDelegate::ValueToString(float value, AAX_CString* text) const {
-    if (text == nullptr || mEffect == nullptr) return false;
+    if (text == nullptr || effect_ == nullptr) return false;
     char buffer[kDisplayTextSize] = {};
-    mEffect->getParameterDisplayAt(mIndex, value, buffer, false);
+    effect_->getParameterDisplayAt(index_, value, buffer, false);
     buffer[kDisplayTextSize - 1] = '\0';
     text->Set(buffer);
     return true;
@@ -89,7 +89,7 @@ VstIntPtr AAXWrap_AudioMaster(AEffect* effect, VstInt32 opcode, VstInt32 index, 
 AAX_IUnknown* AAXWrap_Parameters::Create() {
     auto* object = new (std::nothrow) AAXWrap_Parameters;
     if (object == nullptr) return nullptr;
-    if (object->mEffect == nullptr) {
+    if (object->effect_ == nullptr) {
         object->Release();
         return nullptr;
     }
@@ -97,48 +97,48 @@ AAX_IUnknown* AAXWrap_Parameters::Create() {
 }
 
 AAXWrap_Parameters::AAXWrap_Parameters() {
-    mEffect = createEffectInstance(AAXWrap_AudioMaster);
-    if (mEffect == nullptr) return;
+    effect_ = createEffectInstance(AAXWrap_AudioMaster);
+    if (effect_ == nullptr) return;
     // From now on the effect's host requests are served.
-    mEffect->getAeffect()->user = this;
-    mEffectCanBypass = mEffect->canDo("bypass") == 1;
-    mEffectWantsEvents = mEffect->canDo("receiveVstEvents") == 1;
+    effect_->getAeffect()->user = this;
+    effectCanBypass_ = effect_->canDo("bypass") == 1;
+    effectWantsEvents_ = effect_->canDo("receiveVstEvents") == 1;
 }
 
 AAXWrap_Parameters::~AAXWrap_Parameters() {
-    if (mEffect) {
-        mEffect->close();
-        delete mEffect;
+    if (effect_) {
+        effect_->close();
+        delete effect_;
     }
 }
 
 AAX_CTypeID AAXWrap_Parameters::getEffectChunkID() const {
-    return mEffect ? static_cast<AAX_CTypeID>(const_cast<Plug*>(mEffect)->getAeffect()->uniqueID)
+    return effect_ ? static_cast<AAX_CTypeID>(const_cast<Plug*>(effect_)->getAeffect()->uniqueID)
                    : 0;
 }
 
 AAX_Result AAXWrap_Parameters::EffectInit() {
-    if (mEffect == nullptr) return AAX_ERROR_NULL_OBJECT;
+    if (effect_ == nullptr) return AAX_ERROR_NULL_OBJECT;
     AAX_IController* controller = Controller();
     AAX_CSampleRate rate = 0;
-    if (controller->GetSampleRate(&rate) == AAX_SUCCESS) mEffect->setSampleRate(rate);
+    if (controller->GetSampleRate(&rate) == AAX_SUCCESS) effect_->setSampleRate(rate);
     AAX_EStemFormat stem = AAX_eStemFormat_None;
     if (controller->GetOutputStemFormat(&stem) == AAX_SUCCESS && AAX_StemChannelCount(stem) > 0)
-        mStemChannels.store(AAX_StemChannelCount(stem), std::memory_order_relaxed);
-    mEffect->resume();
+        stemChannels_.store(AAX_StemChannelCount(stem), std::memory_order_relaxed);
+    effect_->resume();
 
     for (int i = 0; i < kNumParams; ++i) {
         char name[kDisplayTextSize] = {};
-        mEffect->getParameterName(i, name);
+        effect_->getParameterName(i, name);
         name[kDisplayTextSize - 1] = '\0';
-        const int steps = mEffect->getParameterStepCount(i);
+        const int steps = effect_->getParameterStepCount(i);
         const bool stepped = steps != 0;
         char identifier[5];
         AAXWrap_ParameterIdentifier(i, stepped, identifier);
         auto* parameter = new (std::nothrow)
-                AAX_CParameter<float>(identifier, AAX_CString(name), mEffect->getParameter(i),
+                AAX_CParameter<float>(identifier, AAX_CString(name), effect_->getParameter(i),
                                       AAX_CLinearTaperDelegate<float>(0.0f, 1.0f),
-                                      AAXWrap_DisplayDelegate(mEffect, i), true);
+                                      AAXWrap_DisplayDelegate(effect_, i), true);
         if (parameter == nullptr) return AAX_ERROR_NULL_OBJECT;
         parameter->SetNumberOfSteps(
                 static_cast<uint32_t>(stepped ? (steps == 1 ? 2 : steps) : kContinuousSteps));
@@ -154,7 +154,7 @@ AAX_Result AAXWrap_Parameters::EffectInit() {
     if (bypass == nullptr) return AAX_ERROR_NULL_OBJECT;
     bypass->SetNumberOfSteps(2);
     bypass->SetType(AAX_eParameterType_Discrete);
-    mBypassParameter = bypass;
+    bypassParameter_ = bypass;
     mParameterManager.AddParameter(bypass);
     return AAX_SUCCESS;
 }
@@ -172,13 +172,13 @@ AAX_Result AAXWrap_Parameters::UpdateParameterNormalizedValue(AAX_CParamID ident
     if (!parameter->UpdateNormalizedValue(normalized)) return AAX_ERROR_BAD_VALUE;
     const AAX_Result result = mPacketDispatcher.SetDirty(identifier);
     const int32_t index = mParameterManager.GetParameterIndex(identifier);
-    if (parameter == mBypassParameter) {
+    if (parameter == bypassParameter_) {
         bool on = false;
         parameter->GetValueAsBool(&on);
-        mBypass.store(on, std::memory_order_relaxed);
-        if (mEffectCanBypass) mEffect->setBypass(on);
+        bypass_.store(on, std::memory_order_relaxed);
+        if (effectCanBypass_) effect_->setBypass(on);
     } else if (index >= 0 && index < kNumParams) {
-        mEffect->setParameter(index, static_cast<float>(parameter->GetNormalizedValue()));
+        effect_->setParameter(index, static_cast<float>(parameter->GetNormalizedValue()));
     }
     mNumPlugInChanges.fetch_add(1, std::memory_order_relaxed);
     return result;
@@ -211,35 +211,35 @@ AAX_Result AAXWrap_Parameters::GetChunkIDFromIndex(int32_t index, AAX_CTypeID* c
 }
 
 AAX_Result AAXWrap_Parameters::GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) {
-    if (mEffect == nullptr || chunkID != getEffectChunkID())
+    if (effect_ == nullptr || chunkID != getEffectChunkID())
         return AAX_CEffectParameters::GetChunkSize(chunkID, size);
     if (size == nullptr) return AAX_ERROR_NULL_ARGUMENT;
     void* data = nullptr;
-    const VstInt32 length = mEffect->getChunk(&data, false);
+    const VstInt32 length = effect_->getChunk(&data, false);
     if (data == nullptr || length <= 0) {
-        mHasKeptChunk = false;
+        hasKeptChunk_ = false;
         return AAX_ERROR_NULL_OBJECT;
     }
     const auto* bytes = static_cast<const unsigned char*>(data);
-    mKeptChunk.assign(bytes, bytes + length);
-    mHasKeptChunk = true;
-    *size = static_cast<uint32_t>(mKeptChunk.size());
+    keptChunk_.assign(bytes, bytes + length);
+    hasKeptChunk_ = true;
+    *size = static_cast<uint32_t>(keptChunk_.size());
     return AAX_SUCCESS;
 }
 
 AAX_Result AAXWrap_Parameters::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) {
-    if (mEffect == nullptr || chunkID != getEffectChunkID())
+    if (effect_ == nullptr || chunkID != getEffectChunkID())
         return AAX_CEffectParameters::GetChunk(chunkID, chunk);
     if (chunk == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-    if (!mHasKeptChunk) {
+    if (!hasKeptChunk_) {
         uint32_t size = 0;
         const AAX_Result built = GetChunkSize(chunkID, &size);
         if (built != AAX_SUCCESS) return built;
     }
-    mHasKeptChunk = false;
-    if (chunk->fData == nullptr || mKeptChunk.size() > chunk->fSize) return AAX_ERROR_BAD_CHUNK;
-    std::memcpy(chunk->fData, mKeptChunk.data(), mKeptChunk.size());
-    chunk->fSize = static_cast<uint32_t>(mKeptChunk.size());
+    hasKeptChunk_ = false;
+    if (chunk->fData == nullptr || keptChunk_.size() > chunk->fSize) return AAX_ERROR_BAD_CHUNK;
+    std::memcpy(chunk->fData, keptChunk_.data(), keptChunk_.size());
+    chunk->fSize = static_cast<uint32_t>(keptChunk_.size());
     chunk->fChunkID = chunkID;
     chunk->fVersion = kEffectChunkVersion;
     chunk->SetName(kEffectChunkName);
@@ -247,13 +247,13 @@ AAX_Result AAXWrap_Parameters::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* c
 }
 
 AAX_Result AAXWrap_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) {
-    if (mEffect == nullptr || chunkID != getEffectChunkID())
+    if (effect_ == nullptr || chunkID != getEffectChunkID())
         return AAX_CEffectParameters::SetChunk(chunkID, chunk);
     if (chunk == nullptr) return AAX_ERROR_NULL_ARGUMENT;
     if (chunk->fData == nullptr || chunk->fSize == 0 || chunk->fSize > 0x7FFFFFFFu)
         return AAX_ERROR_BAD_CHUNK;
     std::vector<unsigned char> copy(chunk->fData, chunk->fData + chunk->fSize);
     const VstInt32 loaded =
-            mEffect->setChunk(copy.data(), static_cast<VstInt32>(copy.size()), false);
+            effect_->setChunk(copy.data(), static_cast<VstInt32>(copy.size()), false);
     return loaded > 0 ? AAX_SUCCESS : AAX_ERROR_BAD_CHUNK;
 }

@@ -20,7 +20,7 @@ class Plug;
 // The host's display of an effect parameter: the effect's own text of the value.
 class AAXWrap_DisplayDelegate final : public AAX_IDisplayDelegate<float> {
 public:
-    AAXWrap_DisplayDelegate(Plug* effect, int index) : mEffect(effect), mIndex(index) {}
+    AAXWrap_DisplayDelegate(Plug* effect, int index) : effect_(effect), index_(index) {}
     AAXWrap_DisplayDelegate* Clone() const override;
     // The text cut to maxChars bytes.
     bool ValueToString(float value, int32_t maxChars, AAX_CString* text) const override;
@@ -29,8 +29,8 @@ public:
     bool StringToValue(const AAX_CString& text, float* value) const override;
 
 private:
-    Plug* mEffect;
-    int mIndex;
+    Plug* effect_;
+    int index_;
 };
 
 // The effect's host callback.
@@ -69,15 +69,15 @@ public:
     AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
 
     // --- for the render callback and the GUI object
-    Plug* getEffect() const { return mEffect; }
-    VstTimeInfo& getTimeInfo() { return mTimeInfo; }
-    bool effectWantsEvents() const { return mEffectWantsEvents; }
-    bool effectCanBypass() const { return mEffectCanBypass; }
-    bool getBypass() const { return mBypass.load(std::memory_order_relaxed); }
+    Plug* getEffect() const { return effect_; }
+    VstTimeInfo& getTimeInfo() { return timeInfo_; }
+    bool effectWantsEvents() const { return effectWantsEvents_; }
+    bool effectCanBypass() const { return effectCanBypass_; }
+    bool getBypass() const { return bypass_.load(std::memory_order_relaxed); }
     // Main channels of the host's stem (from the controller at initialisation; 2 before).
-    int32_t getStemChannels() const { return mStemChannels.load(std::memory_order_relaxed); }
+    int32_t getStemChannels() const { return stemChannels_.load(std::memory_order_relaxed); }
     // The master bypass parameter once initialised.
-    const AAX_IParameter* getBypassParameter() const { return mBypassParameter; }
+    const AAX_IParameter* getBypassParameter() const { return bypassParameter_; }
     // The effect's chunk ID (its unique ID).
     AAX_CTypeID getEffectChunkID() const;
 
@@ -87,15 +87,15 @@ protected:
     AAX_Result EffectInit() override;
 
 private:
-    Plug* mEffect = nullptr;
-    VstTimeInfo mTimeInfo{};
-    bool mEffectCanBypass = false;
-    std::atomic<bool> mBypass{false};
-    bool mEffectWantsEvents = false;
-    AAX_IParameter* mBypassParameter = nullptr;  // owned by the parameter manager
-    std::atomic<int32_t> mStemChannels{2};
-    std::vector<unsigned char> mKeptChunk;  // built by GetChunkSize, handed out by GetChunk
-    bool mHasKeptChunk = false;
+    Plug* effect_ = nullptr;
+    VstTimeInfo timeInfo_{};
+    bool effectCanBypass_ = false;
+    std::atomic<bool> bypass_{false};
+    bool effectWantsEvents_ = false;
+    AAX_IParameter* bypassParameter_ = nullptr;  // owned by the parameter manager
+    std::atomic<int32_t> stemChannels_{2};
+    std::vector<unsigned char> keptChunk_;  // built by GetChunkSize, handed out by GetChunk
+    bool hasKeptChunk_ = false;
 };
 
 // The host identifier of effect parameter index (0..153) with its step kind, zero-terminated.

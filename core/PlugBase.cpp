@@ -66,7 +66,7 @@ void ProgramRecord::setValue(int index, float value) {
 // PlugBase
 
 PlugBase::PlugBase(audioMasterCallback master)
-    : AudioEffectX(master, kNumPrograms, kNumParams), constantTable(&getConstantParameterTable()) {
+    : AudioEffectX(master, kNumPrograms, kNumParams), constantTable_(&getConstantParameterTable()) {
     setNumInputs(2);
     setNumOutputs(2);
     setUniqueID(fourCharCode("QVBX"));
@@ -74,13 +74,13 @@ PlugBase::PlugBase(audioMasterCallback master)
     canDoubleReplacing();
     // The constant table carries its normalised defaults from its construction; programs and
     // A/B slots start from them.
-    workingTable = std::make_unique<ParameterTable>(*constantTable);
-    programs = std::make_unique<ProgramRecord[]>(kNumPrograms);
-    abSlots = std::make_unique<ABSlot[]>(kNumABSlots);
+    workingTable_ = std::make_unique<ParameterTable>(*constantTable_);
+    programs_ = std::make_unique<ProgramRecord[]>(kNumPrograms);
+    abSlots_ = std::make_unique<ABSlot[]>(kNumABSlots);
     curProgram.store(0, std::memory_order_relaxed);
     // The layout and the documents name numbers through the process-wide identifier table.
     getParameterIdTable();
-    getHostVendorString(hostVendor);
+    getHostVendorString(hostVendor_);
 }
 
 PlugBase::~PlugBase() = default;
@@ -101,17 +101,17 @@ void PlugBase::processDoubleReplacing(double** inputs, double** outputs, VstInt3
 
 ProgramRecord& PlugBase::currentProgram() {
     const int n = getProgram();
-    return programs[static_cast<std::size_t>(n >= 0 && n < kNumPrograms ? n : 0)];
+    return programs_[static_cast<std::size_t>(n >= 0 && n < kNumPrograms ? n : 0)];
 }
 
 void PlugBase::setParameter(VstInt32 index, float value) {
     if (!std::isfinite(value)) return;
     if (isParameter(index)) {
         value = std::clamp(value, 0.0f, 1.0f);
-        ParameterRecord& record = (*workingTable)[static_cast<std::size_t>(index)];
+        ParameterRecord& record = (*workingTable_)[static_cast<std::size_t>(index)];
         record.setNormalized(value);
         currentProgram().setValue(index, value);
-        if (ABSlot* slot = getABSlot(currentABSlot)) slot->setValue(index, value);
+        if (ABSlot* slot = getABSlot(currentABSlot_)) slot->setValue(index, value);
         record.setPlain(normalizedToPlain(index, value));
         parametersChanged(0);
     }
@@ -119,7 +119,7 @@ void PlugBase::setParameter(VstInt32 index, float value) {
 }
 
 float PlugBase::getParameter(VstInt32 index) {
-    return isParameter(index) ? (*workingTable)[static_cast<std::size_t>(index)].getNormalized()
+    return isParameter(index) ? (*workingTable_)[static_cast<std::size_t>(index)].getNormalized()
                               : 0.0f;
 }
 
@@ -132,7 +132,7 @@ void PlugBase::getProgramName(char* name) {
 void PlugBase::getParameterLabel(VstInt32 index, char* label) {
     if (label && isParameter(index))
         copyTextField(label, kParameterTextSize,
-                      (*workingTable)[static_cast<std::size_t>(index)].label);
+                      (*workingTable_)[static_cast<std::size_t>(index)].label);
 }
 
 void PlugBase::getParameterDisplay(VstInt32 index, char* text) {
@@ -142,20 +142,20 @@ void PlugBase::getParameterDisplay(VstInt32 index, char* text) {
 void PlugBase::getParameterName(VstInt32 index, char* text) {
     if (text && isParameter(index))
         copyTextField(text, kParameterTextSize,
-                      (*workingTable)[static_cast<std::size_t>(index)].name);
+                      (*workingTable_)[static_cast<std::size_t>(index)].name);
 }
 
 bool PlugBase::beginEdit(VstInt32 index) {
-    if (isParameter(index)) undoStack.push_back({index, getParameter(index)});
+    if (isParameter(index)) undoStack_.push_back({index, getParameter(index)});
     return callHost(audioMasterBeginEdit, index) != 0;
 }
 
 bool PlugBase::endEdit(VstInt32 index) {
     if (isParameter(index)) {
-        const auto newest = std::find_if(undoStack.rbegin(), undoStack.rend(),
+        const auto newest = std::find_if(undoStack_.rbegin(), undoStack_.rend(),
                                          [index](const UndoEntry& e) { return e.index == index; });
-        if (newest != undoStack.rend() && newest->value == getParameter(index))
-            undoStack.erase(std::next(newest).base());
+        if (newest != undoStack_.rend() && newest->value == getParameter(index))
+            undoStack_.erase(std::next(newest).base());
     }
     parametersChanged(1);
     return callHost(audioMasterEndEdit, index) != 0;
@@ -180,19 +180,19 @@ void PlugBase::setProgramNameIndexed(const char* name, int index) {
 
 float PlugBase::plainToNormalized(int index, float plain) {
     return isParameter(index)
-                   ? ::plainToNormalized((*workingTable)[static_cast<std::size_t>(index)], plain)
+                   ? ::plainToNormalized((*workingTable_)[static_cast<std::size_t>(index)], plain)
                    : 0.0f;
 }
 
 float PlugBase::normalizedToPlain(int index, float normalized) {
     return isParameter(index)
-                   ? ::normalizedToPlain((*workingTable)[static_cast<std::size_t>(index)],
+                   ? ::normalizedToPlain((*workingTable_)[static_cast<std::size_t>(index)],
                                          normalized)
                    : 0.0f;
 }
 
 float PlugBase::getParameterPlain(int index) {
-    return isParameter(index) ? (*workingTable)[static_cast<std::size_t>(index)].getPlain() : 0.0f;
+    return isParameter(index) ? (*workingTable_)[static_cast<std::size_t>(index)].getPlain() : 0.0f;
 }
 
 void PlugBase::getParameterText(int index, char* text, bool alternate) {
@@ -201,12 +201,13 @@ void PlugBase::getParameterText(int index, char* text, bool alternate) {
 
 void PlugBase::getParameterDisplayAt(int index, float value, char* text, bool) {
     if (isParameter(index))
-        formatParameterDisplay((*workingTable)[static_cast<std::size_t>(index)], value, text);
+        formatParameterDisplay((*workingTable_)[static_cast<std::size_t>(index)], value, text);
 }
 
 int PlugBase::getParameterStepCount(int index) {
-    return isParameter(index) ? parameterStepCount((*workingTable)[static_cast<std::size_t>(index)])
-                              : 0;
+    return isParameter(index)
+                   ? parameterStepCount((*workingTable_)[static_cast<std::size_t>(index)])
+                   : 0;
 }
 
 void PlugBase::setCurrentProgram(int n) {
@@ -226,33 +227,33 @@ void PlugBase::replay(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to) 
     callHost(audioMasterEndEdit, entry.index);
 }
 
-void PlugBase::undo() { replay(undoStack, redoStack); }
+void PlugBase::undo() { replay(undoStack_, redoStack_); }
 
-void PlugBase::redo() { replay(redoStack, undoStack); }
+void PlugBase::redo() { replay(redoStack_, undoStack_); }
 
 void PlugBase::parametersChanged(int) {}
 
 float PlugBase::getParameterDefault(int index) {
-    return isParameter(index) ? (*constantTable)[static_cast<std::size_t>(index)].getNormalized()
+    return isParameter(index) ? (*constantTable_)[static_cast<std::size_t>(index)].getNormalized()
                               : 0.0f;
 }
 
 ProgramRecord* PlugBase::getProgramRecord(int n) {
-    return n >= 0 && n < kNumPrograms ? &programs[static_cast<std::size_t>(n)] : nullptr;
+    return n >= 0 && n < kNumPrograms ? &programs_[static_cast<std::size_t>(n)] : nullptr;
 }
 
 const ProgramRecord* PlugBase::getProgramRecord(int n) const {
-    return n >= 0 && n < kNumPrograms ? &programs[static_cast<std::size_t>(n)] : nullptr;
+    return n >= 0 && n < kNumPrograms ? &programs_[static_cast<std::size_t>(n)] : nullptr;
 }
 
 ABSlot* PlugBase::getABSlot(int n) {
-    return n >= 0 && n < abSlotCount ? &abSlots[static_cast<std::size_t>(n)] : nullptr;
+    return n >= 0 && n < abSlotCount_ ? &abSlots_[static_cast<std::size_t>(n)] : nullptr;
 }
 
 const ABSlot* PlugBase::getABSlot(int n) const {
-    return n >= 0 && n < abSlotCount ? &abSlots[static_cast<std::size_t>(n)] : nullptr;
+    return n >= 0 && n < abSlotCount_ ? &abSlots_[static_cast<std::size_t>(n)] : nullptr;
 }
 
 const ParameterRecord* PlugBase::getWorkingRecord(int index) const {
-    return isParameter(index) ? &(*workingTable)[static_cast<std::size_t>(index)] : nullptr;
+    return isParameter(index) ? &(*workingTable_)[static_cast<std::size_t>(index)] : nullptr;
 }

@@ -124,30 +124,30 @@ public:
     const ProgramRecord* getProgramRecord(int n) const;
     ABSlot* getABSlot(int n);
     const ABSlot* getABSlot(int n) const;
-    int getCurrentABSlot() const { return currentABSlot; }
-    int getABSlotCount() const { return abSlotCount; }
+    int getCurrentABSlot() const { return currentABSlot_; }
+    int getABSlotCount() const { return abSlotCount_; }
     const ParameterRecord* getWorkingRecord(int index) const;
-    const std::vector<UndoEntry>& getUndoStack() const { return undoStack; }
-    const std::vector<UndoEntry>& getRedoStack() const { return redoStack; }
+    const std::vector<UndoEntry>& getUndoStack() const { return undoStack_; }
+    const std::vector<UndoEntry>& getRedoStack() const { return redoStack_; }
     // What the host answered to the vendor request made during construction (empty when nothing).
-    const char* getHostVendor() const { return hostVendor; }
+    const char* getHostVendor() const { return hostVendor_; }
 
 protected:
     static bool isParameter(int index) { return index >= 0 && index < kNumParams; }
     // The current program's record (the number is always kept in range).
     ProgramRecord& currentProgram();
 
-    std::unique_ptr<ProgramRecord[]> programs;
-    std::unique_ptr<ParameterTable> workingTable;
-    std::unique_ptr<ABSlot[]> abSlots;
-    int currentABSlot = 0;
-    int abSlotCount = kNumABSlots;
-    const ParameterTable* constantTable;
-    std::vector<UndoEntry> undoStack;  // newest last
-    std::vector<UndoEntry> redoStack;  // newest last
+    std::unique_ptr<ProgramRecord[]> programs_;
+    std::unique_ptr<ParameterTable> workingTable_;
+    std::unique_ptr<ABSlot[]> abSlots_;
+    int currentABSlot_ = 0;
+    int abSlotCount_ = kNumABSlots;
+    const ParameterTable* constantTable_;
+    std::vector<UndoEntry> undoStack_;  // newest last
+    std::vector<UndoEntry> redoStack_;  // newest last
 
 private:
     void replay(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to);
 
-    char hostVendor[64] = {};
+    char hostVendor_[64] = {};
 };

@@ -115,8 +115,8 @@ PlugBaseJSON::PlugBaseJSON(audioMasterCallback master) : PlugBase(master) { prog
 PlugBaseJSON::~PlugBaseJSON() = default;
 
 void PlugBaseJSON::releaseLastChunk() {
-    lastChunk.clear();
-    lastChunk.shrink_to_fit();
+    lastChunk_.clear();
+    lastChunk_.shrink_to_fit();
 }
 
 VstInt32 PlugBaseJSON::getChunk(void** data, bool isPreset) {
@@ -128,14 +128,14 @@ VstInt32 PlugBaseJSON::getChunk(void** data, bool isPreset) {
     char* text = cJSON_Print(root);
     cJSON_Delete(root);
     if (!text) return 0;
-    lastChunk = encodeZipChunk(text);
+    lastChunk_ = encodeZipChunk(text);
     cJSON_free(text);
-    if (lastChunk.size() > static_cast<std::size_t>(std::numeric_limits<VstInt32>::max())) {
+    if (lastChunk_.size() > static_cast<std::size_t>(std::numeric_limits<VstInt32>::max())) {
         releaseLastChunk();
         return 0;
     }
-    *data = lastChunk.data();
-    return static_cast<VstInt32>(lastChunk.size());
+    *data = lastChunk_.data();
+    return static_cast<VstInt32>(lastChunk_.size());
 }
 
 VstInt32 PlugBaseJSON::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
@@ -165,11 +165,11 @@ cJSON* PlugBaseJSON::saveStateJSON(bool isPreset) {
         cJSON_AddItemToArray(presets, program);
         saveProgramJSON(program, i);
         cJSON_AddItemToObject(program, "name",
-                              cJSON_CreateString(programs[static_cast<std::size_t>(i)].name));
+                              cJSON_CreateString(programs_[static_cast<std::size_t>(i)].name));
     }
     cJSON* slots = cJSON_CreateArray();
     cJSON_AddItemToObject(root, "ab", slots);
-    for (int j = 0; j < abSlotCount; ++j) {
+    for (int j = 0; j < abSlotCount_; ++j) {
         cJSON* slot = cJSON_CreateObject();
         cJSON_AddItemToArray(slots, slot);
         saveABSlotJSON(slot, j);
@@ -235,7 +235,7 @@ bool PlugBaseJSON::validateStateJSON(const cJSON* root, bool isPreset) {
     if (const cJSON* slots = findMember(root, "AB")) {
         if (!cJSON_IsArray(slots)) return false;
         int j = 0;
-        for (const cJSON* e = slots->child; e && j < abSlotCount; e = e->next, ++j)
+        for (const cJSON* e = slots->child; e && j < abSlotCount_; e = e->next, ++j)
             if (!validateABSlotJSON(e)) return false;
     }
     if (const cJSON* settings = findMember(root, "settings")) {
@@ -274,12 +274,12 @@ cJSON* PlugBaseJSON::loadStateJSON(const char* text, bool isPreset) {
     }
     if (const cJSON* slots = findMember(root, "AB")) {
         int j = 0;
-        for (const cJSON* e = slots->child; e && j < abSlotCount; e = e->next, ++j)
+        for (const cJSON* e = slots->child; e && j < abSlotCount_; e = e->next, ++j)
             loadABSlotJSON(e, j);
     } else {
-        for (int j = 0; j < abSlotCount; ++j)
+        for (int j = 0; j < abSlotCount_; ++j)
             for (int i = 0; i < kNumParams; ++i)
-                abSlots[static_cast<std::size_t>(j)].setValue(i, getParameter(i));
+                abSlots_[static_cast<std::size_t>(j)].setValue(i, getParameter(i));
     }
     return root;
 }

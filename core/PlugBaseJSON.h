@@ -95,12 +95,12 @@ public:
     bool validateABSlotJSON(const cJSON* object);
 
     // The last chunk's bytes (empty before the first getChunk and after releaseLastChunk).
-    const std::vector<std::uint8_t>& getLastChunk() const { return lastChunk; }
+    const std::vector<std::uint8_t>& getLastChunk() const { return lastChunk_; }
 
 protected:
     // Frees the bytes of the last getChunk (resume does).
     void releaseLastChunk();
 
 private:
-    std::vector<std::uint8_t> lastChunk;
+    std::vector<std::uint8_t> lastChunk_;
 };

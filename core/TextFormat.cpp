@@ -5,8 +5,8 @@
 
 TextBuilder& TextBuilder::text(const char* s) {
     if (!s) return *this;
-    while (*s && length + 1 < kCapacity) buffer[length++] = *s++;
-    buffer[length] = 0;
+    while (*s && length_ + 1 < kCapacity) buffer_[length_++] = *s++;
+    buffer_[length_] = 0;
     return *this;
 }
 
@@ -29,7 +29,7 @@ TextBuilder& TextBuilder::fixed(double value, int decimals) {
     return text(digits);
 }
 
-void TextBuilder::copyTo(char* out, std::size_t size) const { copyTextField(out, size, buffer); }
+void TextBuilder::copyTo(char* out, std::size_t size) const { copyTextField(out, size, buffer_); }
 
 void copyTextField(char* field, std::size_t size, const char* source) {
     if (!field || size == 0) return;

@@ -12,15 +12,15 @@ public:
     TextBuilder& integer(long long value, bool withPlus = false);  // "%d", "%+d"
     TextBuilder& fixed(double value, int decimals);                // "%.<decimals>f"
 
-    const char* c_str() const { return buffer; }
-    std::size_t size() const { return length; }
+    const char* c_str() const { return buffer_; }
+    std::size_t size() const { return length_; }
     // Copies the text with its terminating zero to a caller's buffer of `size` bytes (at most
     // size - 1 characters).
     void copyTo(char* out, std::size_t size) const;
 
 private:
-    char buffer[kCapacity] = {};
-    std::size_t length = 0;
+    char buffer_[kCapacity] = {};
+    std::size_t length_ = 0;
 };
 
 // Copies at most size - 1 characters of source and a terminating zero into a field of `size`

@@ -12,21 +12,23 @@
 class CurveHandOver {
 public:
     // Writer: the record to fill, then publish() to hand it over.
-    BezierCurve& writeSlot() { return slots[writing]; }
-    void publish() { writing = middle.exchange(writing | kFresh, std::memory_order_acq_rel) & 3; }
+    BezierCurve& writeSlot() { return slots_[writing_]; }
+    void publish() {
+        writing_ = middle_.exchange(writing_ | kFresh, std::memory_order_acq_rel) & 3;
+    }
 
     // Reader: the newest record published since the last take, or null; it stays the reader's
     // until the next take.
     const BezierCurve* take() {
-        if (!(middle.load(std::memory_order_relaxed) & kFresh)) return nullptr;
-        reading = middle.exchange(reading, std::memory_order_acq_rel) & 3;
-        return &slots[reading];
+        if (!(middle_.load(std::memory_order_relaxed) & kFresh)) return nullptr;
+        reading_ = middle_.exchange(reading_, std::memory_order_acq_rel) & 3;
+        return &slots_[reading_];
     }
 
 private:
     static constexpr int kFresh = 4;  // the middle slot holds a record the reader has not taken
-    BezierCurve slots[3];
-    int writing = 0;  // writer's side
-    int reading = 1;  // reader's side
-    std::atomic<int> middle{2};
+    BezierCurve slots_[3];
+    int writing_ = 0;  // writer's side
+    int reading_ = 1;  // reader's side
+    std::atomic<int> middle_{2};
 };

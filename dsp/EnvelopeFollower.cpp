@@ -43,48 +43,48 @@ EnvelopeCoefficients envelopeCoefficients(const EnvelopeSettings& settings, doub
 void EnvelopeFollower::setSettings(const EnvelopeSettings& settings, double sampleRate) {
     const double values[kInputs] = {settings.lowPassHz,   settings.attackMs, settings.releaseMs,
                                     settings.thresholdDb, settings.scaleDb,  sampleRate};
-    for (int k = 0; k < kInputs; ++k) inputs[k].store(values[k], std::memory_order_relaxed);
+    for (int k = 0; k < kInputs; ++k) inputs_[k].store(values[k], std::memory_order_relaxed);
 }
 
 void EnvelopeFollower::reset() {
-    x1 = x2 = y1 = y2 = 0.0;
-    level = 0.0;
+    x1_ = x2_ = y1_ = y2_ = 0.0;
+    level_ = 0.0;
 }
 
 void EnvelopeFollower::refreshCoefficients() {
     double now[kInputs];
     bool changed = false;
     for (int k = 0; k < kInputs; ++k) {
-        now[k] = inputs[k].load(std::memory_order_relaxed);
+        now[k] = inputs_[k].load(std::memory_order_relaxed);
         // Unequal also when either is NaN, so a setting that is not a number never sticks.
-        if (!(now[k] == activeInputs[k])) changed = true;
+        if (!(now[k] == activeInputs_[k])) changed = true;
     }
     if (!changed) return;
-    std::copy(now, now + kInputs, activeInputs);
-    active = envelopeCoefficients(
+    std::copy(now, now + kInputs, activeInputs_);
+    active_ = envelopeCoefficients(
             {now[kLowPass], now[kAttack], now[kRelease], now[kThreshold], now[kScale]}, now[kRate]);
 }
 
 EnvelopeRun EnvelopeFollower::begin() {
     refreshCoefficients();
     EnvelopeRun run;
-    run.c = active;
-    run.in1 = x1;
-    run.in2 = x2;
-    run.out1 = y1;
-    run.out2 = y2;
-    run.env = level;
+    run.c = active_;
+    run.in1 = x1_;
+    run.in2 = x2_;
+    run.out1 = y1_;
+    run.out2 = y2_;
+    run.env = level_;
     return run;
 }
 
 void EnvelopeFollower::end(const EnvelopeRun& run) {
-    x1 = cleanFilterMemory(run.in1);
-    x2 = cleanFilterMemory(run.in2);
-    y1 = cleanFilterMemory(run.out1);
-    y2 = cleanFilterMemory(run.out2);
+    x1_ = cleanFilterMemory(run.in1);
+    x2_ = cleanFilterMemory(run.in2);
+    y1_ = cleanFilterMemory(run.out1);
+    y2_ = cleanFilterMemory(run.out2);
     // Adding and removing 1e-30 would hold a decaying level at one step of 1e-30's precision
     // (about 1.8e-46) for ever; a level that small is silence.
-    level = std::isfinite(run.env) && std::fabs(run.env) >= 1e-30 ? run.env : 0.0;
+    level_ = std::isfinite(run.env) && std::fabs(run.env) >= 1e-30 ? run.env : 0.0;
 }
 
 void EnvelopeFollower::process(double* buffer, int frames) {

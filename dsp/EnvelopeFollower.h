@@ -77,21 +77,21 @@ public:
     EnvelopeRun begin();
     void end(const EnvelopeRun& run);
 
-    double envelope() const { return level; }
+    double envelope() const { return level_; }
     // The coefficients of the last block.
-    const EnvelopeCoefficients& coefficients() const { return active; }
+    const EnvelopeCoefficients& coefficients() const { return active_; }
 
 private:
     void refreshCoefficients();
 
     enum { kLowPass, kAttack, kRelease, kThreshold, kScale, kRate, kInputs };
-    std::atomic<double> inputs[kInputs] = {20000.0, 10.0, 50.0, -48.0, 0.0, 44100.0};
+    std::atomic<double> inputs_[kInputs] = {20000.0, 10.0, 50.0, -48.0, 0.0, 44100.0};
     static constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
-    double activeInputs[kInputs] = {kUnset, kUnset, kUnset,
-                                    kUnset, kUnset, kUnset};  // never equal: first block computes
-    EnvelopeCoefficients active;
-    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-    double level = 0.0;
+    double activeInputs_[kInputs] = {kUnset, kUnset, kUnset,
+                                     kUnset, kUnset, kUnset};  // never equal: first block computes
+    EnvelopeCoefficients active_;
+    double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
+    double level_ = 0.0;
 };
 
 // Files every eighth value of a block into the ring: history[index + j] := values[8 j] as a float,

@@ -17,7 +17,7 @@ constexpr double kLongestCycle = 1.0e13;
 
 class TextWriter {
 public:
-    TextWriter(char* out, int capacity) : out(out), capacity(capacity) {}
+    TextWriter(char* out, int capacity) : out_(out), capacity_(capacity) {}
     void number(float value) {
         char buffer[64];
         auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
@@ -25,18 +25,18 @@ public:
         if (ec == std::errc()) text(buffer, static_cast<int>(end - buffer));
     }
     void comma() { text(",", 1); }
-    int length() const { return used; }
+    int length() const { return used_; }
 
 private:
     void text(const char* s, int n) {
-        const int room = std::min(n, capacity - used);
+        const int room = std::min(n, capacity_ - used_);
         if (room <= 0) return;
-        std::memcpy(out + used, s, static_cast<std::size_t>(room));
-        used += room;
+        std::memcpy(out_ + used_, s, static_cast<std::size_t>(room));
+        used_ += room;
     }
-    char* out;
-    int capacity;
-    int used = 0;
+    char* out_;
+    int capacity_;
+    int used_ = 0;
 };
 
 float draw() { return static_cast<float>(randomUniform()); }
@@ -91,65 +91,65 @@ double onePoleCoefficient(double ms, double sampleRate) {
 }
 
 LfoState::LfoState() {
-    for (auto& table : tables) std::fill(table, table + kLfoTableSize, 0.0f);
-    std::fill(writerTable, writerTable + kLfoTableSize, 0.0f);
+    for (auto& table : tables_) std::fill(table, table + kLfoTableSize, 0.0f);
+    std::fill(writerTable_, writerTable_ + kLfoTableSize, 0.0f);
 }
 
 void LfoState::reset(const BezierCurve& curve) {
-    curve.render(kLfoTableSize, writerTable, BezierCurve::kRenderStep);
-    for (auto& table : tables) std::copy(writerTable, writerTable + kLfoTableSize, table);
-    playing = 0;
-    writing = 1;
-    handOver.store(2, std::memory_order_release);
-    freeRun = 0.0;
-    restartSongPosition = 0.0;
-    smoothed = 0.0;
-    previousRaw = 0.0;
-    lastIndex = 0;
-    displayPosition = 0.0f;
-    smoothingPending = false;
+    curve.render(kLfoTableSize, writerTable_, BezierCurve::kRenderStep);
+    for (auto& table : tables_) std::copy(writerTable_, writerTable_ + kLfoTableSize, table);
+    playing_ = 0;
+    writing_ = 1;
+    handOver_.store(2, std::memory_order_release);
+    freeRun_ = 0.0;
+    restartSongPosition_ = 0.0;
+    smoothed_ = 0.0;
+    previousRaw_ = 0.0;
+    lastIndex_ = 0;
+    displayPosition_ = 0.0f;
+    smoothingPending_ = false;
 }
 
 void LfoState::setSmoothing(double ms, double sampleRate) {
-    smoothing.store(onePoleCoefficient(ms, sampleRate), std::memory_order_relaxed);
+    smoothing_.store(onePoleCoefficient(ms, sampleRate), std::memory_order_relaxed);
 }
 
 void LfoState::renderAside(const BezierCurve& curve) {
-    curve.render(kLfoTableSize, writerTable, BezierCurve::kRenderStep);
-    std::copy(writerTable, writerTable + kLfoTableSize, tables[writing]);
-    writing = handOver.exchange(writing | kFresh, std::memory_order_acq_rel) & 3;
+    curve.render(kLfoTableSize, writerTable_, BezierCurve::kRenderStep);
+    std::copy(writerTable_, writerTable_ + kLfoTableSize, tables_[writing_]);
+    writing_ = handOver_.exchange(writing_ | kFresh, std::memory_order_acq_rel) & 3;
 }
 
 void LfoState::publishCurve(const BezierCurve& curve) {
-    renderPending.store(true, std::memory_order_release);
+    renderPending_.store(true, std::memory_order_release);
     for (;;) {
         // Another writer is busy: it sees the note and renders the curve again before it leaves.
-        if (writerBusy.exchange(true, std::memory_order_acquire)) return;
-        while (renderPending.exchange(false, std::memory_order_acq_rel)) renderAside(curve);
-        writerBusy.store(false, std::memory_order_release);
+        if (writerBusy_.exchange(true, std::memory_order_acquire)) return;
+        while (renderPending_.exchange(false, std::memory_order_acq_rel)) renderAside(curve);
+        writerBusy_.store(false, std::memory_order_release);
         // A note left after the last check and before the release has no other writer to see it.
-        if (!renderPending.load(std::memory_order_acquire)) return;
+        if (!renderPending_.load(std::memory_order_acquire)) return;
     }
 }
 
 void LfoState::playCurve(const BezierCurve& curve) {
-    curve.render(kLfoTableSize, tables[playing], BezierCurve::kRenderStep);
-    handOver.fetch_and(~kFresh, std::memory_order_acq_rel);
+    curve.render(kLfoTableSize, tables_[playing_], BezierCurve::kRenderStep);
+    handOver_.fetch_and(~kFresh, std::memory_order_acq_rel);
 }
 
 void LfoState::takeNewTable() {
-    if (handOver.load(std::memory_order_relaxed) & kFresh)
-        playing = handOver.exchange(playing, std::memory_order_acq_rel) & 3;
+    if (handOver_.load(std::memory_order_relaxed) & kFresh)
+        playing_ = handOver_.exchange(playing_, std::memory_order_acq_rel) & 3;
 }
 
 LfoBlockReport LfoState::renderRaw(const LfoSettings& settings, const VstTimeInfo& timeInfo,
                                    double sampleRate, bool restart, double* out, int frames) {
     LfoBlockReport report;
-    report.displayPosition = displayPosition;
-    smoothingPending = false;
+    report.displayPosition = displayPosition_;
+    smoothingPending_ = false;
     if (restart) {
-        restartSongPosition = std::isfinite(timeInfo.ppqPos) ? timeInfo.ppqPos : 0.0;
-        freeRun = 0.0;
+        restartSongPosition_ = std::isfinite(timeInfo.ppqPos) ? timeInfo.ppqPos : 0.0;
+        freeRun_ = 0.0;
     }
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return report;
 
@@ -164,7 +164,7 @@ LfoBlockReport LfoState::renderRaw(const LfoSettings& settings, const VstTimeInf
         cycle = f > 0.0 ? std::floor(sampleRate / f) : kLongestCycle;
         cycle = std::clamp(std::isfinite(cycle) ? cycle : kLongestCycle, 1.0, kLongestCycle);
         step = kLfoTableSize / cycle;
-        position = freeRun;
+        position = freeRun_;
         swingUnit = cycle;
     } else {
         const double tempo = timeInfo.tempo;
@@ -183,7 +183,7 @@ LfoBlockReport LfoState::renderRaw(const LfoSettings& settings, const VstTimeInf
         if (settings.trip == 1) step *= 2.0 / 3.0;
         if (settings.trip == 2) step *= 1.5;
         const double songPosition = std::isfinite(timeInfo.ppqPos) ? timeInfo.ppqPos : 0.0;
-        position = (songPosition - restartSongPosition) * samplesPerBeat;
+        position = (songPosition - restartSongPosition_) * samplesPerBeat;
         if (!std::isfinite(position)) position = 0.0;
         swingUnit = beat;
         advances = (timeInfo.flags & kVstTransportPlaying) != 0;
@@ -200,7 +200,7 @@ LfoBlockReport LfoState::renderRaw(const LfoSettings& settings, const VstTimeInf
     const double coefficient = smoothingCoefficient();
     const double scale[3][2] = {{1.0, 0.0}, {0.5, 0.5}, {-0.5, -0.5}};  // by polarity: a v + b
     const int polarity = settings.polarity >= 0 && settings.polarity <= 2 ? settings.polarity : 0;
-    pending = {1.0 - coefficient, coefficient, scale[polarity][0], scale[polarity][1], smoothed};
+    pending_ = {1.0 - coefficient, coefficient, scale[polarity][0], scale[polarity][1], smoothed_};
 
     // Swing: within each pair of swing units the first unit of the LFO's time is stretched over
     // `ratio` units and the second over 2 - ratio. With u = p / unit and m = u mod 2 (0 <= m < 2)
@@ -251,9 +251,9 @@ LfoBlockReport LfoState::renderRaw(const LfoSettings& settings, const VstTimeInf
 
     // Then the table values. The play state is in locals: out may not alias it.
     takeNewTable();
-    const float* table = tables[playing];
-    int last = lastIndex;
-    double previous = previousRaw;
+    const float* table = tables_[playing_];
+    int last = lastIndex_;
+    double previous = previousRaw_;
     bool top = false;
     bool bottom = false;
     if (randomShape) {
@@ -261,12 +261,12 @@ LfoBlockReport LfoState::renderRaw(const LfoSettings& settings, const VstTimeInf
         for (int k = 0; k < frames; ++k) {
             const int i = tableIndex(out[k], phaseOffset);
             if (i < last) {
-                randomTextLength = makeRandomCurveText(settings.shape == kLfoShapeRandomFlat,
-                                                       randomText, kRandomCurveTextCapacity);
-                if (randomCurve.fromText(randomCurveText())) {
-                    randomCurve.render(kLfoTableSize, tables[playing], BezierCurve::kRenderStep);
+                randomTextLength_ = makeRandomCurveText(settings.shape == kLfoShapeRandomFlat,
+                                                        randomText_, kRandomCurveTextCapacity);
+                if (randomCurve_.fromText(randomCurveText())) {
+                    randomCurve_.render(kLfoTableSize, tables_[playing_], BezierCurve::kRenderStep);
                     // A table handed over before this renewal shows the curve it replaced.
-                    handOver.fetch_and(~kFresh, std::memory_order_acq_rel);
+                    handOver_.fetch_and(~kFresh, std::memory_order_acq_rel);
                     report.curveRenewed = true;
                 }
             }
@@ -291,8 +291,8 @@ LfoBlockReport LfoState::renderRaw(const LfoSettings& settings, const VstTimeInf
         bottom = falls != 0;
         previous = out[frames - 1];
     }
-    lastIndex = last;
-    previousRaw = previous;
+    lastIndex_ = last;
+    previousRaw_ = previous;
     report.reachedTop = top;
     report.reachedBottom = bottom;
     if (advances) position += frames;
@@ -300,24 +300,24 @@ LfoBlockReport LfoState::renderRaw(const LfoSettings& settings, const VstTimeInf
     // Two swing units hold a whole number of cycles, so the free-running position wraps there
     // without moving the LFO; it stays small and keeps counting whole samples for ever.
     if (settings.freeRunning) position = std::fmod(position, 2.0 * cycle);
-    freeRun = position;
-    if (frames > 0) displayPosition = static_cast<float>(entry / kLfoTableSize);
-    report.displayPosition = displayPosition;
+    freeRun_ = position;
+    if (frames > 0) displayPosition_ = static_cast<float>(entry / kLfoTableSize);
+    report.displayPosition = displayPosition_;
     report.rendered = true;
-    smoothingPending = true;
+    smoothingPending_ = true;
     return report;
 }
 
 void LfoState::finishBlock(double* out, int frames) {
-    if (!smoothingPending) return;
-    LfoSmoother s = pending;
+    if (!smoothingPending_) return;
+    LfoSmoother s = pending_;
     for (int k = 0; k < frames; ++k) out[k] = s.next(out[k]);
     storeSmoothed(s);
 }
 
 void LfoState::storeSmoothed(const LfoSmoother& s) {
-    smoothed = std::isfinite(s.value) ? flushDenormal(s.value) : 0.0;
-    smoothingPending = false;
+    smoothed_ = std::isfinite(s.value) ? flushDenormal(s.value) : 0.0;
+    smoothingPending_ = false;
 }
 
 LfoBlockReport LfoState::render(const LfoSettings& settings, const VstTimeInfo& timeInfo,

@@ -94,7 +94,7 @@ public:
 
     // Any thread. The smoothing coefficient from the kSmooth time.
     void setSmoothing(double ms, double sampleRate);
-    double smoothingCoefficient() const { return smoothing.load(std::memory_order_relaxed); }
+    double smoothingCoefficient() const { return smoothing_.load(std::memory_order_relaxed); }
 
     // Any thread. Renders the LFO's curve into a new table and hands it to the audio side, which
     // plays it from its next block. Always pass the same curve record: a writer that finds
@@ -114,25 +114,25 @@ public:
     LfoBlockReport renderRaw(const LfoSettings& settings, const VstTimeInfo& timeInfo,
                              double sampleRate, bool restart, double* out, int frames);
     void finishBlock(double* out, int frames);
-    bool smoothingIsPending() const { return smoothingPending; }
-    const LfoSmoother& pendingSmoother() const { return pending; }
+    bool smoothingIsPending() const { return smoothingPending_; }
+    const LfoSmoother& pendingSmoother() const { return pending_; }
     void storeSmoothed(const LfoSmoother& smoother);
 
     // Audio thread (or tests): the table being played, kLfoTableSize values -1 .. +1.
-    const float* playingTable() const { return tables[playing]; }
+    const float* playingTable() const { return tables_[playing_]; }
     // Audio thread: the curve rendered into the playing table at once (over its old values, as a
     // random renewal does); a table handed over before is dropped.
     void playCurve(const BezierCurve& curve);
     // The last random curve drawn by render(), and its text.
-    const BezierCurve& randomCurveRecord() const { return randomCurve; }
+    const BezierCurve& randomCurveRecord() const { return randomCurve_; }
     std::string_view randomCurveText() const {
-        return {randomText, static_cast<std::size_t>(randomTextLength)};
+        return {randomText_, static_cast<std::size_t>(randomTextLength_)};
     }
 
     // Play state, for tests and display.
-    double freeRunPosition() const { return freeRun; }
-    double smoothedValue() const { return smoothed; }
-    int lastTableIndex() const { return lastIndex; }
+    double freeRunPosition() const { return freeRun_; }
+    double smoothedValue() const { return smoothed_; }
+    int lastTableIndex() const { return lastIndex_; }
 
 private:
     void takeNewTable();
@@ -140,26 +140,26 @@ private:
 
     // Three tables: the one the audio side plays, the hand-over slot and the writer's.
     static constexpr int kFresh = 4;  // hand-over holds a table the audio side has not taken
-    float tables[3][kLfoTableSize];
-    float writerTable[kLfoTableSize];  // renders accumulate here as on one table
-    int playing = 0;                   // audio side
-    int writing = 1;                   // the busy writer
-    std::atomic<int> handOver{2};
-    std::atomic<bool> writerBusy{false};
-    std::atomic<bool> renderPending{false};
-    std::atomic<double> smoothing{1.0};
+    float tables_[3][kLfoTableSize];
+    float writerTable_[kLfoTableSize];  // renders accumulate here as on one table
+    int playing_ = 0;                   // audio side
+    int writing_ = 1;                   // the busy writer
+    std::atomic<int> handOver_{2};
+    std::atomic<bool> writerBusy_{false};
+    std::atomic<bool> renderPending_{false};
+    std::atomic<double> smoothing_{1.0};
 
     // Play state (audio side).
-    double freeRun = 0.0;  // position in samples of a free-running LFO, wrapped
-    double restartSongPosition = 0.0;
-    double smoothed = 0.0;
-    double previousRaw = 0.0;
-    int lastIndex = 0;
-    float displayPosition = 0.0f;
-    LfoSmoother pending;  // the smoothing of the block renderRaw rendered last
-    bool smoothingPending = false;
+    double freeRun_ = 0.0;  // position in samples of a free-running LFO, wrapped
+    double restartSongPosition_ = 0.0;
+    double smoothed_ = 0.0;
+    double previousRaw_ = 0.0;
+    int lastIndex_ = 0;
+    float displayPosition_ = 0.0f;
+    LfoSmoother pending_;  // the smoothing of the block renderRaw rendered last
+    bool smoothingPending_ = false;
 
-    BezierCurve randomCurve;  // the last random curve, rendered on the audio side
-    char randomText[kRandomCurveTextCapacity] = {};
-    int randomTextLength = 0;
+    BezierCurve randomCurve_;  // the last random curve, rendered on the audio side
+    char randomText_[kRandomCurveTextCapacity] = {};
+    int randomTextLength_ = 0;
 };

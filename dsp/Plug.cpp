@@ -51,12 +51,12 @@ Plug* createEffectInstance(audioMasterCallback audioMaster) {
 
 void SharedCurveText::store(std::string_view text) {
     const std::size_t n = std::min<std::size_t>(text.size(), kCurveTextCapacity);
-    std::uint32_t s = sequence.load(std::memory_order_relaxed);
+    std::uint32_t s = sequence_.load(std::memory_order_relaxed);
     for (int half = 0; half < 2; ++half) {
         // Readers move to the other copy (which holds a whole text) before this one changes. Each
         // character store is a release, so a reader that sees it also sees the move.
-        sequence.store(++s, std::memory_order_release);
-        Copy& c = copies[(s + 1) & 1];
+        sequence_.store(++s, std::memory_order_release);
+        Copy& c = copies_[(s + 1) & 1];
         c.length.store(static_cast<int>(n), std::memory_order_release);
         for (std::size_t w = 0; w * 8 < n; ++w) {
             std::uint64_t word = 0;
@@ -69,8 +69,8 @@ void SharedCurveText::store(std::string_view text) {
 int SharedCurveText::copy(char* out, int capacity, int attempts) const {
     if (!out) return -1;
     for (int a = 0; a < attempts; ++a) {
-        const std::uint32_t s = sequence.load(std::memory_order_acquire);
-        const Copy& c = copies[s & 1];
+        const std::uint32_t s = sequence_.load(std::memory_order_acquire);
+        const Copy& c = copies_[s & 1];
         // Acquire loads: the sequence is read again only after them, and sees any move that
         // preceded a character they read.
         const int n = c.length.load(std::memory_order_acquire);
@@ -80,7 +80,7 @@ int SharedCurveText::copy(char* out, int capacity, int attempts) const {
                     c.words[static_cast<std::size_t>(w)].load(std::memory_order_acquire);
             std::memcpy(out + w * 8, &word, static_cast<std::size_t>(std::min(8, n - w * 8)));
         }
-        if (sequence.load(std::memory_order_relaxed) == s) return n;
+        if (sequence_.load(std::memory_order_relaxed) == s) return n;
     }
     return -1;
 }
@@ -90,20 +90,20 @@ int SharedCurveText::copy(char* out, int capacity, int attempts) const {
 
 ProgramExtras::ProgramExtras() {
     for (int k = 0; k < kNumSavedGuiValues; ++k)
-        savedValues[static_cast<std::size_t>(k)].store(
+        savedValues_[static_cast<std::size_t>(k)].store(
                 k >= kFirstLfoShape && k < kFirstLfoShape + kNumLfos ? 4.0f : 0.0f,
                 std::memory_order_relaxed);
-    for (SharedCurveText& text : curveTexts) text.store(kDefaultCurveText);
+    for (SharedCurveText& text : curveTexts_) text.store(kDefaultCurveText);
 }
 
 float ProgramExtras::getSavedValue(int k) const {
     if (k < 0 || k >= kNumSavedGuiValues) return 0.0f;
-    return savedValues[static_cast<std::size_t>(k)].load(std::memory_order_relaxed);
+    return savedValues_[static_cast<std::size_t>(k)].load(std::memory_order_relaxed);
 }
 
 void ProgramExtras::setSavedValue(int k, float value) {
     if (k < 0 || k >= kNumSavedGuiValues) return;
-    savedValues[static_cast<std::size_t>(k)].store(value, std::memory_order_relaxed);
+    savedValues_[static_cast<std::size_t>(k)].store(value, std::memory_order_relaxed);
 }
 
 std::string ProgramExtras::getCurveText(int lfo) const {
@@ -117,7 +117,7 @@ std::string ProgramExtras::getCurveText(int lfo) const {
 
 bool ProgramExtras::setCurveText(int lfo, std::string_view text) {
     if (lfo < 0 || lfo >= kNumLfos) return false;
-    SharedCurveText& shared = curveTexts[static_cast<std::size_t>(lfo)];
+    SharedCurveText& shared = curveTexts_[static_cast<std::size_t>(lfo)];
     if (text.size() <= static_cast<std::size_t>(kCurveTextCapacity)) {
         shared.store(text);
         return true;
@@ -134,45 +134,45 @@ int ProgramExtras::copyCurveText(int lfo, char* out, int capacity) const {
 
 int ProgramExtras::copyCurveTextTrying(int lfo, char* out, int capacity, int attempts) const {
     if (lfo < 0 || lfo >= kNumLfos) return -1;
-    return curveTexts[static_cast<std::size_t>(lfo)].copy(out, capacity, attempts);
+    return curveTexts_[static_cast<std::size_t>(lfo)].copy(out, capacity, attempts);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
 
 Plug::Plug(audioMasterCallback audioMaster) : PlugBaseJSON(audioMaster) {
-    strips[0] = std::make_unique<Shifter>();
-    strips[1] = std::make_unique<Shifter>();
+    strips_[0] = std::make_unique<Shifter>();
+    strips_[1] = std::make_unique<Shifter>();
     // The curves exist as members; the identifier table was filled by the framework part.
     setNumInputs(4);
-    for (BezierCurve& curve : curves) curve.fromText(kDefaultCurveText);
-    extras = std::make_unique<ProgramExtras[]>(kNumPrograms);
+    for (BezierCurve& curve : curves_) curve.fromText(kDefaultCurveText);
+    extras_ = std::make_unique<ProgramExtras[]>(kNumPrograms);
     ensureScratchBuffers(kScratchInitialFrames);
 
     if (PlugEditorFactory factory = getPlugEditorFactory()) {
         if (AEffEditor* made = factory(*this)) {
             if (getEditor() != made)
                 setEditor(made);  // the effect owns it whatever its constructor did
-            ownEditor = made;
-            editorInterface = dynamic_cast<EffectEditorInterface*>(made);
+            ownEditor_ = made;
+            editorInterface_ = dynamic_cast<EffectEditorInterface*>(made);
         }
     }
 
     PreferenceStore& preferences = getPreferences();
     loadPreferenceDefinitionsFromResources(preferences);
     preferencesChanged();
-    defaultBankPath = loadDefaultBank(preferences, *this);
+    defaultBankPath_ = loadDefaultBank(preferences, *this);
     resume();
     joinInstanceList(this);
 }
 
 Plug::~Plug() {
     removeTimerInstance(this);
-    for (auto& buffer : scratchBuffers) buffer.reset();
-    scratchCapacity = 0;
-    strips[1].reset();
-    strips[0].reset();
-    extras.reset();
+    for (auto& buffer : scratchBuffers_) buffer.reset();
+    scratchCapacity_ = 0;
+    strips_[1].reset();
+    strips_[0].reset();
+    extras_.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,7 +180,7 @@ Plug::~Plug() {
 
 ProgramExtras& Plug::currentExtras() {
     const int n = getProgram();
-    return extras[static_cast<std::size_t>(n >= 0 && n < kNumPrograms ? n : 0)];
+    return extras_[static_cast<std::size_t>(n >= 0 && n < kNumPrograms ? n : 0)];
 }
 
 void Plug::setParameter(VstInt32 index, float value) {
@@ -199,7 +199,7 @@ void Plug::setParameter(VstInt32 index, float value) {
         const int set = index == kDelaySynch ? 0 : 1;
         const int delay = set == 0 ? kDelay : kDelay_b;
         const float ms =
-                syncedDelayTimes[static_cast<std::size_t>(set)].load(std::memory_order_relaxed) *
+                syncedDelayTimes_[static_cast<std::size_t>(set)].load(std::memory_order_relaxed) *
                 1000.0f;
         setParameterAutomated(delay, plainToNormalized(delay, ms));
     }
@@ -211,7 +211,7 @@ void Plug::storeParameter(int index, float value) {
     if (index >= kNumProgramParams && index < kNumParams) {
         const float stored = getParameter(index);
         for (int p = 0; p < kNumPrograms; ++p)
-            programs[static_cast<std::size_t>(p)].setValue(index, stored);
+            programs_[static_cast<std::size_t>(p)].setValue(index, stored);
     }
     if (index >= kGUIParams) parametersChanged(0);
     if (isSavedGuiValue(index)) {
@@ -222,13 +222,13 @@ void Plug::storeParameter(int index, float value) {
             const int lfo = k - kFirstLfoShape;
             const auto lock = lockCurves();
             collectAudioCurves();  // the text is of the curve the LFO plays
-            x.setCurveText(lfo, curves[static_cast<std::size_t>(lfo)].toText());
+            x.setCurveText(lfo, curves_[static_cast<std::size_t>(lfo)].toText());
         }
     }
-    if (index == kMode) strips[0]->reset();
-    if (index == kMode_b) strips[1]->reset();
+    if (index == kMode) strips_[0]->reset();
+    if (index == kMode_b) strips_[1]->reset();
     if (const int lfo = retriggerLfo(index); lfo >= 0)
-        retriggerRequests[static_cast<std::size_t>(lfo)].store(true, std::memory_order_relaxed);
+        retriggerRequests_[static_cast<std::size_t>(lfo)].store(true, std::memory_order_relaxed);
 }
 
 float Plug::getParameter(VstInt32 index) {
@@ -239,7 +239,7 @@ float Plug::getParameter(VstInt32 index) {
 void Plug::setProgram(VstInt32 n) {
     if (n < 0 || n >= kNumPrograms) return;
     setCurrentProgram(n);
-    const ProgramRecord& program = programs[static_cast<std::size_t>(n)];
+    const ProgramRecord& program = programs_[static_cast<std::size_t>(n)];
     for (int i = 0; i < kNumProgramParams; ++i) {
         const float value = program.getValue(i);
         storeParameter(i, value);
@@ -248,11 +248,11 @@ void Plug::setProgram(VstInt32 n) {
     parametersChanged(1);
     if (AEffEditor* e = getEditor())
         for (int i = 0; i < kNumProgramParams; ++i) e->setParameter(i, PlugBase::getParameter(i));
-    const ProgramExtras& x = extras[static_cast<std::size_t>(n)];
+    const ProgramExtras& x = extras_[static_cast<std::size_t>(n)];
     {
         const auto lock = lockCurves();
         for (int lfo = 0; lfo < kNumLfos; ++lfo)
-            curves[static_cast<std::size_t>(lfo)].fromText(x.getCurveText(lfo));
+            curves_[static_cast<std::size_t>(lfo)].fromText(x.getCurveText(lfo));
         publishEditedCurves();
     }
     if (EffectEditorInterface* e = getEditorInterface()) e->refreshFromEffect(n);
@@ -278,7 +278,7 @@ VstInt32 Plug::canDo(const char* text) {
 
 void Plug::getParameterDisplayAt(int index, float value, char* text, bool alternate) {
     if (text && isParameter(index))
-        formatProductParameterDisplay(index, (*workingTable)[static_cast<std::size_t>(index)],
+        formatProductParameterDisplay(index, (*workingTable_)[static_cast<std::size_t>(index)],
                                       value, text, alternate);
 }
 
@@ -382,77 +382,78 @@ bool Plug::loadProgramJSON(const cJSON* object, int program) {
 }
 
 void Plug::readStateVersion(const cJSON* root) {
-    legacyDocument = findMember(root, "v1.2") == nullptr;
+    legacyDocument_ = findMember(root, "v1.2") == nullptr;
 }
 
 float Plug::convertLegacyValue(int index, double value) {
-    if (index == kStereoMode && legacyDocument) return static_cast<float>((value + value) / 3.0);
+    if (index == kStereoMode && legacyDocument_) return static_cast<float>((value + value) / 3.0);
     return static_cast<float>(value);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Own operations and accessors
 
-std::string Plug::getDefaultBankPath() { return defaultBankPath; }
+std::string Plug::getDefaultBankPath() { return defaultBankPath_; }
 
 BezierCurve* Plug::getLfoCurve(int lfo) {
-    return lfo >= 0 && lfo < kNumLfos ? &curves[static_cast<std::size_t>(lfo)] : nullptr;
+    return lfo >= 0 && lfo < kNumLfos ? &curves_[static_cast<std::size_t>(lfo)] : nullptr;
 }
 
 void Plug::preferencesChanged() {
     const bool extraRange = preferenceValue(kPrefSyncNewExtraRange, getPreferences()) != 0;
-    for (auto& strip : strips)
+    for (auto& strip : strips_)
         if (strip) strip->setSyncExtraRange(extraRange);
     if (EffectEditorInterface* e = getEditorInterface()) e->applyPreferences();
 }
 
 bool Plug::takeCurveChanged() {
     collectAudioCurves();
-    return curveChangedFlag.exchange(false, std::memory_order_relaxed);
+    return curveChangedFlag_.exchange(false, std::memory_order_relaxed);
 }
 
 float Plug::getModDisplayValue(int i) {
     if (i < 0 || i >= kNumModDisplayValues) return 0.0f;
-    return modDisplayValues[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
+    return modDisplayValues_[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
 }
 
 void Plug::getEnvelopeHistory(float* out) {
     if (!out) return;
-    const int start = envelopeWriteIndex.load(std::memory_order_relaxed);
+    const int start = envelopeWriteIndex_.load(std::memory_order_relaxed);
     for (int k = 0; k < kEnvelopeHistorySize; ++k)
-        out[k] = envelopeHistory[static_cast<std::size_t>((start + k) & (kEnvelopeHistorySize - 1))]
-                         .load(std::memory_order_relaxed);
+        out[k] =
+                envelopeHistory_[static_cast<std::size_t>((start + k) & (kEnvelopeHistorySize - 1))]
+                        .load(std::memory_order_relaxed);
 }
 
 float Plug::getLfoDisplayPosition(int lfo) {
     if (lfo < 0 || lfo >= kNumLfos) return 0.0f;
-    return lfoDisplayPositions[static_cast<std::size_t>(lfo)].load(std::memory_order_relaxed);
+    return lfoDisplayPositions_[static_cast<std::size_t>(lfo)].load(std::memory_order_relaxed);
 }
 
 void Plug::ensureScratchBuffers(int frames) {
-    if (frames <= scratchCapacity) return;
-    for (auto& buffer : scratchBuffers)
+    if (frames <= scratchCapacity_) return;
+    for (auto& buffer : scratchBuffers_)
         buffer = std::make_unique<double[]>(static_cast<std::size_t>(frames));
-    scratchCapacity = frames;
+    scratchCapacity_ = frames;
 }
 
 const ProgramExtras* Plug::getProgramExtras(int program) const {
-    return program >= 0 && program < kNumPrograms ? &extras[static_cast<std::size_t>(program)]
+    return program >= 0 && program < kNumPrograms ? &extras_[static_cast<std::size_t>(program)]
                                                   : nullptr;
 }
 
 ProgramExtras* Plug::getProgramExtras(int program) {
-    return program >= 0 && program < kNumPrograms ? &extras[static_cast<std::size_t>(program)]
+    return program >= 0 && program < kNumPrograms ? &extras_[static_cast<std::size_t>(program)]
                                                   : nullptr;
 }
 
 bool Plug::isRetriggerRequested(int lfo) const {
     return lfo >= 0 && lfo < kNumLfos &&
-           retriggerRequests[static_cast<std::size_t>(lfo)].load(std::memory_order_relaxed);
+           retriggerRequests_[static_cast<std::size_t>(lfo)].load(std::memory_order_relaxed);
 }
 
-Shifter* Plug::getStrip(int set) { return set == 0 || set == 1 ? strips[set].get() : nullptr; }
+Shifter* Plug::getStrip(int set) { return set == 0 || set == 1 ? strips_[set].get() : nullptr; }
 
 EffectEditorInterface* Plug::getEditorInterface() const {
-    return ownEditor && getEditor() == ownEditor ? editorInterface : nullptr;
+    return ownEditor_ && getEditor() == ownEditor_ ? editorInterface_ : nullptr;
 }

@@ -88,8 +88,8 @@ private:
         std::atomic<int> length{0};
         std::array<std::atomic<std::uint64_t>, kWords> words{};  // the characters, 8 to a word
     };
-    std::atomic<std::uint32_t> sequence{0};  // readers read copies[sequence & 1]
-    Copy copies[2];
+    std::atomic<std::uint32_t> sequence_{0};  // readers read copies[sequence & 1]
+    Copy copies_[2];
 };
 
 // Per program: the 8 saved editor values (kGUIModShow .. kGUIControls, 1000..1007) and the
@@ -116,8 +116,8 @@ public:
 private:
     int copyCurveTextTrying(int lfo, char* out, int capacity, int attempts) const;
 
-    std::array<std::atomic<float>, kNumSavedGuiValues> savedValues;
-    std::array<SharedCurveText, kNumLfos> curveTexts;
+    std::array<std::atomic<float>, kNumSavedGuiValues> savedValues_;
+    std::array<SharedCurveText, kNumLfos> curveTexts_;
 };
 
 class Plug;
@@ -232,7 +232,7 @@ public:
     // takeCurveChanged), which take it themselves. It is recursive, so the editor may call those
     // operations while it holds it. Never taken on the audio thread.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> lockCurves() {
-        return std::unique_lock<std::recursive_mutex>(curveMutex);
+        return std::unique_lock<std::recursive_mutex>(curveMutex_);
     }
 
     // --- state access
@@ -240,7 +240,7 @@ public:
     const ProgramExtras* getProgramExtras(int program) const;
     ProgramExtras* getProgramExtras(int program);
     // The legacy mark of the document last given to readStateVersion.
-    bool isLegacyDocument() const { return legacyDocument; }
+    bool isLegacyDocument() const { return legacyDocument_; }
     // Whether the LFO's restart was requested (the LFO engine reads and clears it).
     bool isRetriggerRequested(int lfo) const;
     // The strip of parameter set 0 or 1; null out of range.
@@ -250,39 +250,39 @@ public:
     // The signal side's view of the parameters and MIDI, as the next block will use them: the
     // stereo mode (0 "Stereo" .. 3 "Dual"), the bypass flag, the held transposition note in
     // semitones from note 60 (0: none) and the last pitch bend (0..16383, 8192 centre).
-    int getStereoMode() const { return stereoMode.load(std::memory_order_relaxed); }
-    bool isBypassed() const { return bypassFlag.load(std::memory_order_relaxed); }
-    double getNoteShift() const { return noteShift.load(std::memory_order_relaxed); }
-    double getPitchBend() const { return pitchBend.load(std::memory_order_relaxed); }
+    int getStereoMode() const { return stereoMode_.load(std::memory_order_relaxed); }
+    bool isBypassed() const { return bypassFlag_.load(std::memory_order_relaxed); }
+    double getNoteShift() const { return noteShift_.load(std::memory_order_relaxed); }
+    double getPitchBend() const { return pitchBend_.load(std::memory_order_relaxed); }
     // The scratch buffers' length in frames (resume makes it at least kScratchMinimumFrames and
     // the host's block size); longer blocks are processed in pieces of this length.
-    int getScratchCapacity() const { return scratchCapacity; }
+    int getScratchCapacity() const { return scratchCapacity_; }
 
 protected:
     // The store of a parameter and its product effects, without the edit rules.
     void storeParameter(int index, float value);
     ProgramExtras& currentExtras();
 
-    std::unique_ptr<ProgramExtras[]> extras;
-    std::unique_ptr<Shifter> strips[2];
+    std::unique_ptr<ProgramExtras[]> extras_;
+    std::unique_ptr<Shifter> strips_[2];
     std::array<BezierCurve, kNumLfos>
-            curves;  // the UI side's, under curveMutex (see Threads above)
-    std::recursive_mutex curveMutex;
-    std::string defaultBankPath;
-    bool legacyDocument = false;
-    AEffEditor* ownEditor = nullptr;
-    EffectEditorInterface* editorInterface = nullptr;
+            curves_;  // the UI side's, under curveMutex (see Threads above)
+    std::recursive_mutex curveMutex_;
+    std::string defaultBankPath_;
+    bool legacyDocument_ = false;
+    AEffEditor* ownEditor_ = nullptr;
+    EffectEditorInterface* editorInterface_ = nullptr;
 
     // --- signal state (written by the signal side; read by the accessors above)
-    std::array<std::atomic<bool>, kNumLfos> retriggerRequests{};
-    std::array<std::atomic<float>, 2> syncedDelayTimes{};  // seconds, set 1 and set 2
-    std::array<std::atomic<float>, kNumModDisplayValues> modDisplayValues{};
-    std::array<std::atomic<float>, kNumLfos> lfoDisplayPositions{};
-    std::array<std::atomic<float>, kEnvelopeHistorySize> envelopeHistory{};
-    std::atomic<int> envelopeWriteIndex{0};
-    std::atomic<bool> curveChangedFlag{false};
-    std::array<std::unique_ptr<double[]>, kNumScratchBuffers> scratchBuffers;
-    int scratchCapacity = 0;
+    std::array<std::atomic<bool>, kNumLfos> retriggerRequests_{};
+    std::array<std::atomic<float>, 2> syncedDelayTimes_{};  // seconds, set 1 and set 2
+    std::array<std::atomic<float>, kNumModDisplayValues> modDisplayValues_{};
+    std::array<std::atomic<float>, kNumLfos> lfoDisplayPositions_{};
+    std::array<std::atomic<float>, kEnvelopeHistorySize> envelopeHistory_{};
+    std::atomic<int> envelopeWriteIndex_{0};
+    std::atomic<bool> curveChangedFlag_{false};
+    std::array<std::unique_ptr<double[]>, kNumScratchBuffers> scratchBuffers_;
+    int scratchCapacity_ = 0;
 
     // --- modulation sources: the LFO engine and the envelope follower (dsp/PlugLfo.cpp)
 public:
@@ -314,15 +314,15 @@ public:
     // the follower's memory. Before audio flows.
     void resetModulationSources();
     const LfoState& getLfoState(int lfo) const {
-        return lfos[static_cast<std::size_t>(lfo < 0 || lfo >= kNumLfos ? 0 : lfo)];
+        return lfos_[static_cast<std::size_t>(lfo < 0 || lfo >= kNumLfos ? 0 : lfo)];
     }
-    const EnvelopeFollower& getEnvelopeFollower() const { return envelopeFollower; }
+    const EnvelopeFollower& getEnvelopeFollower() const { return envelopeFollower_; }
 
 protected:
     LfoSettings readLfoSettings(int lfo);
-    std::array<LfoState, kNumLfos> lfos;
-    std::array<CurveHandOver, kNumLfos> audioCurves;  // audio thread to the UI side
-    EnvelopeFollower envelopeFollower;
+    std::array<LfoState, kNumLfos> lfos_;
+    std::array<CurveHandOver, kNumLfos> audioCurves_;  // audio thread to the UI side
+    EnvelopeFollower envelopeFollower_;
 
     // --- block process (audio thread)
     template <typename Sample>
@@ -343,15 +343,15 @@ protected:
     // parametersChanged without the curves, for the audio thread's program change.
     void applySignalSettings();
 
-    PresetSequencer sequencer;
-    std::atomic<int> sequencedProgram{-1};        // posted by the audio thread, taken by onTimer
-    char sequencedCurveText[kCurveTextCapacity];  // the audio thread's copy of a program's text
+    PresetSequencer sequencer_;
+    std::atomic<int> sequencedProgram_{-1};        // posted by the audio thread, taken by onTimer
+    char sequencedCurveText_[kCurveTextCapacity];  // the audio thread's copy of a program's text
     // The parameters (bit i of word i / 64) whose values the sequencer's changes altered since
     // the last delivery.
     static constexpr int kSequencedChangeWords = (kNumProgramParams + 63) / 64;
-    std::array<std::atomic<std::uint64_t>, kSequencedChangeWords> sequencedChanges{};
-    std::atomic<int> stereoMode{0};
-    std::atomic<bool> bypassFlag{false};
-    std::atomic<double> noteShift{0.0};
-    std::atomic<double> pitchBend{8192.0};
+    std::array<std::atomic<std::uint64_t>, kSequencedChangeWords> sequencedChanges_{};
+    std::atomic<int> stereoMode_{0};
+    std::atomic<bool> bypassFlag_{false};
+    std::atomic<double> noteShift_{0.0};
+    std::atomic<double> pitchBend_{8192.0};
 };

@@ -40,22 +40,22 @@ LfoSettings Plug::readLfoSettings(int lfo) {
 void Plug::renderLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames) {
     renderLfoRaw(lfo, timeInfo, buffer, frames);
     if (validLfo(lfo) && buffer != nullptr)
-        lfos[static_cast<std::size_t>(lfo)].finishBlock(buffer, frames);
+        lfos_[static_cast<std::size_t>(lfo)].finishBlock(buffer, frames);
 }
 
 void Plug::renderLfoRaw(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames) {
     if (!validLfo(lfo) || buffer == nullptr || frames < 0) return;
     const auto L = static_cast<std::size_t>(lfo);
-    const bool restart = retriggerRequests[L].exchange(false, std::memory_order_acq_rel);
-    const LfoBlockReport report = lfos[L].renderRaw(readLfoSettings(lfo), timeInfo, getSampleRate(),
-                                                    restart, buffer, frames);
+    const bool restart = retriggerRequests_[L].exchange(false, std::memory_order_acq_rel);
+    const LfoBlockReport report = lfos_[L].renderRaw(readLfoSettings(lfo), timeInfo,
+                                                     getSampleRate(), restart, buffer, frames);
     if (!report.rendered) return;
-    lfoDisplayPositions[L].store(report.displayPosition, std::memory_order_relaxed);
+    lfoDisplayPositions_[L].store(report.displayPosition, std::memory_order_relaxed);
     if (report.curveRenewed) {
         // The engine already plays the new curve; it goes to the UI side so the editor shows it.
-        audioCurves[L].writeSlot() = lfos[L].randomCurveRecord();
-        audioCurves[L].publish();
-        curveChangedFlag.store(true, std::memory_order_relaxed);
+        audioCurves_[L].writeSlot() = lfos_[L].randomCurveRecord();
+        audioCurves_[L].publish();
+        curveChangedFlag_.store(true, std::memory_order_relaxed);
     }
     if (!report.reachedTop && !report.reachedBottom) return;
     for (int other = 0; other < kNumLfos; ++other) {
@@ -63,8 +63,8 @@ void Plug::renderLfoRaw(int lfo, const VstTimeInfo& timeInfo, double* buffer, in
         const int type = plainInt(getParameterPlain(kRetriggerType1 + kLfoParameterStride * other));
         const int top = topCode(other, lfo);
         if ((report.reachedTop && type == top) || (report.reachedBottom && type == top + 1))
-            retriggerRequests[static_cast<std::size_t>(other)].store(true,
-                                                                     std::memory_order_release);
+            retriggerRequests_[static_cast<std::size_t>(other)].store(true,
+                                                                      std::memory_order_release);
     }
 }
 
@@ -73,15 +73,15 @@ void Plug::randomizeLfoCurve(int lfo, bool flat) {
     char text[kRandomCurveTextCapacity];
     const int length = makeRandomCurveText(flat, text, kRandomCurveTextCapacity);
     const auto lock = lockCurves();
-    curves[static_cast<std::size_t>(lfo)].fromText({text, static_cast<std::size_t>(length)});
+    curves_[static_cast<std::size_t>(lfo)].fromText({text, static_cast<std::size_t>(length)});
 }
 
 void Plug::followEnvelope(int frames, double* buffer) {
     if (buffer == nullptr || frames <= 0) return;
-    envelopeFollower.process(buffer, frames);
-    const int index = envelopeWriteIndex.load(std::memory_order_relaxed);
-    envelopeWriteIndex.store(pushEnvelopeHistory(index, buffer, envelopeHistory.data(), frames),
-                             std::memory_order_relaxed);
+    envelopeFollower_.process(buffer, frames);
+    const int index = envelopeWriteIndex_.load(std::memory_order_relaxed);
+    envelopeWriteIndex_.store(pushEnvelopeHistory(index, buffer, envelopeHistory_.data(), frames),
+                              std::memory_order_relaxed);
 }
 
 void Plug::followEnvelopeAndFinishLfos(int frames, double* envelope,
@@ -90,21 +90,21 @@ void Plug::followEnvelopeAndFinishLfos(int frames, double* envelope,
     bool allPending = true;
     for (int lfo = 0; lfo < kNumLfos; ++lfo)
         allPending = allPending && lfoBuffers[lfo] != nullptr &&
-                     lfos[static_cast<std::size_t>(lfo)].smoothingIsPending();
+                     lfos_[static_cast<std::size_t>(lfo)].smoothingIsPending();
     if (!allPending) {
         for (int lfo = 0; lfo < kNumLfos; ++lfo)
             if (lfoBuffers[lfo] != nullptr)
-                lfos[static_cast<std::size_t>(lfo)].finishBlock(lfoBuffers[lfo], frames);
+                lfos_[static_cast<std::size_t>(lfo)].finishBlock(lfoBuffers[lfo], frames);
         followEnvelope(frames, envelope);
         return;
     }
     // Four serial filters, each waiting on its own previous sample: side by side they overlap.
     // The loop works on copies that nothing else sees, so they stay in registers.
-    const EnvelopeRun started = envelopeFollower.begin();
+    const EnvelopeRun started = envelopeFollower_.begin();
     EnvelopeRun run = started;
-    LfoSmoother s0 = lfos[0].pendingSmoother();
-    LfoSmoother s1 = lfos[1].pendingSmoother();
-    LfoSmoother s2 = lfos[2].pendingSmoother();
+    LfoSmoother s0 = lfos_[0].pendingSmoother();
+    LfoSmoother s1 = lfos_[1].pendingSmoother();
+    LfoSmoother s2 = lfos_[2].pendingSmoother();
     double* const b0 = lfoBuffers[0];
     double* const b1 = lfoBuffers[1];
     double* const b2 = lfoBuffers[2];
@@ -116,20 +116,20 @@ void Plug::followEnvelopeAndFinishLfos(int frames, double* envelope,
     }
     const EnvelopeRun finished = run;
     const LfoSmoother f0 = s0, f1 = s1, f2 = s2;
-    envelopeFollower.end(finished);
-    lfos[0].storeSmoothed(f0);
-    lfos[1].storeSmoothed(f1);
-    lfos[2].storeSmoothed(f2);
-    const int index = envelopeWriteIndex.load(std::memory_order_relaxed);
-    envelopeWriteIndex.store(pushEnvelopeHistory(index, envelope, envelopeHistory.data(), frames),
-                             std::memory_order_relaxed);
+    envelopeFollower_.end(finished);
+    lfos_[0].storeSmoothed(f0);
+    lfos_[1].storeSmoothed(f1);
+    lfos_[2].storeSmoothed(f2);
+    const int index = envelopeWriteIndex_.load(std::memory_order_relaxed);
+    envelopeWriteIndex_.store(pushEnvelopeHistory(index, envelope, envelopeHistory_.data(), frames),
+                              std::memory_order_relaxed);
 }
 
 void Plug::updateModulationSources() {
     const double sr = getSampleRate();
     for (int lfo = 0; lfo < kNumLfos; ++lfo) {
         const auto L = static_cast<std::size_t>(lfo);
-        lfos[L].setSmoothing(getParameterPlain(kSmooth1 + kLfoParameterStride * lfo), sr);
+        lfos_[L].setSmoothing(getParameterPlain(kSmooth1 + kLfoParameterStride * lfo), sr);
     }
     EnvelopeSettings e;
     e.lowPassHz = getParameterPlain(kEnvLPF);
@@ -137,17 +137,17 @@ void Plug::updateModulationSources() {
     e.releaseMs = getParameterPlain(kEnvRelease);
     e.thresholdDb = getParameterPlain(kEnvThresh);
     e.scaleDb = getParameterPlain(kEnvScale);
-    envelopeFollower.setSettings(e, sr);
+    envelopeFollower_.setSettings(e, sr);
 }
 
 void Plug::publishEditedCurves() {
     const auto lock = lockCurves();
     for (int lfo = 0; lfo < kNumLfos; ++lfo) {
         const auto L = static_cast<std::size_t>(lfo);
-        if (!curves[L].needsRender) continue;
-        (void)audioCurves[L].take();  // older than the edit
-        curves[L].needsRender = false;
-        lfos[L].publishCurve(curves[L]);
+        if (!curves_[L].needsRender) continue;
+        (void)audioCurves_[L].take();  // older than the edit
+        curves_[L].needsRender = false;
+        lfos_[L].publishCurve(curves_[L]);
     }
 }
 
@@ -156,16 +156,16 @@ bool Plug::collectAudioCurves() {
     bool taken = false;
     for (int lfo = 0; lfo < kNumLfos; ++lfo) {
         const auto L = static_cast<std::size_t>(lfo);
-        if (curves[L].needsRender)
+        if (curves_[L].needsRender)
             continue;  // the edit is newer; publishEditedCurves drops this one
-        if (const BezierCurve* made = audioCurves[L].take()) {
-            curves[L] = *made;
-            curves[L].needsRender = false;
-            curves[L].changed = true;
+        if (const BezierCurve* made = audioCurves_[L].take()) {
+            curves_[L] = *made;
+            curves_[L].needsRender = false;
+            curves_[L].changed = true;
             taken = true;
         }
     }
-    if (taken) curveChangedFlag.store(true, std::memory_order_relaxed);
+    if (taken) curveChangedFlag_.store(true, std::memory_order_relaxed);
     return taken;
 }
 
@@ -174,10 +174,10 @@ void Plug::resetModulationSources() {
     collectAudioCurves();
     for (int lfo = 0; lfo < kNumLfos; ++lfo) {
         const auto L = static_cast<std::size_t>(lfo);
-        lfos[L].reset(curves[L]);
-        retriggerRequests[L].store(false, std::memory_order_relaxed);
-        lfoDisplayPositions[L].store(0.0f, std::memory_order_relaxed);
+        lfos_[L].reset(curves_[L]);
+        retriggerRequests_[L].store(false, std::memory_order_relaxed);
+        lfoDisplayPositions_[L].store(0.0f, std::memory_order_relaxed);
     }
-    envelopeFollower.reset();
-    curveChangedFlag.store(true, std::memory_order_relaxed);
+    envelopeFollower_.reset();
+    curveChangedFlag_.store(true, std::memory_order_relaxed);
 }

@@ -83,14 +83,14 @@ void Plug::processAnyBlock(Sample** inputs, Sample** outputs, int frames) {
             std::memmove(out[c], in[c], sizeof(Sample) * static_cast<std::size_t>(frames));
 
     // The block's view of the mode and the bypass, so that its encode and decode match.
-    const bool bypass = bypassFlag.load(std::memory_order_relaxed);
-    const int mode = stereoMode.load(std::memory_order_relaxed);
-    if (bypass || scratchCapacity <= 0) return;
+    const bool bypass = bypassFlag_.load(std::memory_order_relaxed);
+    const int mode = stereoMode_.load(std::memory_order_relaxed);
+    if (bypass || scratchCapacity_ <= 0) return;
 
     const VstTimeInfo* hostTime = getTimeInfo(kTimeInfoWanted);
     VstTimeInfo pieceTime;
     for (int offset = 0; offset < frames;) {
-        const int n = std::min(frames - offset, scratchCapacity);
+        const int n = std::min(frames - offset, scratchCapacity_);
         const VstTimeInfo* time = hostTime;
         if (hostTime && offset > 0) {
             // Later pieces of a long block start later in the song while the transport plays.
@@ -105,8 +105,8 @@ void Plug::processAnyBlock(Sample** inputs, Sample** outputs, int frames) {
             time = &pieceTime;
         }
         // The piece's channels: scratch left and right carry the main pair.
-        double* left = scratchBuffers[kScratchLeft].get();
-        double* right = scratchBuffers[kScratchRight].get();
+        double* left = scratchBuffers_[kScratchLeft].get();
+        double* right = scratchBuffers_[kScratchRight].get();
         fromHost(out[0] ? out[0] + offset : nullptr, left, n);
         fromHost(out[1] ? out[1] + offset : nullptr, right, n);
         // Mono: input [1] is the side-chain; stereo: inputs [2] and [3].
@@ -120,7 +120,7 @@ void Plug::processAnyBlock(Sample** inputs, Sample** outputs, int frames) {
         processPiece(side, n, time, mode, mono);
         for (int c = 0; c < 2; ++c)
             if (out[c]) {
-                const double* from = scratchBuffers[c == 0 ? kScratchLeft : kScratchRight].get();
+                const double* from = scratchBuffers_[c == 0 ? kScratchLeft : kScratchRight].get();
                 Sample* to = out[c] + offset;
                 for (int k = 0; k < n; ++k) to[k] = toHost(from[k], Sample{});
             }
@@ -134,29 +134,29 @@ template void Plug::processAnyBlock<double>(double**, double**, int);
 template <typename Sample>
 void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* time, int mode,
                         bool mono) {
-    const ParameterTable& table = *workingTable;
+    const ParameterTable& table = *workingTable_;
     auto plain = [&table](int index) {
         return static_cast<double>(table[static_cast<std::size_t>(index)].getPlain());
     };
     auto normalized = [&table](int index) {
         return static_cast<double>(table[static_cast<std::size_t>(index)].getNormalized());
     };
-    double* left = scratchBuffers[kScratchLeft].get();
-    double* right = scratchBuffers[kScratchRight].get();
+    double* left = scratchBuffers_[kScratchLeft].get();
+    double* right = scratchBuffers_[kScratchRight].get();
     const double sampleRate = getSampleRate();
 
     // LFOs and the sequencer, with a time info only.
     double tempo = 120.0;
     if (time) {
         for (int lfo = 0; lfo < kNumLfos; ++lfo)
-            renderLfoRaw(lfo, *time, scratchBuffers[kScratchLfo1 + lfo].get(), n);
+            renderLfoRaw(lfo, *time, scratchBuffers_[kScratchLfo1 + lfo].get(), n);
         if ((time->flags & kVstTempoValid) && time->tempo > 0.0 && std::isfinite(time->tempo))
             tempo = time->tempo;
         runSequencer(*time, n);
     }
 
     // Envelope input by kEnvSource: 0 "Int+Ext", 1 "Ext", 2 "Int".
-    double* envelope = scratchBuffers[kScratchEnvelope].get();
+    double* envelope = scratchBuffers_[kScratchEnvelope].get();
     const int source = static_cast<int>(plain(kEnvSource));
     if (source == 1)
         std::fill(envelope, envelope + n, 0.0);
@@ -171,22 +171,22 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
                     const double x = static_cast<double>(s[k]);
                     envelope[k] += std::isfinite(x) ? x : 0.0;
                 }
-    double* const lfoBuffers[kNumLfos] = {scratchBuffers[kScratchLfo1].get(),
-                                          scratchBuffers[kScratchLfo1 + 1].get(),
-                                          scratchBuffers[kScratchLfo1 + 2].get()};
+    double* const lfoBuffers[kNumLfos] = {scratchBuffers_[kScratchLfo1].get(),
+                                          scratchBuffers_[kScratchLfo1 + 1].get(),
+                                          scratchBuffers_[kScratchLfo1 + 2].get()};
     followEnvelopeAndFinishLfos(n, envelope, lfoBuffers);
 
     // The modulation sources and the nine destination buffers.
-    const double* sources[kNumModSources] = {scratchBuffers[kScratchLfo1].get(),
-                                             scratchBuffers[kScratchLfo1 + 1].get(),
-                                             scratchBuffers[kScratchLfo1 + 2].get(), envelope};
+    const double* sources[kNumModSources] = {scratchBuffers_[kScratchLfo1].get(),
+                                             scratchBuffers_[kScratchLfo1 + 1].get(),
+                                             scratchBuffers_[kScratchLfo1 + 2].get(), envelope};
     double* destinations[kNumModDestinations];
     for (int d = 0; d < kNumModDestinations; ++d)
-        destinations[d] = scratchBuffers[kScratchDestinations + d].get();
+        destinations[d] = scratchBuffers_[kScratchDestinations + d].get();
 
     const bool midi = plain(kMIDIEnable) != 0.0;
-    const double midiShift = (pitchBend.load(std::memory_order_relaxed) / 8192.0 - 1.0) +
-                             noteShift.load(std::memory_order_relaxed) / 24.0;
+    const double midiShift = (pitchBend_.load(std::memory_order_relaxed) / 8192.0 - 1.0) +
+                             noteShift_.load(std::memory_order_relaxed) / 24.0;
     const double latencySeconds = Shifter::kLatency / sampleRate;
     auto runMatrix = [&](int set) {
         const int offset = set * kSetOffset;
@@ -203,8 +203,8 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
             const float seconds = noteLengthSeconds(static_cast<int>(plain(synchTime)),
                                                     static_cast<float>(tempo));
             base[kModDelay] = seconds;
-            syncedDelayTimes[static_cast<std::size_t>(set)].store(seconds,
-                                                                  std::memory_order_relaxed);
+            syncedDelayTimes_[static_cast<std::size_t>(set)].store(seconds,
+                                                                   std::memory_order_relaxed);
         }
         base[kModDelay] -= latencySeconds;
         double amounts[kNumModSources][kNumModDestinations];
@@ -214,15 +214,15 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
         float display[kNumModDestinations];
         renderModulation(base, amounts, sources, destinations, n, display);
         for (int d = 0; d < kNumModDestinations; ++d)
-            modDisplayValues[static_cast<std::size_t>(set * kNumModDestinations + d)].store(
+            modDisplayValues_[static_cast<std::size_t>(set * kNumModDestinations + d)].store(
                     display[d], std::memory_order_relaxed);
         if (plain(kPitchLock + offset) != 0.0) quantizeShiftToSemitones(destinations[kModShift], n);
     };
     auto runStrip = [&](int set, ChannelPair pair) {
-        strips[set]->process(pair, n, destinations[kModShift], destinations[kModWetDry],
-                             destinations[kModDelay], destinations[kModFeedback],
-                             destinations[kModFreq], destinations[kModQ], destinations[kModGain],
-                             destinations[kModSmoothing], destinations[kModOutputMix]);
+        strips_[set]->process(pair, n, destinations[kModShift], destinations[kModWetDry],
+                              destinations[kModDelay], destinations[kModFeedback],
+                              destinations[kModFreq], destinations[kModQ], destinations[kModGain],
+                              destinations[kModSmoothing], destinations[kModOutputMix]);
     };
 
     // Set 1 and strip 1.
@@ -233,8 +233,8 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
             left[k] = l + r;
             right[k] = l - r;
         }
-    double* dualLeft = scratchBuffers[kScratchDualLeft].get();
-    double* dualRight = scratchBuffers[kScratchDualRight].get();
+    double* dualLeft = scratchBuffers_[kScratchDualLeft].get();
+    double* dualRight = scratchBuffers_[kScratchDualRight].get();
     if (mode == 3) {
         std::copy(left, left + n, dualLeft);
         std::copy(right, right + n, dualRight);
@@ -272,20 +272,20 @@ template void Plug::processPiece<double>(const double* const[3], int, const VstT
                                          bool);
 
 void Plug::runSequencer(const VstTimeInfo& time, int n) {
-    const ParameterTable& table = *workingTable;
+    const ParameterTable& table = *workingTable_;
     auto plain = [&table](int index) { return table[static_cast<std::size_t>(index)].getPlain(); };
     if (plain(kPresetSequence) == 0.0f ||
         (time.flags & (kVstTempoValid | kVstPpqPosValid)) != (kVstTempoValid | kVstPpqPosValid)) {
-        sequencer.reset();
+        sequencer_.reset();
         return;
     }
     const double tempo = time.tempo > 0.0 && std::isfinite(time.tempo) ? time.tempo : 120.0;
     const double samplesPerBeat = getSampleRate() * 60.0 / tempo;
     const double period = PresetSequencer::periodBeats(static_cast<int>(plain(kSequenceRate)),
                                                        static_cast<int>(plain(kSequenceRateDot)));
-    if (!sequencer.stepDue(time.ppqPos, samplesPerBeat, n, period)) return;
+    if (!sequencer_.stepDue(time.ppqPos, samplesPerBeat, n, period)) return;
     int count = 0;
-    while (count < kNumPrograms && !programs[static_cast<std::size_t>(count)].isEmpty()) ++count;
+    while (count < kNumPrograms && !programs_[static_cast<std::size_t>(count)].isEmpty()) ++count;
     const bool random = plain(kSequenceRandom) != 0.0f;
     const double r = random ? randomUniform() : 0.0;
     applySequencedProgram(PresetSequencer::nextProgram(getProgram(), count, random, r));
@@ -294,45 +294,45 @@ void Plug::runSequencer(const VstTimeInfo& time, int n) {
 void Plug::applySequencedProgram(int n) {
     if (n < 0 || n >= kNumPrograms) return;
     setCurrentProgram(n);
-    const ProgramRecord& program = programs[static_cast<std::size_t>(n)];
-    ABSlot* slot = getABSlot(currentABSlot);
+    const ProgramRecord& program = programs_[static_cast<std::size_t>(n)];
+    ABSlot* slot = getABSlot(currentABSlot_);
     for (int i = 0; i < kNumProgramParams; ++i) {
         const float value = std::clamp(program.getValue(i), 0.0f, 1.0f);
-        ParameterRecord& record = (*workingTable)[static_cast<std::size_t>(i)];
+        ParameterRecord& record = (*workingTable_)[static_cast<std::size_t>(i)];
         if (record.getNormalized() != value)
-            sequencedChanges[static_cast<std::size_t>(i / 64)].fetch_or(
+            sequencedChanges_[static_cast<std::size_t>(i / 64)].fetch_or(
                     std::uint64_t{1} << (i % 64), std::memory_order_relaxed);
         record.setNormalized(value);
         if (slot) slot->setValue(i, value);
         record.setPlain(normalizedToPlain(i, value));
     }
     // What setting kMode, kMode_b and kRetrigger1..3 does, as every program change sets them.
-    for (auto& strip : strips) strip->reset();
-    for (auto& r : retriggerRequests) r.store(true, std::memory_order_relaxed);
+    for (auto& strip : strips_) strip->reset();
+    for (auto& r : retriggerRequests_) r.store(true, std::memory_order_relaxed);
     // Program n's curves play from the next block and go to the UI side whole. A text that is
     // empty, or that a load kept replacing all the while, leaves that LFO's curve as it is.
-    const ProgramExtras& x = extras[static_cast<std::size_t>(n)];
+    const ProgramExtras& x = extras_[static_cast<std::size_t>(n)];
     for (int lfo = 0; lfo < kNumLfos; ++lfo) {
         const auto L = static_cast<std::size_t>(lfo);
-        const int length = x.copyCurveText(lfo, sequencedCurveText, kCurveTextCapacity);
+        const int length = x.copyCurveText(lfo, sequencedCurveText_, kCurveTextCapacity);
         if (length < 0) continue;
-        BezierCurve& curve = audioCurves[L].writeSlot();
-        if (!curve.fromText({sequencedCurveText, static_cast<std::size_t>(length)})) continue;
-        lfos[L].playCurve(curve);
-        audioCurves[L].publish();
+        BezierCurve& curve = audioCurves_[L].writeSlot();
+        if (!curve.fromText({sequencedCurveText_, static_cast<std::size_t>(length)})) continue;
+        lfos_[L].playCurve(curve);
+        audioCurves_[L].publish();
     }
     applySignalSettings();
-    sequencedProgram.store(n, std::memory_order_release);
+    sequencedProgram_.store(n, std::memory_order_release);
 }
 
 void Plug::deliverSequencedProgram() {
-    const int n = sequencedProgram.exchange(-1, std::memory_order_acquire);
+    const int n = sequencedProgram_.exchange(-1, std::memory_order_acquire);
     if (n < 0 || n >= kNumPrograms) return;
     // The host hears of the values that changed: an unchanged kMode or kRetrigger echoed back by
     // the host would reset that strip or LFO once more.
     std::uint64_t changed[kSequencedChangeWords];
     for (int w = 0; w < kSequencedChangeWords; ++w)
-        changed[w] = sequencedChanges[static_cast<std::size_t>(w)].exchange(
+        changed[w] = sequencedChanges_[static_cast<std::size_t>(w)].exchange(
                 0, std::memory_order_relaxed);
     for (int i = 0; i < kNumProgramParams; ++i)
         if (changed[i / 64] & (std::uint64_t{1} << (i % 64)))

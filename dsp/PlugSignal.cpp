@@ -44,19 +44,19 @@ int positiveModulo(int v, int m) {
 void Plug::resume() {
     wantEvents();
     preferencesChanged();
-    for (auto& v : envelopeHistory) v.store(0.0f, std::memory_order_relaxed);
-    envelopeWriteIndex.store(0, std::memory_order_relaxed);
+    for (auto& v : envelopeHistory_) v.store(0.0f, std::memory_order_relaxed);
+    envelopeWriteIndex_.store(0, std::memory_order_relaxed);
     ensureScratchBuffers(
             std::clamp<int>(getBlockSize(), kScratchMinimumFrames, kScratchMaximumFrames));
-    for (auto& buffer : scratchBuffers)
-        if (buffer) std::fill(buffer.get(), buffer.get() + scratchCapacity, 0.0);
-    for (auto& r : retriggerRequests) r.store(false, std::memory_order_relaxed);
-    for (auto& p : lfoDisplayPositions) p.store(0.0f, std::memory_order_relaxed);
-    noteShift.store(0.0, std::memory_order_relaxed);
-    pitchBend.store(8192.0, std::memory_order_relaxed);
-    curveChangedFlag.store(true, std::memory_order_relaxed);
+    for (auto& buffer : scratchBuffers_)
+        if (buffer) std::fill(buffer.get(), buffer.get() + scratchCapacity_, 0.0);
+    for (auto& r : retriggerRequests_) r.store(false, std::memory_order_relaxed);
+    for (auto& p : lfoDisplayPositions_) p.store(0.0f, std::memory_order_relaxed);
+    noteShift_.store(0.0, std::memory_order_relaxed);
+    pitchBend_.store(8192.0, std::memory_order_relaxed);
+    curveChangedFlag_.store(true, std::memory_order_relaxed);
     resetModulationSources();
-    for (auto& t : syncedDelayTimes) t.store(0.0f, std::memory_order_relaxed);
+    for (auto& t : syncedDelayTimes_) t.store(0.0f, std::memory_order_relaxed);
     for (int set = 0; set < 2; ++set) {
         const int offset = set * kSetOffset;
         const float base[kNumModDestinations] = {getParameterPlain(kWetDry + offset) * 0.01f,
@@ -69,12 +69,12 @@ void Plug::resume() {
                                                  getParameter(kFadeTime + offset),
                                                  getParameter(kOutMix + offset)};
         for (int d = 0; d < kNumModDestinations; ++d)
-            modDisplayValues[static_cast<std::size_t>(set * kNumModDestinations + d)].store(
+            modDisplayValues_[static_cast<std::size_t>(set * kNumModDestinations + d)].store(
                     modDisplayCurve(d, base[d]), std::memory_order_relaxed);
     }
-    sequencer.reset();
+    sequencer_.reset();
     const int rate = static_cast<int>(getSampleRate());
-    for (auto& strip : strips)
+    for (auto& strip : strips_)
         if (strip) strip->setSampleRate(rate);
     releaseLastChunk();
     wantEvents();
@@ -92,17 +92,17 @@ void Plug::parametersChanged(int) {
 }
 
 void Plug::applySignalSettings() {
-    bypassFlag.store(getParameterPlain(kBypass) != 0.0f, std::memory_order_relaxed);
+    bypassFlag_.store(getParameterPlain(kBypass) != 0.0f, std::memory_order_relaxed);
     updateModulationSources();
     const int mode = std::clamp(truncated(getParameterPlain(kStereoMode)), 0, 3);
-    stereoMode.store(mode, std::memory_order_relaxed);
-    if (!strips[0] || !strips[1]) return;
+    stereoMode_.store(mode, std::memory_order_relaxed);
+    if (!strips_[0] || !strips_[1]) return;
     const double rate = getSampleRate();
-    for (auto& strip : strips)
+    for (auto& strip : strips_)
         strip->setGlobalParams(getParameter(kAliasing), getParameter(kDistortion),
                                getParameterPlain(kDelaySmooth) / rate);
     for (int set = 0; set < 2; ++set) {
-        Shifter& strip = *strips[set];
+        Shifter& strip = *strips_[set];
         const int offset = set * kSetOffset;
         const FilterSetting filter =
                 filterSettingFor(truncated(getParameterPlain(kFiltType + offset)));
@@ -116,12 +116,12 @@ void Plug::applySignalSettings() {
                           truncated(getParameterPlain(kFXMixPoint)),
                           truncated(getParameterPlain(kGainPoint)));
     }
-    strips[1]->setInvertOutput(getParameterPlain(kDualPhase) != 0.0f && mode == 3);
+    strips_[1]->setInvertOutput(getParameterPlain(kDualPhase) != 0.0f && mode == 3);
 }
 
 // 0 while bypassed, else the strip's latency; the host hears of a change only.
 void Plug::updateLatency() {
-    const VstInt32 latency = bypassFlag.load(std::memory_order_relaxed) ? 0 : Shifter::kLatency;
+    const VstInt32 latency = bypassFlag_.load(std::memory_order_relaxed) ? 0 : Shifter::kLatency;
     if (latency == getAeffect()->initialDelay) return;
     setInitialDelay(latency);
     ioChanged();
@@ -144,17 +144,17 @@ VstInt32 Plug::processEvents(VstEvents* events) {
                 if (data1 == kRetriggerNotes[lfo] &&
                     truncated(getParameterPlain(kRetriggerTypeOf[lfo])) ==
                             (on ? kRetriggerOnNoteOn : kRetriggerOnNoteOff))
-                    retriggerRequests[static_cast<std::size_t>(lfo)].store(
+                    retriggerRequests_[static_cast<std::size_t>(lfo)].store(
                             true, std::memory_order_relaxed);
             if (data1 >= kLowestShiftNote && data1 <= kHighestShiftNote) {
                 const double x = data1 - kUnshiftedNote;
                 if (on)
-                    noteShift.store(x, std::memory_order_relaxed);
-                else if (noteShift.load(std::memory_order_relaxed) == x)
-                    noteShift.store(0.0, std::memory_order_relaxed);
+                    noteShift_.store(x, std::memory_order_relaxed);
+                else if (noteShift_.load(std::memory_order_relaxed) == x)
+                    noteShift_.store(0.0, std::memory_order_relaxed);
             }
         } else if (status == 0xE0) {
-            pitchBend.store(data2 * 128.0 + data1, std::memory_order_relaxed);
+            pitchBend_.store(data2 * 128.0 + data1, std::memory_order_relaxed);
         }
     }
     return 1;

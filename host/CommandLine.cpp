@@ -190,12 +190,12 @@ void loadBank(Instance& instance, const Bytes& bank, const std::string& what) {
 class Progress {
 public:
     Progress(bool show, int64_t total)
-        : mShow(show && ::isatty(2)), mTotal(std::max<int64_t>(total, 1)) {}
+        : show_(show && ::isatty(2)), total_(std::max<int64_t>(total, 1)) {}
     void update(int64_t done, std::ostream& err) {
-        if (!mShow) return;
-        const int percent = static_cast<int>(done * 100 / mTotal);
-        if (percent == mLast) return;
-        mLast = percent;
+        if (!show_) return;
+        const int percent = static_cast<int>(done * 100 / total_);
+        if (percent == last_) return;
+        last_ = percent;
         constexpr int kWidth = 40;
         const int filled = percent * kWidth / 100;
         err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
@@ -203,13 +203,13 @@ public:
             << " %" << std::flush;
     }
     void finish(std::ostream& err) {
-        if (mShow && mLast >= 0) err << "\n";
+        if (show_ && last_ >= 0) err << "\n";
     }
 
 private:
-    bool mShow;
-    int64_t mTotal;
-    int mLast = -1;
+    bool show_;
+    int64_t total_;
+    int last_ = -1;
 };
 
 int render(const RenderOptions& o, const std::string& modulePath, std::ostream& out,

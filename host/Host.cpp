@@ -13,59 +13,59 @@ namespace host {
 
 template <typename T>
 T Module::entry(const char* name) {
-    void* symbol = ::dlsym(mHandle, name);
+    void* symbol = ::dlsym(handle_, name);
     if (symbol == nullptr)
-        throw HostError(mPath + ": not an effect module (no entry point " + name + ")");
+        throw HostError(path_ + ": not an effect module (no entry point " + name + ")");
     return reinterpret_cast<T>(symbol);
 }
 
-Module::Module(const std::string& path) : mPath(path) {
+Module::Module(const std::string& path) : path_(path) {
     // Kept mapped after dlclose: the module's process-wide services (timers, resources, the
     // preference store) stay valid for the rest of the process, as a host keeps its plug-ins.
-    mHandle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (mHandle == nullptr) {
+    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (handle_ == nullptr) {
         const char* why = ::dlerror();
         throw HostError("cannot load the module " + path +
                         (why ? std::string(": ") + why : std::string()));
     }
     try {
-        mStartup = entry<ACFStartupProc>("ACFStartup");
-        mShutdown = entry<ACFShutdownProc>("ACFShutdown");
-        mRegisterPlugin = entry<ACFRegisterPluginProc>("ACFRegisterPlugin");
+        startup_ = entry<ACFStartupProc>("ACFStartup");
+        shutdown_ = entry<ACFShutdownProc>("ACFShutdown");
+        registerPlugin_ = entry<ACFRegisterPluginProc>("ACFRegisterPlugin");
         (void)entry<ACFRegisterComponentProc>("ACFRegisterComponent");
-        mClassFactory = entry<ACFGetClassFactoryProc>("ACFGetClassFactory");
-        mCanUnload = entry<ACFCanUnloadNowProc>("ACFCanUnloadNow");
-        if (mStartup(nullptr) != AAX_SUCCESS) throw HostError(path + ": the module does not start");
-        mStarted = true;
-        const AAX_Result described = mRegisterPlugin(nullptr, mDefinition.put());
-        if (described != AAX_SUCCESS || !mDefinition)
+        classFactory_ = entry<ACFGetClassFactoryProc>("ACFGetClassFactory");
+        canUnload_ = entry<ACFCanUnloadNowProc>("ACFCanUnloadNow");
+        if (startup_(nullptr) != AAX_SUCCESS) throw HostError(path + ": the module does not start");
+        started_ = true;
+        const AAX_Result described = registerPlugin_(nullptr, definition_.put());
+        if (described != AAX_SUCCESS || !definition_)
             throw HostError(path + ": the module gives no description (" +
                             std::to_string(described) + ")");
-        if (mDefinition->Description().effects.empty())
+        if (definition_->Description().effects.empty())
             throw HostError(path + ": the module describes no effect");
         const AAX_SClassID loopClass{nullptr, AAX_eProcPtrID_MessageLoop};
         AAX_Ref<AAX_IClassFactory> loopFactory;
         // A module without timers of its own has no message loop; that is fine.
-        if (mClassFactory(nullptr, &loopClass, loopFactory.put()) == AAX_SUCCESS && loopFactory)
-            loopFactory->CreateInstance(AAX_IMessageLoop::kIID, mLoop.putVoid());
+        if (classFactory_(nullptr, &loopClass, loopFactory.put()) == AAX_SUCCESS && loopFactory)
+            loopFactory->CreateInstance(AAX_IMessageLoop::kIID, loop_.putVoid());
     } catch (...) {
-        mLoop.reset();
-        mDefinition.reset();
-        if (mStarted) mShutdown(nullptr);
-        ::dlclose(mHandle);
+        loop_.reset();
+        definition_.reset();
+        if (started_) shutdown_(nullptr);
+        ::dlclose(handle_);
         throw;
     }
 }
 
 Module::~Module() {
-    mLoop.reset();
-    mDefinition.reset();
-    if (mStarted) mShutdown(nullptr);
-    if (mHandle) ::dlclose(mHandle);
+    loop_.reset();
+    definition_.reset();
+    if (started_) shutdown_(nullptr);
+    if (handle_) ::dlclose(handle_);
 }
 
 const AAX_ComponentRecord* Module::component(int32_t stem) const {
-    if (!mDefinition) return nullptr;
+    if (!definition_) return nullptr;
     for (const AAX_ComponentRecord& c : effect().components) {
         if (!c.properties || c.processProc == nullptr) continue;
         if (c.properties->find(AAX_eProperty_InputStemFormat) == stem &&
@@ -75,30 +75,30 @@ const AAX_ComponentRecord* Module::component(int32_t stem) const {
     return nullptr;
 }
 
-int32_t Module::pumpMessages() { return mLoop ? mLoop->PumpMessages() : 0; }
+int32_t Module::pumpMessages() { return loop_ ? loop_->PumpMessages() : 0; }
 
 int64_t Module::millisecondsUntilNextTimer() {
-    return mLoop ? mLoop->MillisecondsUntilNextTimer() : -1;
+    return loop_ ? loop_->MillisecondsUntilNextTimer() : -1;
 }
 
 AAX_Result Module::releaseAndCanUnload() {
-    mLoop.reset();
-    mDefinition.reset();
-    return mCanUnload(nullptr);
+    loop_.reset();
+    definition_.reset();
+    return canUnload_(nullptr);
 }
 
 AAX_Ref<AAX_IEffectParameters> Module::createParameters() {
-    if (!mDefinition) throw HostError(mPath + ": the module has been released");
+    if (!definition_) throw HostError(path_ + ": the module has been released");
     const std::string& id = effect().identifier;
     const AAX_SClassID parametersClass{id.c_str(), AAX_eProcPtrID_Create_EffectParameters};
     AAX_Ref<AAX_IClassFactory> factory;
-    if (mClassFactory(nullptr, &parametersClass, factory.put()) != AAX_SUCCESS || !factory)
-        throw HostError(mPath + ": the effect has no create procedure for its parameters");
+    if (classFactory_(nullptr, &parametersClass, factory.put()) != AAX_SUCCESS || !factory)
+        throw HostError(path_ + ": the effect has no create procedure for its parameters");
     AAX_Ref<AAX_IEffectParameters> parameters;
     const AAX_Result made =
             factory->CreateInstance(AAX_IEffectParameters::kIID, parameters.putVoid());
     if (made != AAX_SUCCESS || !parameters)
-        throw HostError(mPath + ": the effect could not be created (" + std::to_string(made) + ")");
+        throw HostError(path_ + ": the effect could not be created (" + std::to_string(made) + ")");
     return parameters;
 }
 
@@ -106,13 +106,13 @@ AAX_Ref<AAX_IEffectParameters> Module::createParameters() {
 
 AAX_Result HostController::GetSampleRate(AAX_CSampleRate* rate) const {
     if (rate == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-    *rate = mSampleRate;
+    *rate = sampleRate_;
     return AAX_SUCCESS;
 }
 
 AAX_Result HostController::GetInputStemFormat(AAX_EStemFormat* stem) const {
     if (stem == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-    *stem = mStem;
+    *stem = stem_;
     return AAX_SUCCESS;
 }
 
@@ -122,35 +122,35 @@ AAX_Result HostController::GetOutputStemFormat(AAX_EStemFormat* stem) const {
 
 AAX_Result HostController::GetSignalLatency(int32_t* samples) const {
     if (samples == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-    *samples = mLatency;
+    *samples = latency_;
     return AAX_SUCCESS;
 }
 
 AAX_Result HostController::SetSignalLatency(int32_t samples) {
     if (samples < 0) return AAX_ERROR_BAD_VALUE;
-    mLatency.store(samples);
-    mLatencyReports.fetch_add(1);
+    latency_.store(samples);
+    latencyReports_.fetch_add(1);
     return AAX_SUCCESS;
 }
 
 AAX_Result HostController::TouchParameter(AAX_CParamID identifier) {
     if (identifier == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-    mTouched.emplace_back(identifier);
+    touched_.emplace_back(identifier);
     return AAX_SUCCESS;
 }
 
 AAX_Result HostController::ReleaseParameter(AAX_CParamID identifier) {
     if (identifier == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-    const auto found = std::find(mTouched.begin(), mTouched.end(), identifier);
-    if (found != mTouched.end()) mTouched.erase(found);
+    const auto found = std::find(touched_.begin(), touched_.end(), identifier);
+    if (found != touched_.end()) touched_.erase(found);
     return AAX_SUCCESS;
 }
 
 AAX_Result HostController::PostSetValueRequest(AAX_CParamID identifier, double normalized) {
     if (identifier == nullptr) return AAX_ERROR_NULL_ARGUMENT;
-    mAutomation.fetch_add(1);
-    if (mInstance == nullptr) return AAX_SUCCESS;
-    return mInstance->UpdateParameterNormalizedValue(identifier, normalized,
+    automation_.fetch_add(1);
+    if (instance_ == nullptr) return AAX_SUCCESS;
+    return instance_->UpdateParameterNormalizedValue(identifier, normalized,
                                                      AAX_eUpdateSource_Parameter);
 }
 
@@ -209,16 +209,16 @@ void HostTransport::advance(int32_t frames, double sampleRate) {
 // -------------------------------------------------------------------------------------- Instance
 
 Instance::Instance(Module& module, AAX_EStemFormat stem, AAX_CSampleRate sampleRate)
-    : mModule(module), mStem(stem), mSampleRate(sampleRate), mController(sampleRate, stem) {
+    : module_(module), stem_(stem), sampleRate_(sampleRate), controller_(sampleRate, stem) {
     if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate))
         throw HostError("the sample rate must be positive");
-    mComponent = module.component(stem);
-    if (mComponent == nullptr)
+    component_ = module.component(stem);
+    if (component_ == nullptr)
         throw HostError("the effect has no " +
                         std::string(stem == AAX_eStemFormat_Mono ? "mono" : "stereo") +
                         " component");
     // Every declared field must sit where this host puts it.
-    for (const AAX_FieldRecord& f : mComponent->fields) {
+    for (const AAX_FieldRecord& f : component_->fields) {
         const bool known =
                 (f.kind == AAX_eFieldKind_AudioIn && f.index == kRenderField_AudioIn) ||
                 (f.kind == AAX_eFieldKind_AudioOut && f.index == kRenderField_AudioOut) ||
@@ -237,63 +237,63 @@ Instance::Instance(Module& module, AAX_EStemFormat stem, AAX_CSampleRate sampleR
             throw HostError("the effect declares a render field this host does not know (" +
                             std::to_string(f.index) + ")");
         if (f.kind == AAX_eFieldKind_Meters) {
-            mMeterValues.assign(f.meters.size(), 0.0f);
-            for (float& v : mMeterValues) mMeterPointers.push_back(&v);
+            meterValues_.assign(f.meters.size(), 0.0f);
+            for (float& v : meterValues_) meterPointers_.push_back(&v);
         }
     }
-    mParameters = module.createParameters();
-    mController.attach(mParameters.get());
-    const AAX_Result init = mParameters->Initialize(&mController);
+    parameters_ = module.createParameters();
+    controller_.attach(parameters_.get());
+    const AAX_Result init = parameters_->Initialize(&controller_);
     if (init != AAX_SUCCESS) {
-        mController.attach(nullptr);
-        mParameters.reset();
+        controller_.attach(nullptr);
+        parameters_.reset();
         throw HostError("the effect could not be initialised (" + std::to_string(init) + ")");
     }
-    mInitialized = true;
-    if (mComponent->field(kRenderField_PrivateData) &&
-        mParameters->ResetFieldData(kRenderField_PrivateData, &mPrivateData,
-                                    sizeof(mPrivateData)) != AAX_SUCCESS) {
+    initialized_ = true;
+    if (component_->field(kRenderField_PrivateData) &&
+        parameters_->ResetFieldData(kRenderField_PrivateData, &privateData_,
+                                    sizeof(privateData_)) != AAX_SUCCESS) {
         // Rendering with a cell the instance did not fill would hand its process procedure nothing.
-        mParameters->Uninitialize();
-        mController.attach(nullptr);
-        mParameters.reset();
+        parameters_->Uninitialize();
+        controller_.attach(nullptr);
+        parameters_.reset();
         throw HostError("the effect refused its private data");
     }
-    mModule.pumpMessages();
+    module_.pumpMessages();
 }
 
 Instance::~Instance() {
-    if (mInitialized) mParameters->Uninitialize();
-    mController.attach(nullptr);
-    mParameters.reset();
-    mModule.pumpMessages();
+    if (initialized_) parameters_->Uninitialize();
+    controller_.attach(nullptr);
+    parameters_.reset();
+    module_.pumpMessages();
 }
 
 int32_t Instance::parameterCount() const {
     int32_t count = 0;
-    mParameters->GetNumberOfParameters(&count);
+    parameters_->GetNumberOfParameters(&count);
     return count;
 }
 
 std::string Instance::parameterID(int32_t index) const {
     AAX_CString id;
-    if (mParameters->GetParameterIDFromIndex(index, &id) != AAX_SUCCESS) return {};
+    if (parameters_->GetParameterIDFromIndex(index, &id) != AAX_SUCCESS) return {};
     return id.StdString();
 }
 
 AAX_Result Instance::setParameter(int32_t index, double normalized) {
     const std::string id = parameterID(index);
     if (id.empty()) return AAX_ERROR_UNKNOWN_PARAMETER;
-    const AAX_Result result = mParameters->UpdateParameterNormalizedValue(
+    const AAX_Result result = parameters_->UpdateParameterNormalizedValue(
             id.c_str(), normalized, AAX_eUpdateSource_Parameter);
-    mModule.pumpMessages();
+    module_.pumpMessages();
     return result;
 }
 
 double Instance::parameter(int32_t index) const {
     const std::string id = parameterID(index);
     double value = 0.0;
-    if (!id.empty()) mParameters->GetParameterNormalizedValue(id.c_str(), &value);
+    if (!id.empty()) parameters_->GetParameterNormalizedValue(id.c_str(), &value);
     return value;
 }
 
@@ -309,29 +309,29 @@ AAX_CTypeID effectChunkID(const AAX_IEffectParameters& parameters) {
 }
 
 bool Instance::readChunk(AAX_CTypeID id, std::vector<unsigned char>& bytes) {
-    if (id == 0) id = effectChunkID(*mParameters.get());
+    if (id == 0) id = effectChunkID(*parameters_.get());
     uint32_t size = 0;
-    if (id == 0 || mParameters->GetChunkSize(id, &size) != AAX_SUCCESS) return false;
+    if (id == 0 || parameters_->GetChunkSize(id, &size) != AAX_SUCCESS) return false;
     bytes.assign(size, 0);
     AAX_SPlugInChunk chunk;
     chunk.fChunkID = id;
     chunk.fSize = size;
     chunk.fData = bytes.data();
     // A chunk longer than the size the instance announced did not fit: not read.
-    if (mParameters->GetChunk(id, &chunk) != AAX_SUCCESS || chunk.fSize > size) return false;
+    if (parameters_->GetChunk(id, &chunk) != AAX_SUCCESS || chunk.fSize > size) return false;
     bytes.resize(chunk.fSize);
     return true;
 }
 
 AAX_Result Instance::writeChunk(AAX_CTypeID id, const std::vector<unsigned char>& bytes) {
-    if (id == 0) id = effectChunkID(*mParameters.get());
+    if (id == 0) id = effectChunkID(*parameters_.get());
     if (id == 0) return AAX_ERROR_UNKNOWN_CHUNK_ID;
     std::vector<unsigned char> copy(bytes);
     AAX_SPlugInChunk chunk;
     chunk.fChunkID = id;
     chunk.fSize = static_cast<uint32_t>(copy.size());
     chunk.fData = copy.data();
-    return mParameters->SetChunk(id, &chunk);
+    return parameters_->SetChunk(id, &chunk);
 }
 
 std::vector<unsigned char> Instance::saveState() {
@@ -342,31 +342,31 @@ std::vector<unsigned char> Instance::saveState() {
 
 AAX_Result Instance::loadState(const std::vector<unsigned char>& bytes) {
     const AAX_Result result = writeChunk(0, bytes);
-    mModule.pumpMessages();
+    module_.pumpMessages();
     return result;
 }
 
 void Instance::settle(int64_t maxMilliseconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(maxMilliseconds);
-    for (int64_t wait = mModule.millisecondsUntilNextTimer(); wait >= 0;
-         wait = mModule.millisecondsUntilNextTimer()) {
+    for (int64_t wait = module_.millisecondsUntilNextTimer(); wait >= 0;
+         wait = module_.millisecondsUntilNextTimer()) {
         // The timer's clock counts whole milliseconds: wait at least one, then pump until a tick came.
         std::this_thread::sleep_until(std::min(
                 deadline, Clock::now() + std::chrono::milliseconds(std::max<int64_t>(wait, 1))));
-        if (mModule.pumpMessages() > 0 || Clock::now() >= deadline) return;
+        if (module_.pumpMessages() > 0 || Clock::now() >= deadline) return;
     }
 }
 
 void Instance::render(float* const* inputs, float* const* outputs, int32_t frames, float* sideChain,
                       std::vector<AAX_CMidiPacket>& packets) {
     if (frames <= 0) return;
-    mTransport.sampleLocation = mSamplePosition;
-    mTransport.ticks =
-            std::round(static_cast<double>(mSamplePosition) / static_cast<double>(mSampleRate) *
-                       mTransport.tempo / 60.0 * static_cast<double>(AAX_TICKS_PER_QUARTER));
+    transport_.sampleLocation = samplePosition_;
+    transport_.ticks =
+            std::round(static_cast<double>(samplePosition_) / static_cast<double>(sampleRate_) *
+                       transport_.tempo / 60.0 * static_cast<double>(AAX_TICKS_PER_QUARTER));
     process(inputs, outputs, frames, sideChain, packets);
-    mModule.pumpMessages();
+    module_.pumpMessages();
 }
 
 void Instance::process(float* const* inputs, float* const* outputs, int32_t frames,
@@ -383,13 +383,13 @@ void Instance::process(float* const* inputs, float* const* outputs, int32_t fram
     in[stemChannels] = sideChain;
     const int32_t sideChainSlot = sideChain ? stemChannels : 0;
     const int32_t length = frames;
-    const AAX_CSampleRate rate = mSampleRate;
+    const AAX_CSampleRate rate = sampleRate_;
     const AAX_CTimestamp clock = static_cast<AAX_CTimestamp>(
-            static_cast<double>(mSamplePosition) / static_cast<double>(mSampleRate) * 1e9);
-    mMIDIIn.setPackets(packets);
+            static_cast<double>(samplePosition_) / static_cast<double>(sampleRate_) * 1e9);
+    midiIn_.setPackets(packets);
 
     RenderContext context;
-    for (const AAX_FieldRecord& f : mComponent->fields) {
+    for (const AAX_FieldRecord& f : component_->fields) {
         switch (f.kind) {
             case AAX_eFieldKind_AudioIn: context.mInputs = in; break;
             case AAX_eFieldKind_AudioOut: context.mOutputs = out; break;
@@ -398,20 +398,20 @@ void Instance::process(float* const* inputs, float* const* outputs, int32_t fram
             case AAX_eFieldKind_Clock: context.mClock = &clock; break;
             case AAX_eFieldKind_MIDINode:
                 if (f.nodeType == AAX_eMIDINodeType_Transport)
-                    context.mTransport = &mTransportNode;
+                    context.mTransport = &transportNode_;
                 else
-                    context.mMIDIIn = &mMIDIIn;
+                    context.mMIDIIn = &midiIn_;
                 break;
-            case AAX_eFieldKind_PrivateData: context.mPrivateData = &mPrivateData; break;
+            case AAX_eFieldKind_PrivateData: context.mPrivateData = &privateData_; break;
             case AAX_eFieldKind_Meters:
-                context.mMeters = mMeterPointers.empty() ? nullptr : mMeterPointers.data();
+                context.mMeters = meterPointers_.empty() ? nullptr : meterPointers_.data();
                 break;
             case AAX_eFieldKind_SideChainIn: context.mSideChainChannel = &sideChainSlot; break;
         }
     }
     RenderContext* instances[1] = {&context};
-    mComponent->processProc(instances, instances + 1);
-    mSamplePosition += frames;
+    component_->processProc(instances, instances + 1);
+    samplePosition_ += frames;
 }
 
 // --------------------------------------------------------------------------------------- helpers

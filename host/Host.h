@@ -37,8 +37,8 @@ public:
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-    const std::string& path() const { return mPath; }
-    const AAX_CollectionRecord& description() const { return mDefinition->Description(); }
+    const std::string& path() const { return path_; }
+    const AAX_CollectionRecord& description() const { return definition_->Description(); }
     // The module's first effect (the one the host drives).
     const AAX_EffectRecord& effect() const { return description().effects.front(); }
     // The component whose input and output stem is stem; null when the effect has none.
@@ -49,7 +49,7 @@ public:
     // Milliseconds until the module's next timer is due; -1 when none runs (or it has no loop).
     int64_t millisecondsUntilNextTimer();
     // Whether the module gave a message loop (a module without timers need not).
-    bool hasMessageLoop() const { return static_cast<bool>(mLoop); }
+    bool hasMessageLoop() const { return static_cast<bool>(loop_); }
 
     // Lets go of the description and the message loop, then answers the module's ACFCanUnloadNow
     // (AAX_SUCCESS: nothing of it is alive any more). Every Instance must be gone; the module
@@ -64,16 +64,16 @@ private:
     template <typename T>
     T entry(const char* name);
 
-    std::string mPath;
-    void* mHandle = nullptr;
-    ACFStartupProc mStartup = nullptr;
-    ACFShutdownProc mShutdown = nullptr;
-    ACFRegisterPluginProc mRegisterPlugin = nullptr;
-    ACFGetClassFactoryProc mClassFactory = nullptr;
-    ACFCanUnloadNowProc mCanUnload = nullptr;
-    bool mStarted = false;
-    AAX_Ref<AAX_IPluginDefinition> mDefinition;
-    AAX_Ref<AAX_IMessageLoop> mLoop;
+    std::string path_;
+    void* handle_ = nullptr;
+    ACFStartupProc startup_ = nullptr;
+    ACFShutdownProc shutdown_ = nullptr;
+    ACFRegisterPluginProc registerPlugin_ = nullptr;
+    ACFGetClassFactoryProc classFactory_ = nullptr;
+    ACFCanUnloadNowProc canUnload_ = nullptr;
+    bool started_ = false;
+    AAX_Ref<AAX_IPluginDefinition> definition_;
+    AAX_Ref<AAX_IMessageLoop> loop_;
 };
 
 // The controller the host gives one instance. Its counters may be read on any thread while the
@@ -81,7 +81,7 @@ private:
 class HostController final : public AAX_IController {
 public:
     HostController(AAX_CSampleRate sampleRate, AAX_EStemFormat stem)
-        : mSampleRate(sampleRate), mStem(stem) {}
+        : sampleRate_(sampleRate), stem_(stem) {}
 
     AAX_Result GetSampleRate(AAX_CSampleRate* rate) const override;
     AAX_Result GetInputStemFormat(AAX_EStemFormat* stem) const override;
@@ -94,22 +94,22 @@ public:
     AAX_Result PostSetValueRequest(AAX_CParamID identifier, double normalized) override;
     AAX_Result PostPacket(AAX_CFieldIndex field, const void* data, uint32_t size) override;
 
-    void attach(AAX_IEffectParameters* instance) { mInstance = instance; }
-    int32_t latency() const { return mLatency.load(); }
-    int32_t latencyReports() const { return mLatencyReports.load(); }
+    void attach(AAX_IEffectParameters* instance) { instance_ = instance; }
+    int32_t latency() const { return latency_.load(); }
+    int32_t latencyReports() const { return latencyReports_.load(); }
     // Automation requests the instance made (echoed), and its open edit gestures (the editor's,
     // on the thread that runs it).
-    int64_t automationCount() const { return mAutomation.load(); }
-    int32_t touchedCount() const { return static_cast<int32_t>(mTouched.size()); }
+    int64_t automationCount() const { return automation_.load(); }
+    int32_t touchedCount() const { return static_cast<int32_t>(touched_.size()); }
 
 private:
-    AAX_CSampleRate mSampleRate;
-    AAX_EStemFormat mStem;
-    std::atomic<int32_t> mLatency{0};
-    std::atomic<int32_t> mLatencyReports{0};
-    std::atomic<int64_t> mAutomation{0};
-    std::vector<std::string> mTouched;
-    AAX_IEffectParameters* mInstance = nullptr;
+    AAX_CSampleRate sampleRate_;
+    AAX_EStemFormat stem_;
+    std::atomic<int32_t> latency_{0};
+    std::atomic<int32_t> latencyReports_{0};
+    std::atomic<int64_t> automation_{0};
+    std::vector<std::string> touched_;
+    AAX_IEffectParameters* instance_ = nullptr;
 };
 
 // The host's transport for one render: tempo, meter, playing, and the position of the block.
@@ -140,17 +140,17 @@ public:
 // The local MIDI input node (packets of the block) or the transport node of a render context.
 class HostMIDINode final : public AAX_IMIDINode {
 public:
-    explicit HostMIDINode(AAX_ITransport* transport = nullptr) : mTransport(transport) {}
-    AAX_CMidiStream* GetNodeBuffer() override { return mTransport ? nullptr : &mStream; }
-    AAX_ITransport* GetTransport() override { return mTransport; }
+    explicit HostMIDINode(AAX_ITransport* transport = nullptr) : transport_(transport) {}
+    AAX_CMidiStream* GetNodeBuffer() override { return transport_ ? nullptr : &stream_; }
+    AAX_ITransport* GetTransport() override { return transport_; }
     void setPackets(std::vector<AAX_CMidiPacket>& packets) {
-        mStream.mBufferSize = static_cast<uint32_t>(packets.size());
-        mStream.mBuffer = packets.empty() ? nullptr : packets.data();
+        stream_.mBufferSize = static_cast<uint32_t>(packets.size());
+        stream_.mBuffer = packets.empty() ? nullptr : packets.data();
     }
 
 private:
-    AAX_ITransport* mTransport;
-    AAX_CMidiStream mStream;
+    AAX_ITransport* transport_;
+    AAX_CMidiStream stream_;
 };
 
 // One instance of the effect in one component (mono or stereo), initialised and ready to render.
@@ -164,11 +164,11 @@ public:
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
-    AAX_IEffectParameters& parameters() { return *mParameters.get(); }
-    HostController& controller() { return mController; }
-    int32_t channels() const { return AAX_StemChannelCount(mStem); }
-    AAX_CSampleRate sampleRate() const { return mSampleRate; }
-    HostTransport& transport() { return mTransport; }
+    AAX_IEffectParameters& parameters() { return *parameters_.get(); }
+    HostController& controller() { return controller_; }
+    int32_t channels() const { return AAX_StemChannelCount(stem_); }
+    AAX_CSampleRate sampleRate() const { return sampleRate_; }
+    HostTransport& transport() { return transport_; }
 
     int32_t parameterCount() const;
     // The identifier of parameter index; empty when none.
@@ -204,23 +204,23 @@ public:
     void settle(int64_t maxMilliseconds = 100);
 
     // The private-data cell as the instance filled it.
-    void* privateData() const { return mPrivateData; }
+    void* privateData() const { return privateData_; }
 
 private:
-    Module& mModule;
-    AAX_EStemFormat mStem;
-    AAX_CSampleRate mSampleRate;
-    const AAX_ComponentRecord* mComponent = nullptr;
-    HostController mController;
-    AAX_Ref<AAX_IEffectParameters> mParameters;
-    bool mInitialized = false;
-    void* mPrivateData = nullptr;
-    HostTransport mTransport;
-    HostMIDINode mMIDIIn;
-    HostMIDINode mTransportNode{&mTransport};
-    std::vector<float> mMeterValues;
-    std::vector<float*> mMeterPointers;
-    int64_t mSamplePosition = 0;
+    Module& module_;
+    AAX_EStemFormat stem_;
+    AAX_CSampleRate sampleRate_;
+    const AAX_ComponentRecord* component_ = nullptr;
+    HostController controller_;
+    AAX_Ref<AAX_IEffectParameters> parameters_;
+    bool initialized_ = false;
+    void* privateData_ = nullptr;
+    HostTransport transport_;
+    HostMIDINode midiIn_;
+    HostMIDINode transportNode_{&transport_};
+    std::vector<float> meterValues_;
+    std::vector<float*> meterPointers_;
+    int64_t samplePosition_ = 0;
 };
 
 // The effect's state chunk ID: the unique ID of the effect, the chunk that is not the controls

@@ -9,8 +9,8 @@ CDIB::CDIB(int32_t resourceId) : CBitmap(resourceId) {
     const uint8_t* decoded = getPixels();
     if (decoded == nullptr) return;
     stride = getStride();
-    copy.assign(decoded, decoded + static_cast<size_t>(stride) * getHeight());
-    pixels = copy.data();
+    copy_.assign(decoded, decoded + static_cast<size_t>(stride) * getHeight());
+    pixels = copy_.data();
 }
 
 CDIB::CDIB(int32_t width, int32_t height) : CBitmap(width, height) {

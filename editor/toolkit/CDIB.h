@@ -34,7 +34,7 @@ public:
     bool ownsSection = false;   // the buffer is the toolkit bitmap's memory (blank bitmaps)
 
 private:
-    std::vector<uint8_t> copy;  // a resource bitmap's own pixels
+    std::vector<uint8_t> copy_;  // a resource bitmap's own pixels
 };
 
 // The buffer of a bitmap, or an empty buffer for null.

@@ -150,17 +150,17 @@ VGEditor::VGEditor(AudioEffect* owner) : AEffGUIEditor(owner) {
 }
 
 VGEditor::~VGEditor() {
-    if (frame != nullptr) VGEditor::close();
+    if (frame_ != nullptr) VGEditor::close();
     clearControls();
     if (editorInstanceCount.fetch_sub(1) == 1) releaseBitmapCache();
 }
 
 bool VGEditor::openFromResource(void* parent, const char* resourceName) {
-    if (frame != nullptr) VGEditor::close();
+    if (frame_ != nullptr) VGEditor::close();
     systemWindow = parent;
     setKnobMode(kLinearMode);
-    frame = new CGFrame(CRect(0, 0, rect.right, rect.bottom), parent, &frameEditor);
-    frame->callback = this;
+    frame_ = new CGFrame(CRect(0, 0, rect.right, rect.bottom), parent, &frameEditor_);
+    frame_->callback = this;
     loadUI(resourceName);
     return true;
 }
@@ -168,9 +168,9 @@ bool VGEditor::openFromResource(void* parent, const char* resourceName) {
 void VGEditor::loadUI(const char*) { rebuildControlList(); }
 
 void VGEditor::close() {
-    if (frame != nullptr) {
-        CGFrame* old = frame;
-        frame = nullptr;
+    if (frame_ != nullptr) {
+        CGFrame* old = frame_;
+        frame_ = nullptr;
         old->forget();
     }
     clearControls();
@@ -178,61 +178,61 @@ void VGEditor::close() {
 }
 
 void VGEditor::idle() {
-    if (inIdle || frame == nullptr) return;
-    inIdle = true;
-    frame->idle();
-    inIdle = false;
+    if (inIdle_ || frame_ == nullptr) return;
+    inIdle_ = true;
+    frame_->idle();
+    inIdle_ = false;
 }
 
 bool VGEditor::onKeyDown(VstKeyCode& keyCode) {
-    if (keyCode.virt == kVKeyTab || frame == nullptr) return false;
-    return frame->onKeyDown(keyCode) > 0;
+    if (keyCode.virt == kVKeyTab || frame_ == nullptr) return false;
+    return frame_->onKeyDown(keyCode) > 0;
 }
 
 bool VGEditor::onKeyUp(VstKeyCode& keyCode) {
-    if (keyCode.virt == kVKeyTab || frame == nullptr) return false;
-    return frame->onKeyUp(keyCode) > 0;
+    if (keyCode.virt == kVKeyTab || frame_ == nullptr) return false;
+    return frame_->onKeyUp(keyCode) > 0;
 }
 
 bool VGEditor::setKnobMode(VstInt32 mode) {
-    knobMode = mode;
+    knobMode_ = mode;
     return true;
 }
 
 void VGEditor::setParameter(VstInt32 index, float value) {
-    if (frame == nullptr) return;
+    if (frame_ == nullptr) return;
     for (int32_t i = findNextControl(index, -1); i >= 0; i = findNextControl(index, i)) {
-        controls[i]->setValue(value);
-        controls[i]->setDirty(true);
+        controls_[i]->setValue(value);
+        controls_[i]->setDirty(true);
     }
 }
 
 void VGEditor::setHighlight(int32_t tag, bool on, int16_t colourIndex) {
     const CColor colour = highlightColourOf(colourIndex);
     if (on)
-        highlights[tag] = colourIndex;
+        highlights_[tag] = colourIndex;
     else
-        highlights.erase(tag);
+        highlights_.erase(tag);
     for (int32_t i = findNextControl(tag, -1); i >= 0; i = findNextControl(tag, i)) {
-        auto* highlightable = dynamic_cast<CHighlightControl*>(controls[i]);
+        auto* highlightable = dynamic_cast<CHighlightControl*>(controls_[i]);
         if (highlightable == nullptr) continue;
         highlightable->setHighlight(on, colour);
-        controls[i]->setDirty(true);
+        controls_[i]->setDirty(true);
     }
 }
 
 void VGEditor::setInnerHighlight(int32_t tag, bool on, int32_t which) {
     const CColor colour = which % 2 == 0 ? kCyanCColor : kMagentaCColor;
     for (int32_t i = findNextControl(tag, -1); i >= 0; i = findNextControl(tag, i)) {
-        auto* highlightable = dynamic_cast<CHighlightControl*>(controls[i]);
+        auto* highlightable = dynamic_cast<CHighlightControl*>(controls_[i]);
         if (highlightable == nullptr) continue;
         highlightable->setInnerHighlight(on, colour);
-        controls[i]->setDirty(true);
+        controls_[i]->setDirty(true);
     }
 }
 
 void VGEditor::reapplyHighlights() {
-    const auto remembered = highlights;
+    const auto remembered = highlights_;
     for (const auto& [tag, index] : remembered)
         setHighlight(tag, true, static_cast<int16_t>(index));
 }
@@ -275,7 +275,7 @@ void VGEditor::setParameterFromText(int32_t index, const char* text, bool) {
 
 void VGEditor::rebuildControlList() {
     clearControls();
-    registerControls(frame);
+    registerControls(frame_);
     reapplyHighlights();
 }
 
@@ -292,14 +292,14 @@ void VGEditor::registerControls(iCGinterface* container) {
         CView* view = node->pView;
         if (view == nullptr) continue;
         if (auto* control = dynamic_cast<CControl*>(view)) {
-            controls.push_back(control);
-            controlTags.push_back(control->getTag());
+            controls_.push_back(control);
+            controlTags_.push_back(control->getTag());
         }
         if (auto* driven = dynamic_cast<iControl*>(view)) {
             auto* wrapper = new iControlWrapper(driven);
-            wrappers.push_back(wrapper);
-            controls.push_back(wrapper);
-            controlTags.push_back(driven->getTag());
+            wrappers_.push_back(wrapper);
+            controls_.push_back(wrapper);
+            controlTags_.push_back(driven->getTag());
         }
         if (auto* inner = dynamic_cast<iCGinterface*>(view))
             pending.push_back(inner->getChildList());
@@ -307,35 +307,35 @@ void VGEditor::registerControls(iCGinterface* container) {
 }
 
 void VGEditor::clearControls() {
-    for (iControlWrapper* wrapper : wrappers) wrapper->forget();
-    wrappers.clear();
-    controls.clear();
-    controlTags.clear();
+    for (iControlWrapper* wrapper : wrappers_) wrapper->forget();
+    wrappers_.clear();
+    controls_.clear();
+    controlTags_.clear();
 }
 
 CControl* VGEditor::getControl(int32_t index) {
-    if (frame == nullptr) return nullptr;
-    if (index >= 0 && index < getControlCount()) return controls[index];
-    return dynamic_cast<CControl*>(frame->getView(index));
+    if (frame_ == nullptr) return nullptr;
+    if (index >= 0 && index < getControlCount()) return controls_[index];
+    return dynamic_cast<CControl*>(frame_->getView(index));
 }
 
 int32_t VGEditor::getControlTag(int32_t index) {
-    return index >= 0 && index < getControlCount() ? controlTags[index] : -1;
+    return index >= 0 && index < getControlCount() ? controlTags_[index] : -1;
 }
 
 int32_t VGEditor::findNextControl(int32_t tag, int32_t after) {
     const int32_t count = getControlCount();
     for (int32_t i = after < -1 ? 0 : after + 1; i < count; ++i)
-        if (controlTags[i] == tag) return i;
+        if (controlTags_[i] == tag) return i;
     return -1;
 }
 
 float VGEditor::getValueOfTag(int32_t tag) {
     const int32_t i = findNextControl(tag, -1);
-    return i >= 0 ? controls[i]->getValue() : -1.0f;
+    return i >= 0 ? controls_[i]->getValue() : -1.0f;
 }
 
-int32_t VGEditor::getControlCount() { return static_cast<int32_t>(controls.size()); }
+int32_t VGEditor::getControlCount() { return static_cast<int32_t>(controls_.size()); }
 
 const char* VGEditor::findAttribute(const char* const* attributes, const char* name) {
     return name != nullptr ? xmlFindAttribute(attributes, name) : nullptr;
@@ -393,8 +393,8 @@ void VGEditor::valueChanged(CControl* control) {
 }
 
 void VGEditor::getTagAt(int32_t x, int32_t y, int32_t* tag) {
-    if (frame == nullptr || tag == nullptr) return;
-    if (auto* control = dynamic_cast<CControl*>(frame->getViewAt(CPoint(x, y), true)))
+    if (frame_ == nullptr || tag == nullptr) return;
+    if (auto* control = dynamic_cast<CControl*>(frame_->getViewAt(CPoint(x, y), true)))
         *tag = control->getTag();
 }
 

@@ -231,8 +231,8 @@ public:
     void getTagAt(int32_t x, int32_t y, int32_t* tag) override;
     int32_t onFrameEvent(int32_t kind, int32_t tag) override;
 
-    CGFrame* getFrame() const { return frame; }
-    const std::map<int32_t, int32_t>& getHighlights() const { return highlights; }
+    CGFrame* getFrame() const { return frame_; }
+    const std::map<int32_t, int32_t>& getHighlights() const { return highlights_; }
 
     // The host side's callback; set and cleared by the host adapter only.
     iVSTFrameCallbackInterface* frameCallback = nullptr;
@@ -242,22 +242,22 @@ protected:
     // editor's knob mode.
     class FrameEditor : public VSTGUIEditorInterface {
     public:
-        explicit FrameEditor(VGEditor& owner) : owner(owner) {}
-        void beginEdit(int32_t index) override { owner.AEffGUIEditor::beginEdit(index); }
-        void endEdit(int32_t index) override { owner.AEffGUIEditor::endEdit(index); }
-        int32_t getKnobMode() const override { return owner.knobMode; }
+        explicit FrameEditor(VGEditor& owner) : owner_(owner) {}
+        void beginEdit(int32_t index) override { owner_.AEffGUIEditor::beginEdit(index); }
+        void endEdit(int32_t index) override { owner_.AEffGUIEditor::endEdit(index); }
+        int32_t getKnobMode() const override { return owner_.knobMode_; }
 
     private:
-        VGEditor& owner;
+        VGEditor& owner_;
     };
 
-    CGFrame* frame = nullptr;  // while open
-    FrameEditor frameEditor{*this};
-    int32_t knobMode = kCircularMode;
-    bool inIdle = false;
+    CGFrame* frame_ = nullptr;  // while open
+    FrameEditor frameEditor_{*this};
+    int32_t knobMode_ = kCircularMode;
+    bool inIdle_ = false;
 
-    std::map<int32_t, int32_t> highlights;  // tag to host colour index
-    std::vector<CControl*> controls;        // borrowed, registration order
-    std::vector<int32_t> controlTags;
-    std::vector<iControlWrapper*> wrappers;  // owned
+    std::map<int32_t, int32_t> highlights_;  // tag to host colour index
+    std::vector<CControl*> controls_;        // borrowed, registration order
+    std::vector<int32_t> controlTags_;
+    std::vector<iControlWrapper*> wrappers_;  // owned
 };

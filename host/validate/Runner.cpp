@@ -12,16 +12,16 @@
 namespace validate {
 
 void Reporter::check(const std::string& name, bool passed, const std::string& detail) {
-    if (!passed) ++mFailures;
+    if (!passed) ++failures_;
     std::string line = passed ? "PASS " : "FAIL ";
-    line += mGroup + ": " + name;
+    line += group_ + ": " + name;
     if (!detail.empty()) line += (passed ? " (" + detail + ")" : ": " + detail);
     line += '\n';
     // One write per line: lines of a child that dies stay whole.
     const char* p = line.data();
     std::size_t left = line.size();
     while (left > 0) {
-        const ssize_t n = ::write(mFd, p, left);
+        const ssize_t n = ::write(fd_, p, left);
         if (n <= 0) break;
         p += n;
         left -= static_cast<std::size_t>(n);

@@ -13,16 +13,16 @@ namespace validate {
 // The results of checks, as the child reports them.
 class Reporter {
 public:
-    explicit Reporter(int fd) : mFd(fd) {}
+    explicit Reporter(int fd) : fd_(fd) {}
     // One line: "PASS group: name" or "FAIL group: name: detail".
     void check(const std::string& name, bool passed, const std::string& detail = {});
-    void setGroup(std::string group) { mGroup = std::move(group); }
-    int failures() const { return mFailures; }
+    void setGroup(std::string group) { group_ = std::move(group); }
+    int failures() const { return failures_; }
 
 private:
-    int mFd;
-    std::string mGroup;
-    int mFailures = 0;
+    int fd_;
+    std::string group_;
+    int failures_ = 0;
 };
 
 struct Tally {

@@ -18,76 +18,76 @@ protected:
     void SetUp() override {
         // Kept mapped after dlclose: the module's process-wide services (timer table, resource
         // tables, preference store) live until the process ends, and stay reachable that way.
-        handle = ::dlopen(QUAVORINE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        ASSERT_NE(handle, nullptr) << ::dlerror();
-        startup = entry<ACFStartupProc>("ACFStartup");
-        shutdown = entry<ACFShutdownProc>("ACFShutdown");
-        registerPlugin = entry<ACFRegisterPluginProc>("ACFRegisterPlugin");
-        registerComponent = entry<ACFRegisterComponentProc>("ACFRegisterComponent");
-        classFactory = entry<ACFGetClassFactoryProc>("ACFGetClassFactory");
-        canUnload = entry<ACFCanUnloadNowProc>("ACFCanUnloadNow");
-        ASSERT_EQ(startup(nullptr), AAX_SUCCESS);
+        handle_ = ::dlopen(QUAVORINE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        ASSERT_NE(handle_, nullptr) << ::dlerror();
+        startup_ = entry<ACFStartupProc>("ACFStartup");
+        shutdown_ = entry<ACFShutdownProc>("ACFShutdown");
+        registerPlugin_ = entry<ACFRegisterPluginProc>("ACFRegisterPlugin");
+        registerComponent_ = entry<ACFRegisterComponentProc>("ACFRegisterComponent");
+        classFactory_ = entry<ACFGetClassFactoryProc>("ACFGetClassFactory");
+        canUnload_ = entry<ACFCanUnloadNowProc>("ACFCanUnloadNow");
+        ASSERT_EQ(startup_(nullptr), AAX_SUCCESS);
     }
     void TearDown() override {
-        if (!handle) return;
-        EXPECT_EQ(canUnload(nullptr), AAX_SUCCESS);
-        EXPECT_EQ(shutdown(nullptr), AAX_SUCCESS);
-        ::dlclose(handle);
+        if (!handle_) return;
+        EXPECT_EQ(canUnload_(nullptr), AAX_SUCCESS);
+        EXPECT_EQ(shutdown_(nullptr), AAX_SUCCESS);
+        ::dlclose(handle_);
     }
     template <typename T>
     T entry(const char* name) {
-        void* symbol = ::dlsym(handle, name);
+        void* symbol = ::dlsym(handle_, name);
         EXPECT_NE(symbol, nullptr) << name;
         return reinterpret_cast<T>(symbol);
     }
 
-    void* handle = nullptr;
-    ACFStartupProc startup = nullptr;
-    ACFShutdownProc shutdown = nullptr;
-    ACFRegisterPluginProc registerPlugin = nullptr;
-    ACFRegisterComponentProc registerComponent = nullptr;
-    ACFGetClassFactoryProc classFactory = nullptr;
-    ACFCanUnloadNowProc canUnload = nullptr;
+    void* handle_ = nullptr;
+    ACFStartupProc startup_ = nullptr;
+    ACFShutdownProc shutdown_ = nullptr;
+    ACFRegisterPluginProc registerPlugin_ = nullptr;
+    ACFRegisterComponentProc registerComponent_ = nullptr;
+    ACFGetClassFactoryProc classFactory_ = nullptr;
+    ACFCanUnloadNowProc canUnload_ = nullptr;
 };
 
 TEST_F(LoadedModule, ExportsOnlyTheEntryPoints) {
-    for (const char* name : kACFEntryPointNames) EXPECT_NE(::dlsym(handle, name), nullptr) << name;
+    for (const char* name : kACFEntryPointNames) EXPECT_NE(::dlsym(handle_, name), nullptr) << name;
     for (const char* hidden :
          {"GetEffectDescriptions", "_Z21GetEffectDescriptionsP15AAX_ICollection",
           "_Z20createEffectInstancePFlP7AEffectiilPvfE", "_ZN3win12pumpMessagesEv",
           "_Z19AAXWrap_RenderAudioPKP13RenderContextPKv"})
-        EXPECT_EQ(::dlsym(handle, hidden), nullptr) << hidden;
+        EXPECT_EQ(::dlsym(handle_, hidden), nullptr) << hidden;
 }
 
 TEST_F(LoadedModule, DescribesTwoComponents) {
     AAX_Ref<AAX_IPluginDefinition> definition;
-    ASSERT_EQ(registerPlugin(nullptr, definition.put()), AAX_SUCCESS);
+    ASSERT_EQ(registerPlugin_(nullptr, definition.put()), AAX_SUCCESS);
     const AAX_CollectionRecord& description = definition->Description();
     ASSERT_EQ(description.effects.size(), 1u);
     EXPECT_EQ(description.effects[0].names.at(0), "Quavorine");
     EXPECT_EQ(description.manufacturerName, "Brindlex");
     for (uint32_t i = 0; i < 2; ++i) {
         AAX_Ref<AAX_IComponentDefinition> component;
-        ASSERT_EQ(registerComponent(nullptr, i, component.put()), AAX_SUCCESS);
+        ASSERT_EQ(registerComponent_(nullptr, i, component.put()), AAX_SUCCESS);
         EXPECT_NE(component->Component().processProc, nullptr);
     }
     AAX_Ref<AAX_IComponentDefinition> none;
-    EXPECT_EQ(registerComponent(nullptr, 2, none.put()), AAX_ERROR_BAD_INDEX);
-    EXPECT_EQ(canUnload(nullptr), ACF_OBJECTS_ALIVE);
+    EXPECT_EQ(registerComponent_(nullptr, 2, none.put()), AAX_ERROR_BAD_INDEX);
+    EXPECT_EQ(canUnload_(nullptr), ACF_OBJECTS_ALIVE);
 }
 
 TEST_F(LoadedModule, CreatesAndDrivesAnInstance) {
     std::string effectID;
     {
         AAX_Ref<AAX_IPluginDefinition> definition;
-        ASSERT_EQ(registerPlugin(nullptr, definition.put()), AAX_SUCCESS);
+        ASSERT_EQ(registerPlugin_(nullptr, definition.put()), AAX_SUCCESS);
         effectID = definition->Description().effects.at(0).identifier;
     }
     const AAX_SClassID parametersClass{effectID.c_str(), AAX_eProcPtrID_Create_EffectParameters};
     const AAX_SClassID loopClass{nullptr, AAX_eProcPtrID_MessageLoop};
     AAX_Ref<AAX_IClassFactory> factory, loopFactory;
-    ASSERT_EQ(classFactory(nullptr, &parametersClass, factory.put()), AAX_SUCCESS);
-    ASSERT_EQ(classFactory(nullptr, &loopClass, loopFactory.put()), AAX_SUCCESS);
+    ASSERT_EQ(classFactory_(nullptr, &parametersClass, factory.put()), AAX_SUCCESS);
+    ASSERT_EQ(classFactory_(nullptr, &loopClass, loopFactory.put()), AAX_SUCCESS);
     AAX_Ref<AAX_IMessageLoop> loop;
     ASSERT_EQ(loopFactory->CreateInstance(AAX_IMessageLoop::kIID, loop.putVoid()), AAX_SUCCESS);
     EXPECT_EQ(loop->MillisecondsUntilNextTimer(), -1);

@@ -71,34 +71,34 @@ public:
 class AAXWrapRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        context.mInputs = inputs;
-        context.mOutputs = outputs;
-        context.mBufferLength = &frames;
-        context.mSampleRate = &rate;
-        context.mClock = &clock;
-        context.mSideChainChannel = &sideChain;
+        context_.mInputs = inputs_;
+        context_.mOutputs = outputs_;
+        context_.mBufferLength = &frames_;
+        context_.mSampleRate = &rate_;
+        context_.mClock = &clock_;
+        context_.mSideChainChannel = &sideChain_;
     }
     void render(int32_t stemChannels = 2, bool events = true) {
-        AAXWrap_RenderInstance(context, info, effect, events, stemChannels);
+        AAXWrap_RenderInstance(context_, info_, effect_, events, stemChannels);
     }
 
-    float channels[4][8] = {};
-    float* inputs[3] = {channels[0], channels[1], channels[2]};
-    float* outputs[2] = {channels[2], channels[3]};
-    int32_t frames = 8;
-    AAX_CSampleRate rate = 44100.0f;
-    AAX_CTimestamp clock = 123456;
-    int32_t sideChain = 0;
-    RenderContext context;
-    VstTimeInfo info{};
-    RecordingEffect effect;
+    float channels_[4][8] = {};
+    float* inputs_[3] = {channels_[0], channels_[1], channels_[2]};
+    float* outputs_[2] = {channels_[2], channels_[3]};
+    int32_t frames_ = 8;
+    AAX_CSampleRate rate_ = 44100.0f;
+    AAX_CTimestamp clock_ = 123456;
+    int32_t sideChain_ = 0;
+    RenderContext context_;
+    VstTimeInfo info_{};
+    RecordingEffect effect_;
 };
 
 TEST_F(AAXWrapRenderTest, TransportFlagsAndPositions) {
     FakeTransport transport;
     Node node;
     node.transport = &transport;
-    context.mTransport = &node;
+    context_.mTransport = &node;
     const struct {
         bool playing, looping;
         VstInt32 flags;
@@ -111,27 +111,27 @@ TEST_F(AAXWrapRenderTest, TransportFlagsAndPositions) {
         transport.looping = c.looping;
         transport.ticks = 2 * 960000;
         render();
-        EXPECT_EQ(info.flags, c.flags);
+        EXPECT_EQ(info_.flags, c.flags);
     }
-    EXPECT_DOUBLE_EQ(info.ppqPos, 2.0);
-    EXPECT_DOUBLE_EQ(info.tempo, 128.0);
-    EXPECT_EQ(info.timeSigNumerator, 7);
-    EXPECT_EQ(info.timeSigDenominator, 8);
-    EXPECT_DOUBLE_EQ(info.cycleStartPos, 1.0);
-    EXPECT_DOUBLE_EQ(info.cycleEndPos, 4.0);
-    EXPECT_DOUBLE_EQ(info.samplePos, 44100.0);
-    EXPECT_DOUBLE_EQ(info.sampleRate, 44100.0);
-    EXPECT_DOUBLE_EQ(info.nanoSeconds, 123456.0);
-    EXPECT_DOUBLE_EQ(info.barStartPos, 0.0);
+    EXPECT_DOUBLE_EQ(info_.ppqPos, 2.0);
+    EXPECT_DOUBLE_EQ(info_.tempo, 128.0);
+    EXPECT_EQ(info_.timeSigNumerator, 7);
+    EXPECT_EQ(info_.timeSigDenominator, 8);
+    EXPECT_DOUBLE_EQ(info_.cycleStartPos, 1.0);
+    EXPECT_DOUBLE_EQ(info_.cycleEndPos, 4.0);
+    EXPECT_DOUBLE_EQ(info_.samplePos, 44100.0);
+    EXPECT_DOUBLE_EQ(info_.sampleRate, 44100.0);
+    EXPECT_DOUBLE_EQ(info_.nanoSeconds, 123456.0);
+    EXPECT_DOUBLE_EQ(info_.barStartPos, 0.0);
 
     // Without a transport the transport fields keep what they held.
     node.transport = nullptr;
-    rate = 48000.0f;
+    rate_ = 48000.0f;
     transport.tempo = 60.0;
     render();
-    EXPECT_DOUBLE_EQ(info.tempo, 128.0);
-    EXPECT_EQ(info.flags, 0x3706);
-    EXPECT_DOUBLE_EQ(info.sampleRate, 48000.0);
+    EXPECT_DOUBLE_EQ(info_.tempo, 128.0);
+    EXPECT_EQ(info_.flags, 0x3706);
+    EXPECT_DOUBLE_EQ(info_.sampleRate, 48000.0);
 }
 
 TEST_F(AAXWrapRenderTest, EachMidiPacketIsOneEventInOrder) {
@@ -141,27 +141,27 @@ TEST_F(AAXWrapRenderTest, EachMidiPacketIsOneEventInOrder) {
     packets[2] = {7, 2, {0xC0, 9, 9, 9}, 0, 0};
     Node node;
     node.stream = {3, packets};
-    context.mMIDIIn = &node;
+    context_.mMIDIIn = &node;
     render();
-    ASSERT_EQ(effect.midi.size(), 3u);
-    EXPECT_EQ(effect.eventCounts, (std::vector<VstInt32>{1, 1, 1}));
-    const VstMidiEvent& a = effect.midi[0];
+    ASSERT_EQ(effect_.midi.size(), 3u);
+    EXPECT_EQ(effect_.eventCounts, (std::vector<VstInt32>{1, 1, 1}));
+    const VstMidiEvent& a = effect_.midi[0];
     EXPECT_EQ(a.type, 1);
     EXPECT_EQ(a.byteSize, 32);
     EXPECT_EQ(a.deltaFrames, 0);
     EXPECT_EQ(a.flags, 0);
     EXPECT_EQ(std::vector<int>(a.midiData, a.midiData + 4), (std::vector<int>{0x90, 60, 100, 0}));
-    const VstMidiEvent& b = effect.midi[1];
+    const VstMidiEvent& b = effect_.midi[1];
     EXPECT_EQ(b.deltaFrames, 5);
     EXPECT_EQ(b.flags, 1);
     EXPECT_EQ(std::vector<int>(b.midiData, b.midiData + 4), (std::vector<int>{0xE0, 1, 2, 3}));
-    EXPECT_EQ(effect.midi[2].deltaFrames, 7);
-    EXPECT_EQ(std::vector<int>(effect.midi[2].midiData, effect.midi[2].midiData + 4),
+    EXPECT_EQ(effect_.midi[2].deltaFrames, 7);
+    EXPECT_EQ(std::vector<int>(effect_.midi[2].midiData, effect_.midi[2].midiData + 4),
               (std::vector<int>{0xC0, 9, 0, 0}));
 
-    effect.midi.clear();
+    effect_.midi.clear();
     render(2, false);  // the effect did not ask for events
-    EXPECT_TRUE(effect.midi.empty());
+    EXPECT_TRUE(effect_.midi.empty());
 }
 
 TEST_F(AAXWrapRenderTest, ChannelArraysFollowTheStemAndSideChain) {
@@ -169,40 +169,40 @@ TEST_F(AAXWrapRenderTest, ChannelArraysFollowTheStemAndSideChain) {
         int32_t stem, sideChain;
         std::vector<float*> in, out;
     } cases[] = {
-            {2, 0, {inputs[0], inputs[1], nullptr, nullptr}, {outputs[0], outputs[1]}},
-            {2, 2, {inputs[0], inputs[1], inputs[2], inputs[2]}, {outputs[0], outputs[1]}},
+            {2, 0, {inputs_[0], inputs_[1], nullptr, nullptr}, {outputs_[0], outputs_[1]}},
+            {2, 2, {inputs_[0], inputs_[1], inputs_[2], inputs_[2]}, {outputs_[0], outputs_[1]}},
             {2,
              3,
-             {inputs[0], inputs[1], nullptr, nullptr},
-             {outputs[0], outputs[1]}},  // past the host's inputs
-            {2, -1, {inputs[0], inputs[1], nullptr, nullptr}, {outputs[0], outputs[1]}},
-            {1, 0, {inputs[0], nullptr, nullptr, nullptr}, {outputs[0], nullptr}},
+             {inputs_[0], inputs_[1], nullptr, nullptr},
+             {outputs_[0], outputs_[1]}},  // past the host's inputs
+            {2, -1, {inputs_[0], inputs_[1], nullptr, nullptr}, {outputs_[0], outputs_[1]}},
+            {1, 0, {inputs_[0], nullptr, nullptr, nullptr}, {outputs_[0], nullptr}},
             {1,
              1,
-             {inputs[0], inputs[1], nullptr, nullptr},
-             {outputs[0], nullptr}},  // mono: side-chain second
-            {1, 2, {inputs[0], nullptr, nullptr, nullptr}, {outputs[0], nullptr}},
+             {inputs_[0], inputs_[1], nullptr, nullptr},
+             {outputs_[0], nullptr}},  // mono: side-chain second
+            {1, 2, {inputs_[0], nullptr, nullptr, nullptr}, {outputs_[0], nullptr}},
     };
     for (const auto& c : cases) {
-        sideChain = c.sideChain;
+        sideChain_ = c.sideChain;
         render(c.stem);
-        EXPECT_EQ(effect.in, c.in) << c.stem << " " << c.sideChain;
-        EXPECT_EQ(effect.out, c.out) << c.stem << " " << c.sideChain;
-        EXPECT_EQ(effect.processedFrames, 8);
+        EXPECT_EQ(effect_.in, c.in) << c.stem << " " << c.sideChain;
+        EXPECT_EQ(effect_.out, c.out) << c.stem << " " << c.sideChain;
+        EXPECT_EQ(effect_.processedFrames, 8);
     }
-    context.mSideChainChannel = nullptr;
+    context_.mSideChainChannel = nullptr;
     render(2);
-    EXPECT_EQ(effect.in, (std::vector<float*>{inputs[0], inputs[1], nullptr, nullptr}));
+    EXPECT_EQ(effect_.in, (std::vector<float*>{inputs_[0], inputs_[1], nullptr, nullptr}));
 }
 
 TEST_F(AAXWrapRenderTest, NoAudioWithoutBuffersOrFrames) {
-    frames = 0;
+    frames_ = 0;
     render();
-    EXPECT_EQ(effect.processedFrames, -1);
-    frames = 8;
-    context.mOutputs = nullptr;
+    EXPECT_EQ(effect_.processedFrames, -1);
+    frames_ = 8;
+    context_.mOutputs = nullptr;
     render();
-    EXPECT_EQ(effect.processedFrames, -1);
+    EXPECT_EQ(effect_.processedFrames, -1);
 }
 
 TEST(AAXWrapRenderAudio, SkipsContextsWithoutAnInstance) {

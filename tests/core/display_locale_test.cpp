@@ -20,30 +20,30 @@ struct CommaPunct : std::numpunct<char> {
 class CommaLocale {
 public:
     CommaLocale()
-        : previousCpp(std::locale::global(std::locale(std::locale::classic(), new CommaPunct))) {
+        : previousCpp_(std::locale::global(std::locale(std::locale::classic(), new CommaPunct))) {
         const char* current = std::setlocale(LC_ALL, nullptr);
-        previousC = current ? current : "C";
+        previousC_ = current ? current : "C";
         for (const char* name :
              {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "nl_NL.UTF-8", "ru_RU.UTF-8"})
             if (std::setlocale(LC_ALL, name)) {
                 char probe[16];
                 std::snprintf(probe, sizeof probe, "%.1f", 0.5);
                 if (std::string(probe) == "0,5") {
-                    cLocale = name;
+                    cLocale_ = name;
                     break;
                 }
             }
     }
     ~CommaLocale() {
-        std::setlocale(LC_ALL, previousC.c_str());
-        std::locale::global(previousCpp);
+        std::setlocale(LC_ALL, previousC_.c_str());
+        std::locale::global(previousCpp_);
     }
-    bool hasCLocale() const { return !cLocale.empty(); }
+    bool hasCLocale() const { return !cLocale_.empty(); }
 
 private:
-    std::locale previousCpp;
-    std::string previousC;
-    std::string cLocale;
+    std::locale previousCpp_;
+    std::string previousC_;
+    std::string cLocale_;
 };
 
 TEST(ParameterDisplayLocale, TextsDoNotFollowADecimalCommaLocale) {

@@ -45,10 +45,10 @@ class TestPlug : public Plug {
 public:
     using Plug::Plug;
     void setSyncedDelayTime(int set, float seconds) {
-        syncedDelayTimes[static_cast<std::size_t>(set)].store(seconds);
+        syncedDelayTimes_[static_cast<std::size_t>(set)].store(seconds);
     }
     void clearRetriggers() {
-        for (auto& r : retriggerRequests) r.store(false);
+        for (auto& r : retriggerRequests_) r.store(false);
     }
 };
 
@@ -89,16 +89,16 @@ public:
 class PlugTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataFolder =
+        dataFolder_ =
                 ConfigHome::root / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(dataFolder);
-        setDataPath(dataFolder);
+        fs::create_directories(dataFolder_);
+        setDataPath(dataFolder_);
     }
     void TearDown() override { setPlugEditorFactory(nullptr); }
 
     std::unique_ptr<TestPlug> make() {
         auto plug = std::make_unique<TestPlug>(RecordingHost::callback);
-        host.attach(plug->getAeffect());
+        host_.attach(plug->getAeffect());
         return plug;
     }
 
@@ -106,8 +106,8 @@ protected:
         setPlugEditorFactory([](Plug& p) -> AEffEditor* { return new FakeEditor(p); });
     }
 
-    fs::path dataFolder;
-    RecordingHost host;
+    fs::path dataFolder_;
+    RecordingHost host_;
 };
 
 float plainOf(Plug& p, int index) { return p.normalizedToPlain(index, p.getParameter(index)); }
@@ -216,7 +216,7 @@ TEST_F(PlugTest, FreshEffect) {
     EXPECT_EQ(expected.toText(), p->getLfoCurve(0)->toText());
     EXPECT_EQ(nullptr, p->getLfoCurve(3));
     EXPECT_EQ(nullptr, p->getEditorInterface());
-    EXPECT_EQ((dataFolder / "Default Bank.qvb").string(), p->getDefaultBankPath());
+    EXPECT_EQ((dataFolder_ / "Default Bank.qvb").string(), p->getDefaultBankPath());
     char text[kProductTextSize] = {};
     EXPECT_TRUE(p->getProductString(text));
     EXPECT_STREQ("Quavorine", text);
@@ -228,12 +228,12 @@ TEST_F(PlugTest, FreshEffect) {
 TEST_F(PlugTest, CreatedThroughTheFactoryAndResumed) {
     std::unique_ptr<Plug> p(createEffectInstance(RecordingHost::callback));
     ASSERT_NE(nullptr, p);
-    host.attach(p->getAeffect());
+    host_.attach(p->getAeffect());
     void* data = nullptr;
     EXPECT_GT(p->getChunk(&data, false), 0);
     EXPECT_FALSE(p->getLastChunk().empty());
     p->setSampleRate(48000.0f);
-    host.clear();
+    host_.clear();
     p->resume();
     EXPECT_TRUE(p->getLastChunk().empty());
     EXPECT_EQ(48000, p->getStrip(0)->sampleRate());
@@ -241,8 +241,8 @@ TEST_F(PlugTest, CreatedThroughTheFactoryAndResumed) {
     EXPECT_EQ(nullptr, p->getStrip(2));
     EXPECT_TRUE(p->takeCurveChanged());
     EXPECT_FALSE(p->takeCurveChanged());
-    ASSERT_FALSE(host.calls.empty());
-    EXPECT_EQ(audioMasterWantMidi, host.calls.front().opcode);
+    ASSERT_FALSE(host_.calls.empty());
+    EXPECT_EQ(audioMasterWantMidi, host_.calls.front().opcode);
 }
 
 TEST_F(PlugTest, CanDo) {
@@ -315,18 +315,18 @@ TEST_F(PlugTest, DelaySyncSwitchedOffHandsOverTheSyncedTime) {
         const auto [sync, delay] = sets[set];
         p->setSyncedDelayTime(set, 0.25f);
         p->setParameter(sync, 1.0f);
-        host.clear();
+        host_.clear();
         p->setParameter(sync, 0.0f);
         EXPECT_NEAR(250.0f, plainOf(*p, delay), 0.05f);
-        ASSERT_FALSE(host.calls.empty());
-        EXPECT_EQ(audioMasterAutomate, host.calls[0].opcode);
-        EXPECT_EQ(delay, host.calls[0].index);
-        EXPECT_EQ(p->getParameter(delay), host.calls[0].opt);
+        ASSERT_FALSE(host_.calls.empty());
+        EXPECT_EQ(audioMasterAutomate, host_.calls[0].opcode);
+        EXPECT_EQ(delay, host_.calls[0].index);
+        EXPECT_EQ(p->getParameter(delay), host_.calls[0].opt);
         // Already off: nothing is handed over.
         p->setParameter(delay, p->plainToNormalized(delay, 40.0f));
-        host.clear();
+        host_.clear();
         p->setParameter(sync, 0.0f);
-        EXPECT_TRUE(host.calls.empty());
+        EXPECT_TRUE(host_.calls.empty());
         EXPECT_NEAR(40.0f, plainOf(*p, delay), 0.05f);
     }
 }
@@ -380,10 +380,10 @@ TEST_F(PlugTest, SetProgramOutOfRangeChangesNothing) {
     auto p = make();
     p->setProgram(4);
     const State before = stateOf(*p);
-    host.clear();
+    host_.clear();
     for (int n : {64, -1, 1000}) p->setProgram(n);
     EXPECT_EQ(before, stateOf(*p));
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(host_.calls.empty());
 }
 
 TEST_F(PlugTest, ProgramChangeAppliesEachProgramsStoredValuesExactly) {
@@ -413,7 +413,7 @@ TEST_F(PlugTest, ProgramChangeAppliesEachProgramsStoredValuesExactly) {
     p->setSyncedDelayTime(0, 0.25f);
     p->setSyncedDelayTime(1, 0.5f);
     for (int n : {0, 1, 0, 2, 1}) {
-        host.clear();
+        host_.clear();
         editor->refreshes.clear();
         p->setProgram(n);
         EXPECT_EQ(n, p->getProgram());
@@ -424,14 +424,14 @@ TEST_F(PlugTest, ProgramChangeAppliesEachProgramsStoredValuesExactly) {
                       p->getProgramRecord(n)->getValue(i));
         }
         // 149 automations, the program's own values, nothing else sent.
-        ASSERT_EQ(static_cast<size_t>(kNumProgramParams), host.calls.size());
+        ASSERT_EQ(static_cast<size_t>(kNumProgramParams), host_.calls.size());
         for (int i = 0; i < kNumProgramParams; ++i)
             ASSERT_EQ((HostCall{audioMasterAutomate, i, 0,
                                 stored[static_cast<size_t>(n)].getValue(i)}),
-                      host.calls[static_cast<size_t>(i)]);
+                      host_.calls[static_cast<size_t>(i)]);
         EXPECT_EQ(std::vector<int>{n}, editor->refreshes);
         // The host echoes the automation: still no edit.
-        for (const HostCall& c : host.calls) p->setParameter(c.index, c.opt);
+        for (const HostCall& c : host_.calls) p->setParameter(c.index, c.opt);
         for (int i = 0; i < kNumProgramParams; ++i)
             ASSERT_EQ(stored[static_cast<size_t>(n)].getValue(i), p->getParameter(i));
     }
@@ -815,10 +815,10 @@ TEST_F(PlugTest, BadChunksLeaveTheStateUnchanged) {
     const State before = stateOf(*p);
     const int reads = editor->reads;
     for (const auto& [what, bytes] : corpus) {
-        host.clear();
+        host_.clear();
         EXPECT_EQ(0, load(*p, bytes)) << what;
         ASSERT_EQ(before, stateOf(*p)) << what;
-        EXPECT_TRUE(host.calls.empty()) << what;
+        EXPECT_TRUE(host_.calls.empty()) << what;
         EXPECT_EQ(reads, editor->reads) << what;
     }
     // Presets: the program object's own fields.
@@ -828,10 +828,10 @@ TEST_F(PlugTest, BadChunksLeaveTheStateUnchanged) {
         cJSON_ReplaceItemInObject(doc.get(), field,
                                   std::string(field) == "name" ? cJSON_CreateNumber(1)
                                                                : cJSON_CreateTrue());
-        host.clear();
+        host_.clear();
         EXPECT_EQ(0, load(*p, compressed(print(doc.get())), true)) << field;
         ASSERT_EQ(before, stateOf(*p)) << field;
-        EXPECT_TRUE(host.calls.empty()) << field;
+        EXPECT_TRUE(host_.calls.empty()) << field;
     }
     // The same effect still takes the good bank.
     EXPECT_GT(load(*p, bank), 0);
@@ -843,13 +843,13 @@ TEST_F(PlugTest, DefaultBankLoadsAtConstruction) {
         auto source = make();
         fillPrograms(*source);
         const std::vector<uint8_t> bank = chunkOf(*source);
-        std::ofstream(dataFolder / "Factory Bank.qvb", std::ios::binary)
+        std::ofstream(dataFolder_ / "Factory Bank.qvb", std::ios::binary)
                 .write(reinterpret_cast<const char*>(bank.data()),
                        static_cast<std::streamsize>(bank.size()));
     }
     auto p = make();
     EXPECT_STREQ("Program 3", p->getProgramRecord(3)->name);
-    EXPECT_EQ((dataFolder / "Default Bank.qvb").string(), p->getDefaultBankPath());
+    EXPECT_EQ((dataFolder_ / "Default Bank.qvb").string(), p->getDefaultBankPath());
     EXPECT_TRUE(p->getLastChunk().empty());  // resume released the chunk the load did not make
 }
 

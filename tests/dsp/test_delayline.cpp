@@ -26,28 +26,28 @@ std::vector<double> noise(int n, unsigned seed = 1) {
 // write) "the sample j back" is x[k - j].
 class DelayLineTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(line.setSampleRate(44100)); }
+    void SetUp() override { ASSERT_TRUE(line_.setSampleRate(44100)); }
 
     // Runs periods of the strip's order: set the delay, read in a mode, write x[k].
     std::vector<double> run(const std::vector<double>& x, double delay, int mode) {
         std::vector<double> y(x.size());
         for (std::size_t k = 0; k < x.size(); ++k) {
-            line.setDelay(delay);
-            y[k] = line.read(mode);
-            line.write(x[k]);
+            line_.setDelay(delay);
+            y[k] = line_.read(mode);
+            line_.write(x[k]);
         }
         return y;
     }
 
-    DelayLine line;
+    DelayLine line_;
 };
 
 TEST_F(DelayLineTest, ModeOutsideTheThreeReadsNothing) {
     const auto x = noise(3000);
     for (int mode : {int{kDelayNone}, -1, 4, 100}) {
-        const double fade = line.fadePosition();
+        const double fade = line_.fadePosition();
         for (double v : run(x, 100.0, mode)) ASSERT_EQ(v, 0.0) << "mode " << mode;
-        EXPECT_EQ(line.fadePosition(), fade) << "mode " << mode;
+        EXPECT_EQ(line_.fadePosition(), fade) << "mode " << mode;
     }
 }
 
@@ -55,24 +55,24 @@ TEST_F(DelayLineTest, CrunchySettledReadIsTheLinearMixOfItsNeighbours) {
     const auto x = noise(6000);
     const auto y = run(x, 100.25, kDelayCrunchy);
     // Settled after the first fade from 0 to 0 and the fade to the target (about 2 x 1000).
-    ASSERT_EQ(line.fadePosition(), 1.0);
+    ASSERT_EQ(line_.fadePosition(), 1.0);
     for (std::size_t k = 3000; k < x.size(); ++k) {
         ASSERT_NEAR(y[k], 0.75 * x[k - 100] + 0.25 * x[k - 101], 1e-15) << k;
     }
 }
 
 TEST_F(DelayLineTest, CrunchyCrossfadesToANewDelayAndTakesUpLaterChangesAfterwards) {
-    ASSERT_TRUE(line.setCoefficient(0.01));  // a fade lasts 100 samples
+    ASSERT_TRUE(line_.setCoefficient(0.01));  // a fade lasts 100 samples
     // Written value = period number, so a read at delay D during period k gives k - D.
     int k = 0;
     auto period = [&](double delay) {
-        line.setDelay(delay);
-        const double y = line.read(kDelayCrunchy);
-        line.write(k++);
+        line_.setDelay(delay);
+        const double y = line_.read(kDelayCrunchy);
+        line_.write(k++);
         return y;
     };
     for (int i = 0; i < 1000; ++i) period(100.0);
-    ASSERT_EQ(line.fadePosition(), 1.0);
+    ASSERT_EQ(line_.fadePosition(), 1.0);
     const double settled = period(100.0);
     ASSERT_DOUBLE_EQ(settled, k - 1 - 100.0);
 
@@ -82,14 +82,14 @@ TEST_F(DelayLineTest, CrunchyCrossfadesToANewDelayAndTakesUpLaterChangesAfterwar
         const double pos = i * 0.01;
         const double expected = (k - 1 - 100.0) + ((k - 1 - 200.0) - (k - 1 - 100.0)) * pos;
         ASSERT_NEAR(y, expected, 1e-9) << "step " << i;
-        ASSERT_EQ(line.fadeTo(), 200.0) << "step " << i;
+        ASSERT_EQ(line_.fadeTo(), 200.0) << "step " << i;
     }
     // The fade to 200 ends; only then the waiting target 300 starts a fade of its own.
     const double ended = period(300.0);
     EXPECT_NEAR(ended, k - 1 - 200.0, 1e-9);
-    EXPECT_EQ(line.fadeFrom(), 200.0);
+    EXPECT_EQ(line_.fadeFrom(), 200.0);
     period(300.0);
-    EXPECT_EQ(line.fadeTo(), 300.0);
+    EXPECT_EQ(line_.fadeTo(), 300.0);
     for (int i = 0; i < 200; ++i) period(300.0);
     const double last = period(300.0);
     EXPECT_NEAR(last, k - 1 - 300.0, 1e-9);
@@ -97,16 +97,16 @@ TEST_F(DelayLineTest, CrunchyCrossfadesToANewDelayAndTakesUpLaterChangesAfterwar
 
 TEST_F(DelayLineTest, ModernWholeDelaysAreExactAcrossTheRingWrap) {
     // Three laps of the ring, so reads straddle its end at many positions.
-    const int n = 3 * line.capacity() + 100;
+    const int n = 3 * line_.capacity() + 100;
     const auto x = noise(n);
     const int delays[] = {5, 6, 37, 1000, 44100};
     for (int k = 0; k < n; ++k) {
         if (k >= 44101 && k % 7 == 0) {
             for (int d : delays) {
-                ASSERT_EQ(line.readModern(false, d), x[k - d]) << "delay " << d << " at " << k;
+                ASSERT_EQ(line_.readModern(false, d), x[k - d]) << "delay " << d << " at " << k;
             }
         }
-        line.write(x[k]);
+        line_.write(x[k]);
     }
 }
 
@@ -115,7 +115,7 @@ TEST_F(DelayLineTest, ModernFractionalDelayOfABandLimitedSineHasTheRightPhase) {
     // 1e-4; reading on the wrong side of the whole delay (n - t) would be off by 0.3.
     const double w = 2.0 * std::numbers::pi * 0.05;
     const int n = 4000;
-    for (int k = 0; k < n; ++k) line.write(std::sin(w * k));
+    for (int k = 0; k < n; ++k) line_.write(std::sin(w * k));
     struct Case {
         double delay;
         double tolerance;
@@ -124,25 +124,25 @@ TEST_F(DelayLineTest, ModernFractionalDelayOfABandLimitedSineHasTheRightPhase) {
     for (const Case c :
          {Case{40.25, 2e-4}, Case{40.75, 2e-4}, Case{1000.5, 2e-4}, Case{77.3, w / 256 + 2e-4}}) {
         const double expected = std::sin(w * (n - c.delay));
-        EXPECT_NEAR(line.readModern(false, c.delay), expected, c.tolerance) << "delay " << c.delay;
+        EXPECT_NEAR(line_.readModern(false, c.delay), expected, c.tolerance) << "delay " << c.delay;
     }
 }
 
 TEST_F(DelayLineTest, ModernRaisesShortAndInvalidDelaysToFive) {
     const auto x = noise(200);
-    for (double v : x) line.write(v);
-    const double atFive = line.readModern(false, 5.0);
+    for (double v : x) line_.write(v);
+    const double atFive = line_.readModern(false, 5.0);
     EXPECT_EQ(atFive, x[200 - 5]);
     for (double d : {2.0, 0.0, -3.0, kNaN, -kInf}) {
-        EXPECT_EQ(line.readModern(false, d), atFive) << "delay " << d;
+        EXPECT_EQ(line_.readModern(false, d), atFive) << "delay " << d;
     }
 }
 
 TEST_F(DelayLineTest, BitAtTenAndAHalfIsTheAllPassOfTheSamplesTenAndElevenBack) {
-    ASSERT_TRUE(line.setCoefficient(1.0));  // the gliding delay jumps to its target
+    ASSERT_TRUE(line_.setCoefficient(1.0));  // the gliding delay jumps to its target
     const auto x = noise(2000);
     const auto y = run(x, 10.5, kDelayBit);
-    ASSERT_EQ(line.smoothedDelay(), 10.5);
+    ASSERT_EQ(line_.smoothedDelay(), 10.5);
     // The history before the first write is silence.
     auto back = [&](std::size_t k, std::size_t j) { return k >= j ? x[k - j] : 0.0; };
     double state = 0.0;
@@ -153,7 +153,7 @@ TEST_F(DelayLineTest, BitAtTenAndAHalfIsTheAllPassOfTheSamplesTenAndElevenBack) 
 }
 
 TEST_F(DelayLineTest, BitDelaysALowSineByTheGlidedFractionalDelay) {
-    ASSERT_TRUE(line.setCoefficient(1.0));
+    ASSERT_TRUE(line_.setCoefficient(1.0));
     const double w = 2.0 * std::numbers::pi * 0.01;
     for (double delay : {10.25, 10.5, 10.75, 300.4}) {
         std::vector<double> x(3000);
@@ -169,23 +169,24 @@ TEST_F(DelayLineTest, BitDelaysALowSineByTheGlidedFractionalDelay) {
 
 TEST_F(DelayLineTest, BitGlidesWithTheTimeConstantOfItsCoefficient) {
     // Delay smoothing of 100 Hz at 44.1 kHz: a time constant of 441 samples (10 ms).
-    ASSERT_TRUE(line.setCoefficient(1.0 - std::exp(-100.0 / 44100.0)));
-    for (int i = 0; i < 441; ++i) line.setDelay(1000.0);
-    EXPECT_NEAR(line.smoothedDelay(), 1000.0 * (1.0 - std::exp(-1.0)), 1.0);
-    EXPECT_EQ(line.targetDelay(), 1000.0);
+    ASSERT_TRUE(line_.setCoefficient(1.0 - std::exp(-100.0 / 44100.0)));
+    for (int i = 0; i < 441; ++i) line_.setDelay(1000.0);
+    EXPECT_NEAR(line_.smoothedDelay(), 1000.0 * (1.0 - std::exp(-1.0)), 1.0);
+    EXPECT_EQ(line_.targetDelay(), 1000.0);
 }
 
 TEST_F(DelayLineTest, LowerSampleRateLeavesNoDelayOutsideTheNewRing) {
-    ASSERT_TRUE(line.setSampleRate(96000));
-    ASSERT_TRUE(line.setCoefficient(1.0));
+    ASSERT_TRUE(line_.setSampleRate(96000));
+    ASSERT_TRUE(line_.setCoefficient(1.0));
     const auto x = noise(3000);
     for (int mode : {int{kDelayCrunchy}, int{kDelayModern}}) run(x, 96000.0, mode);
-    ASSERT_EQ(line.smoothedDelay(), 96000.0);
-    ASSERT_EQ(line.fadeTo(), 96000.0);
+    ASSERT_EQ(line_.smoothedDelay(), 96000.0);
+    ASSERT_EQ(line_.fadeTo(), 96000.0);
 
-    ASSERT_TRUE(line.setSampleRate(22050));
-    EXPECT_EQ(line.capacity(), 22050 + DelayLine::kHeadroom);
-    for (double d : {line.smoothedDelay(), line.targetDelay(), line.fadeFrom(), line.fadeTo()}) {
+    ASSERT_TRUE(line_.setSampleRate(22050));
+    EXPECT_EQ(line_.capacity(), 22050 + DelayLine::kHeadroom);
+    for (double d :
+         {line_.smoothedDelay(), line_.targetDelay(), line_.fadeFrom(), line_.fadeTo()}) {
         EXPECT_LE(d, 22050.0);
     }
     // Every mode reads inside the ring (the sanitizer build checks the indexes) and the
@@ -194,48 +195,48 @@ TEST_F(DelayLineTest, LowerSampleRateLeavesNoDelayOutsideTheNewRing) {
     for (int mode : {int{kDelayBit}, int{kDelayCrunchy}, int{kDelayModern}}) {
         for (double v : run(y, 1e9, mode)) ASSERT_EQ(v, 0.0);
     }
-    EXPECT_EQ(line.targetDelay(), 22050.0);
+    EXPECT_EQ(line_.targetDelay(), 22050.0);
 }
 
 TEST_F(DelayLineTest, RefusesBadSettingsAndKeepsItsState) {
-    line.setDelay(250.0);
-    const double target = line.targetDelay();
-    const double smoothed = line.smoothedDelay();
-    for (double d : {kNaN, kInf, -kInf}) line.setDelay(d);
-    EXPECT_EQ(line.targetDelay(), target);
-    EXPECT_EQ(line.smoothedDelay(), smoothed);
+    line_.setDelay(250.0);
+    const double target = line_.targetDelay();
+    const double smoothed = line_.smoothedDelay();
+    for (double d : {kNaN, kInf, -kInf}) line_.setDelay(d);
+    EXPECT_EQ(line_.targetDelay(), target);
+    EXPECT_EQ(line_.smoothedDelay(), smoothed);
 
-    for (double c : {0.0, -0.5, 1.5, kNaN}) EXPECT_FALSE(line.setCoefficient(c)) << c;
-    EXPECT_EQ(line.coefficient(), 0.001);
+    for (double c : {0.0, -0.5, 1.5, kNaN}) EXPECT_FALSE(line_.setCoefficient(c)) << c;
+    EXPECT_EQ(line_.coefficient(), 0.001);
 
-    EXPECT_FALSE(line.setSampleRate(0));
-    EXPECT_FALSE(line.setSampleRate(-44100));
-    EXPECT_EQ(line.capacity(), 44100 + DelayLine::kHeadroom);
+    EXPECT_FALSE(line_.setSampleRate(0));
+    EXPECT_FALSE(line_.setSampleRate(-44100));
+    EXPECT_EQ(line_.capacity(), 44100 + DelayLine::kHeadroom);
 }
 
 TEST_F(DelayLineTest, PlainReadsTakeAnyDelayValue) {
     const auto x = noise(100);
-    for (double v : x) line.write(v);
+    for (double v : x) line_.write(v);
     for (double d : {kNaN, kInf, -kInf, -1.0, 1e300}) {
-        EXPECT_TRUE(std::isfinite(line.readCrunchy(false, d))) << d;
-        EXPECT_TRUE(std::isfinite(line.readModern(false, d))) << d;
+        EXPECT_TRUE(std::isfinite(line_.readCrunchy(false, d))) << d;
+        EXPECT_TRUE(std::isfinite(line_.readModern(false, d))) << d;
     }
     // NaN and negative delays read at 0: the oldest slot, the one written next.
-    EXPECT_EQ(line.readCrunchy(false, kNaN), 0.0);
-    EXPECT_EQ(line.readCrunchy(false, 0.0), line.readCrunchy(false, -1.0));
+    EXPECT_EQ(line_.readCrunchy(false, kNaN), 0.0);
+    EXPECT_EQ(line_.readCrunchy(false, 0.0), line_.readCrunchy(false, -1.0));
 }
 
 TEST_F(DelayLineTest, WritesStoreNonFiniteValuesAsZeroAndFlushDenormals) {
-    for (double v : {kNaN, kInf, 1e-310, -1e-320, 0.5}) line.write(v);
-    for (int back = 5; back >= 2; --back) EXPECT_EQ(line.readCrunchy(false, back), 0.0) << back;
-    EXPECT_EQ(line.readCrunchy(false, 1), 0.5);
+    for (double v : {kNaN, kInf, 1e-310, -1e-320, 0.5}) line_.write(v);
+    for (int back = 5; back >= 2; --back) EXPECT_EQ(line_.readCrunchy(false, back), 0.0) << back;
+    EXPECT_EQ(line_.readCrunchy(false, 1), 0.5);
 }
 
 TEST_F(DelayLineTest, ClearSilencesTheRingAndKeepsTheDelays) {
     const auto x = noise(500);
     run(x, 100.0, kDelayBit);
-    line.clear();
-    EXPECT_EQ(line.targetDelay(), 100.0);
+    line_.clear();
+    EXPECT_EQ(line_.targetDelay(), 100.0);
     for (double v : run(std::vector<double>(200, 0.0), 100.0, kDelayBit)) ASSERT_EQ(v, 0.0);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 class PlugSignal : public ::testing::Test {
 protected:
-    void SetUp() override { plug = makeBlockPlug(host); }
+    void SetUp() override { plug_ = makeBlockPlug(host_); }
 
     // One MIDI message as the render callback hands it: a list of one event.
     void midi(int status, int data1, int data2) {
@@ -23,11 +23,11 @@ protected:
         VstEvents events;
         events.numEvents = 1;
         events.events[0] = reinterpret_cast<VstEvent*>(&event);
-        EXPECT_EQ(plug->processEvents(&events), 1);
+        EXPECT_EQ(plug_->processEvents(&events), 1);
     }
 
-    BlockHost host;
-    std::unique_ptr<Plug> plug;
+    BlockHost host_;
+    std::unique_ptr<Plug> plug_;
 };
 
 }  // namespace
@@ -49,21 +49,21 @@ TEST_F(PlugSignal, NotesTransposeAndReleaseTheShift) {
     };
     for (const Step& s : steps) {
         midi(s.status, s.note, s.velocity);
-        EXPECT_EQ(plug->getNoteShift(), s.shift)
+        EXPECT_EQ(plug_->getNoteShift(), s.shift)
                 << std::hex << s.status << std::dec << " " << s.note;
     }
 }
 
 TEST_F(PlugSignal, PitchBendIsFourteenBits) {
-    EXPECT_EQ(plug->getPitchBend(), 8192.0);
+    EXPECT_EQ(plug_->getPitchBend(), 8192.0);
     midi(0xE0, 127, 127);
-    EXPECT_EQ(plug->getPitchBend(), 16383.0);
+    EXPECT_EQ(plug_->getPitchBend(), 16383.0);
     midi(0xE5, 0, 0);
-    EXPECT_EQ(plug->getPitchBend(), 0.0);
+    EXPECT_EQ(plug_->getPitchBend(), 0.0);
     midi(0xE0, 0, 64);
-    EXPECT_EQ(plug->getPitchBend(), 8192.0);
+    EXPECT_EQ(plug_->getPitchBend(), 8192.0);
     midi(0xE0, 0x85, 0xC0);  // data bytes are masked to 7 bits
-    EXPECT_EQ(plug->getPitchBend(), 64.0 * 128.0 + 5.0);
+    EXPECT_EQ(plug_->getPitchBend(), 64.0 * 128.0 + 5.0);
 }
 
 TEST_F(PlugSignal, RetriggerNotesFollowTheRetriggerTypes) {
@@ -80,12 +80,12 @@ TEST_F(PlugSignal, RetriggerNotesFollowTheRetriggerTypes) {
     };
     const int types[kNumLfos] = {kRetriggerType1, kRetriggerType2, kRetriggerType3};
     for (const Case& c : cases) {
-        plug->resume();  // clears the requests
-        setPlain(*plug, types[c.lfo], float(c.type));
-        ASSERT_FALSE(plug->isRetriggerRequested(c.lfo));
+        plug_->resume();  // clears the requests
+        setPlain(*plug_, types[c.lfo], float(c.type));
+        ASSERT_FALSE(plug_->isRetriggerRequested(c.lfo));
         midi(c.status, c.note, c.velocity);
-        EXPECT_EQ(plug->isRetriggerRequested(c.lfo), c.restarts) << c.lfo << " " << c.note;
-        EXPECT_EQ(plug->getNoteShift(), 0.0);
+        EXPECT_EQ(plug_->isRetriggerRequested(c.lfo), c.restarts) << c.lfo << " " << c.note;
+        EXPECT_EQ(plug_->getNoteShift(), 0.0);
     }
 }
 
@@ -97,53 +97,53 @@ TEST_F(PlugSignal, OtherEventsAndEmptyListsAreIgnored) {
     events.numEvents = 2;
     events.events[0] = &sysex;
     events.events[1] = nullptr;
-    EXPECT_EQ(plug->processEvents(&events), 1);
-    EXPECT_EQ(plug->processEvents(nullptr), 1);
-    EXPECT_EQ(plug->getNoteShift(), 0.0);
+    EXPECT_EQ(plug_->processEvents(&events), 1);
+    EXPECT_EQ(plug_->processEvents(nullptr), 1);
+    EXPECT_EQ(plug_->getNoteShift(), 0.0);
 }
 
 TEST_F(PlugSignal, ResumeNeutralisesMidiAndSizesTheScratchBuffers) {
     midi(0x90, 60 + 7, 100);
     midi(0xE0, 3, 100);
-    plug->setBlockSize(20000);
-    plug->resume();
-    EXPECT_EQ(plug->getNoteShift(), 0.0);
-    EXPECT_EQ(plug->getPitchBend(), 8192.0);
-    EXPECT_GE(plug->getScratchCapacity(), 20000);
-    EXPECT_TRUE(plug->takeCurveChanged());
-    EXPECT_FALSE(plug->takeCurveChanged());
+    plug_->setBlockSize(20000);
+    plug_->resume();
+    EXPECT_EQ(plug_->getNoteShift(), 0.0);
+    EXPECT_EQ(plug_->getPitchBend(), 8192.0);
+    EXPECT_GE(plug_->getScratchCapacity(), 20000);
+    EXPECT_TRUE(plug_->takeCurveChanged());
+    EXPECT_FALSE(plug_->takeCurveChanged());
     // The display values show the bases: shift 0 in the middle, 100 % wet, 0 ms delay.
-    EXPECT_FLOAT_EQ(plug->getModDisplayValue(kModShift), 0.5f);
-    EXPECT_FLOAT_EQ(plug->getModDisplayValue(kModWetDry), 1.0f);
-    EXPECT_FLOAT_EQ(plug->getModDisplayValue(9 + kModDelay), 0.0f);
+    EXPECT_FLOAT_EQ(plug_->getModDisplayValue(kModShift), 0.5f);
+    EXPECT_FLOAT_EQ(plug_->getModDisplayValue(kModWetDry), 1.0f);
+    EXPECT_FLOAT_EQ(plug_->getModDisplayValue(9 + kModDelay), 0.0f);
 }
 
 TEST_F(PlugSignal, LatencyIsReportedOnChangeOnly) {
-    plug->getAeffect()->initialDelay = 0;
-    plug->onTimer();
-    EXPECT_EQ(plug->getAeffect()->initialDelay, 32);
-    EXPECT_EQ(host.ioChangedCalls, 1);
-    plug->onTimer();
-    EXPECT_EQ(host.ioChangedCalls, 1);
-    setPlain(*plug, kBypass, 1.0f);
-    plug->onTimer();
-    EXPECT_EQ(plug->getAeffect()->initialDelay, 0);
-    EXPECT_EQ(host.ioChangedCalls, 2);
-    plug->onTimer();
-    setPlain(*plug, kBypass, 0.0f);
-    plug->onTimer();
-    EXPECT_EQ(plug->getAeffect()->initialDelay, 32);
-    EXPECT_EQ(host.ioChangedCalls, 3);
+    plug_->getAeffect()->initialDelay = 0;
+    plug_->onTimer();
+    EXPECT_EQ(plug_->getAeffect()->initialDelay, 32);
+    EXPECT_EQ(host_.ioChangedCalls, 1);
+    plug_->onTimer();
+    EXPECT_EQ(host_.ioChangedCalls, 1);
+    setPlain(*plug_, kBypass, 1.0f);
+    plug_->onTimer();
+    EXPECT_EQ(plug_->getAeffect()->initialDelay, 0);
+    EXPECT_EQ(host_.ioChangedCalls, 2);
+    plug_->onTimer();
+    setPlain(*plug_, kBypass, 0.0f);
+    plug_->onTimer();
+    EXPECT_EQ(plug_->getAeffect()->initialDelay, 32);
+    EXPECT_EQ(host_.ioChangedCalls, 3);
 }
 
 TEST_F(PlugSignal, ParametersChangedDerivesModeAndBypass) {
     for (int mode = 0; mode < 4; ++mode) {
-        setPlain(*plug, kStereoMode, float(mode));
-        EXPECT_EQ(plug->getStereoMode(), mode);
+        setPlain(*plug_, kStereoMode, float(mode));
+        EXPECT_EQ(plug_->getStereoMode(), mode);
     }
-    EXPECT_FALSE(plug->isBypassed());
-    plug->setBypass(true);
-    EXPECT_TRUE(plug->isBypassed());
-    plug->setBypass(false);
-    EXPECT_FALSE(plug->isBypassed());
+    EXPECT_FALSE(plug_->isBypassed());
+    plug_->setBypass(true);
+    EXPECT_TRUE(plug_->isBypassed());
+    plug_->setBypass(false);
+    EXPECT_FALSE(plug_->isBypassed());
 }

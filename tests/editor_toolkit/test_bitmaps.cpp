@@ -17,14 +17,14 @@ class Bitmaps : public ::testing::Test {
 protected:
     void SetUp() override { releaseBitmapCache(); }
     void TearDown() override { releaseBitmapCache(); }
-    PngResources png;
+    PngResources png_;
 };
 
 TEST_F(Bitmaps, ResourcePixelsArePremultiplied) {
     // Colour 200 at alpha 128 gives 100; alpha 0 gives zeros; without an alpha channel 255
     // becomes 254 and 1 becomes 0.
-    png.add(1, {200, 100, 50, 128, 200, 100, 50, 0}, 2, 1, true);
-    png.add(2, {255, 1, 128, 0}, 1, 1, false);
+    png_.add(1, {200, 100, 50, 128, 200, 100, 50, 0}, 2, 1, true);
+    png_.add(2, {255, 1, 128, 0}, 1, 1, false);
     CDIB withAlpha(1), opaque(2);
     ASSERT_NE(withAlpha.pixels, nullptr);
     EXPECT_EQ(withAlpha.getWidth(), 2);
@@ -37,7 +37,7 @@ TEST_F(Bitmaps, ResourcePixelsArePremultiplied) {
 }
 
 TEST_F(Bitmaps, ResourcePixelsAreACopy) {
-    png.addSolid(3, 2, 2, 10, 20, 30, 255, true);
+    png_.addSolid(3, 2, 2, 10, 20, 30, 255, true);
     CDIB image(3);
     image.pixels[0] = 99;
     EXPECT_NE(image.pixels, image.getPixels());
@@ -45,7 +45,7 @@ TEST_F(Bitmaps, ResourcePixelsAreACopy) {
 }
 
 TEST_F(Bitmaps, FailedLoadGivesAnEmptyBitmap) {
-    png.addGarbage(4);
+    png_.addGarbage(4);
     for (const int32_t id : {4, 5}) {  // not a PNG; no resource at all
         CDIB image(id);
         EXPECT_EQ(image.getWidth(), 0);
@@ -73,10 +73,10 @@ TEST_F(Bitmaps, BlankBitmapIsWhatTheToolkitDraws) {
 }
 
 TEST_F(Bitmaps, CacheGivesOneObjectPerIdAndDecodesOnce) {
-    png.addSolid(7, 2, 2, 1, 2, 3, 255, true);
+    png_.addSolid(7, 2, 2, 1, 2, 3, 255, true);
     CDIB* first = getCachedBitmap(7);
     EXPECT_EQ(getCachedBitmap(7), first);
-    EXPECT_EQ(png.requestsFor(7), 1);
+    EXPECT_EQ(png_.requestsFor(7), 1);
     EXPECT_EQ(first->getNbReference(), 2);  // both the cache's
     // A view that keeps it as background and goes away leaves it alive.
     {
@@ -89,16 +89,16 @@ TEST_F(Bitmaps, CacheGivesOneObjectPerIdAndDecodesOnce) {
     CDIB* missing = getCachedBitmap(8);
     EXPECT_EQ(missing->getWidth(), 0);
     EXPECT_EQ(getCachedBitmap(8), missing);
-    EXPECT_EQ(png.requestsFor(8), 1);
+    EXPECT_EQ(png_.requestsFor(8), 1);
     EXPECT_EQ(bitmapCacheSize(), 2);
     releaseBitmapCache();
     EXPECT_EQ(bitmapCacheSize(), 0);
     getCachedBitmap(7);
-    EXPECT_EQ(png.requestsFor(7), 2);  // loaded again after the release
+    EXPECT_EQ(png_.requestsFor(7), 2);  // loaded again after the release
 }
 
 TEST_F(Bitmaps, AttributeZeroGivesNoBitmap) {
-    png.addSolid(9, 1, 1, 1, 2, 3, 255, true);
+    png_.addSolid(9, 1, 1, 1, 2, 3, 255, true);
     VGEditor editor(nullptr);
     const char* const attributes[] = {"background", "", "9",     "",      "handle", "0",
                                       "off",        "", nullptr, nullptr, "  "};
@@ -112,7 +112,7 @@ TEST_F(Bitmaps, AttributeZeroGivesNoBitmap) {
 }
 
 TEST_F(Bitmaps, CacheIsFreedWithTheLastEditor) {
-    png.addSolid(10, 1, 1, 1, 2, 3, 255, true);
+    png_.addSolid(10, 1, 1, 1, 2, 3, 255, true);
     auto first = std::make_unique<VGEditor>(nullptr);
     auto second = std::make_unique<VGEditor>(nullptr);
     getCachedBitmap(10);
@@ -146,7 +146,7 @@ TEST_F(Bitmaps, CopyParentBackgroundFindsTheFirstDIBAncestor) {
             image->pixels[y * image->stride + x * 4] = static_cast<uint8_t>(10 * y + x);
     auto* grandparent = new CViewContainer(CRect(5, 5, 25, 17), &frame, image);
     image->forget();
-    png.addSolid(11, 2, 2, 1, 1, 1, 255, true);
+    png_.addSolid(11, 2, 2, 1, 1, 1, 255, true);
     CDIB plain(11);
     auto* parent = new CViewContainer(CRect(3, 2, 15, 10), &frame, nullptr);
     auto* view = new CView(CRect(4, 1, 10, 5));

@@ -81,7 +81,7 @@ class TestEditor : public VGEditor {
 public:
     using VGEditor::VGEditor;
     void loadUI(const char* name) override {
-        if (build) build(*frame);
+        if (build) build(*frame_);
         VGEditor::loadUI(name);
     }
     std::function<void(CGFrame&)> build;
@@ -103,106 +103,106 @@ public:
 class EditorBase : public ::testing::Test {
 protected:
     void SetUp() override {
-        editor = std::make_unique<TestEditor>(&effect);
-        editor->build = [this](CGFrame& frame) {
-            a = new Probe(CRect(0, 0, 20, 20), 1);
-            frame.addView(a);
+        editor_ = std::make_unique<TestEditor>(&effect_);
+        editor_->build = [this](CGFrame& frame) {
+            a_ = new Probe(CRect(0, 0, 20, 20), 1);
+            frame.addView(a_);
             auto* c = new CGViewContainer(CRect(100, 0, 300, 100), &frame, nullptr, false);
             frame.addView(c);
-            b = new Probe(CRect(0, 0, 20, 20), 2);
-            c->addView(b);
-            p = new Page(CRect(50, 0, 150, 100), &frame, 3, 0);
-            c->addView(p);
-            d = new Probe(CRect(0, 0, 20, 20), 4);
-            p->addView(d);
-            q = new Page(CRect(50, 0, 150, 100), &frame, 3, 1);
-            c->addView(q);
-            e = new Probe(CRect(400, 0, 420, 20), 1);
-            frame.addView(e);
+            b_ = new Probe(CRect(0, 0, 20, 20), 2);
+            c->addView(b_);
+            p_ = new Page(CRect(50, 0, 150, 100), &frame, 3, 0);
+            c->addView(p_);
+            d_ = new Probe(CRect(0, 0, 20, 20), 4);
+            p_->addView(d_);
+            q_ = new Page(CRect(50, 0, 150, 100), &frame, 3, 1);
+            c->addView(q_);
+            e_ = new Probe(CRect(400, 0, 420, 20), 1);
+            frame.addView(e_);
             frame.addView(new CView(CRect(500, 0, 520, 20)));
         };
     }
-    void open() { ASSERT_TRUE(editor->openFromResource(&window, "ui")); }
-    CGFrame& frame() { return *editor->getFrame(); }
+    void open() { ASSERT_TRUE(editor_->openFromResource(&window_, "ui")); }
+    CGFrame& frame() { return *editor_->getFrame(); }
 
-    TestEffect effect;
-    int window = 0;
-    std::unique_ptr<TestEditor> editor;
-    Probe *a = nullptr, *b = nullptr, *d = nullptr, *e = nullptr;
-    Page *p = nullptr, *q = nullptr;
+    TestEffect effect_;
+    int window_ = 0;
+    std::unique_ptr<TestEditor> editor_;
+    Probe *a_ = nullptr, *b_ = nullptr, *d_ = nullptr, *e_ = nullptr;
+    Page *p_ = nullptr, *q_ = nullptr;
 };
 
 TEST_F(EditorBase, ConstructionAndOpen) {
     ERect* r = nullptr;
-    ASSERT_TRUE(editor->getRect(&r));
+    ASSERT_TRUE(editor_->getRect(&r));
     EXPECT_EQ(r->right, 776);
     EXPECT_EQ(r->bottom, 675);
-    EXPECT_EQ(effect.getEditor(), editor.get());
-    EXPECT_FALSE(editor->isOpen());
-    EXPECT_EQ(editor->getControl(0), nullptr);
+    EXPECT_EQ(effect_.getEditor(), editor_.get());
+    EXPECT_FALSE(editor_->isOpen());
+    EXPECT_EQ(editor_->getControl(0), nullptr);
     open();
-    EXPECT_TRUE(editor->isOpen());
+    EXPECT_TRUE(editor_->isOpen());
     EXPECT_EQ(frame().getKnobMode(), kLinearMode);
     CRect size;
     frame().getSize(size);
     EXPECT_EQ(size, CRect(0, 0, 776, 675));
-    EXPECT_EQ(frame().callback, editor.get());
-    editor->close();
-    EXPECT_EQ(editor->getFrame(), nullptr);
-    EXPECT_EQ(editor->getControlCount(), 0);
-    EXPECT_FALSE(editor->isOpen());
+    EXPECT_EQ(frame().callback, editor_.get());
+    editor_->close();
+    EXPECT_EQ(editor_->getFrame(), nullptr);
+    EXPECT_EQ(editor_->getControlCount(), 0);
+    EXPECT_FALSE(editor_->isOpen());
 }
 
 TEST_F(EditorBase, RegistryIsADepthFirstWalkWithPagesBeforeTheirChildren) {
     open();
-    ASSERT_EQ(editor->getControlCount(), 6);
+    ASSERT_EQ(editor_->getControlCount(), 6);
     const std::vector<int32_t> tags = {1, 2, 3, 4, 3, 1};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(editor->getControlTag(i), tags[i]) << i;
-    EXPECT_EQ(editor->getControl(0), a);
-    EXPECT_EQ(editor->getControl(1), b);
-    EXPECT_EQ(dynamic_cast<iControlWrapper*>(editor->getControl(2))->control, p);
-    EXPECT_EQ(editor->getControl(3), d);
-    EXPECT_EQ(dynamic_cast<iControlWrapper*>(editor->getControl(4))->control, q);
-    EXPECT_EQ(editor->getControl(5), e);
-    EXPECT_EQ(editor->getControlTag(-1), -1);
-    EXPECT_EQ(editor->getControlTag(6), -1);
-    EXPECT_EQ(editor->getControl(-1), nullptr);
-    EXPECT_EQ(editor->getControl(6), nullptr);  // the frame has only 4 children
-    EXPECT_EQ(editor->findNextControl(1, -1), 0);
-    EXPECT_EQ(editor->findNextControl(1, 0), 5);
-    EXPECT_EQ(editor->findNextControl(1, 5), -1);
-    EXPECT_EQ(editor->findNextControl(9, -1), -1);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(editor_->getControlTag(i), tags[i]) << i;
+    EXPECT_EQ(editor_->getControl(0), a_);
+    EXPECT_EQ(editor_->getControl(1), b_);
+    EXPECT_EQ(dynamic_cast<iControlWrapper*>(editor_->getControl(2))->control, p_);
+    EXPECT_EQ(editor_->getControl(3), d_);
+    EXPECT_EQ(dynamic_cast<iControlWrapper*>(editor_->getControl(4))->control, q_);
+    EXPECT_EQ(editor_->getControl(5), e_);
+    EXPECT_EQ(editor_->getControlTag(-1), -1);
+    EXPECT_EQ(editor_->getControlTag(6), -1);
+    EXPECT_EQ(editor_->getControl(-1), nullptr);
+    EXPECT_EQ(editor_->getControl(6), nullptr);  // the frame has only 4 children
+    EXPECT_EQ(editor_->findNextControl(1, -1), 0);
+    EXPECT_EQ(editor_->findNextControl(1, 0), 5);
+    EXPECT_EQ(editor_->findNextControl(1, 5), -1);
+    EXPECT_EQ(editor_->findNextControl(9, -1), -1);
 }
 
 TEST_F(EditorBase, GetControlPastTheRegistryGivesTheFramesChild) {
     open();
-    editor->clearControls();
-    EXPECT_EQ(editor->getControl(0), a);
-    EXPECT_EQ(editor->getControl(1), nullptr);  // a container, not a control
-    EXPECT_EQ(editor->getControl(2), e);
+    editor_->clearControls();
+    EXPECT_EQ(editor_->getControl(0), a_);
+    EXPECT_EQ(editor_->getControl(1), nullptr);  // a container, not a control
+    EXPECT_EQ(editor_->getControl(2), e_);
 }
 
 TEST_F(EditorBase, SetParameterReachesEveryControlOfTheTag) {
-    editor->setParameter(1, 0.25f);  // closed: nothing, no failure
+    editor_->setParameter(1, 0.25f);  // closed: nothing, no failure
     open();
-    a->setDirty(false);
-    e->setDirty(false);
-    editor->setParameter(1, 0.7f);
-    EXPECT_FLOAT_EQ(a->getValue(), 0.7f);
-    EXPECT_FLOAT_EQ(e->getValue(), 0.7f);
-    EXPECT_TRUE(a->isDirty());
-    EXPECT_TRUE(e->isDirty());
-    EXPECT_FLOAT_EQ(editor->getValueOfTag(1), 0.7f);
-    EXPECT_FLOAT_EQ(editor->getValueOfTag(99), -1.0f);
+    a_->setDirty(false);
+    e_->setDirty(false);
+    editor_->setParameter(1, 0.7f);
+    EXPECT_FLOAT_EQ(a_->getValue(), 0.7f);
+    EXPECT_FLOAT_EQ(e_->getValue(), 0.7f);
+    EXPECT_TRUE(a_->isDirty());
+    EXPECT_TRUE(e_->isDirty());
+    EXPECT_FLOAT_EQ(editor_->getValueOfTag(1), 0.7f);
+    EXPECT_FLOAT_EQ(editor_->getValueOfTag(99), -1.0f);
     // Pages of one tag: the one with the number shows, the others hide.
-    EXPECT_TRUE(p->isVisible());
-    EXPECT_FALSE(q->isVisible());
-    editor->setParameter(3, 1);
-    EXPECT_FALSE(p->isVisible());
-    EXPECT_TRUE(q->isVisible());
-    EXPECT_FLOAT_EQ(editor->getValueOfTag(3), 1);
-    editor->close();
-    editor->setParameter(1, 0.1f);
+    EXPECT_TRUE(p_->isVisible());
+    EXPECT_FALSE(q_->isVisible());
+    editor_->setParameter(3, 1);
+    EXPECT_FALSE(p_->isVisible());
+    EXPECT_TRUE(q_->isVisible());
+    EXPECT_FLOAT_EQ(editor_->getValueOfTag(3), 1);
+    editor_->close();
+    editor_->setParameter(1, 0.1f);
 }
 
 TEST_F(EditorBase, HostHighlightColours) {
@@ -212,76 +212,76 @@ TEST_F(EditorBase, HostHighlightColours) {
             {-2, kYellowCColor}, {9, kBlackCColor}, {-32768, kGreenCColor}};
     for (const auto& [index, colour] : table) EXPECT_EQ(highlightColourOf(index), colour) << index;
     open();
-    editor->setHighlight(1, true, 0);
-    EXPECT_TRUE(a->highlightOn);
-    EXPECT_TRUE(e->highlightOn);
-    EXPECT_EQ(a->highlightColour, kRedCColor);
-    editor->setHighlight(1, true, 3);
-    EXPECT_EQ(e->highlightColour, kYellowCColor);
-    EXPECT_EQ(editor->getHighlights().at(1), 3);
-    editor->setHighlight(1, false, 2);
-    EXPECT_FALSE(a->highlightOn);
-    EXPECT_TRUE(editor->getHighlights().empty());
-    editor->setInnerHighlight(2, true, 0);
-    EXPECT_EQ(b->innerHighlightColour, kCyanCColor);
-    editor->setInnerHighlight(2, true, -1);
-    EXPECT_EQ(b->innerHighlightColour, kMagentaCColor);
-    EXPECT_TRUE(editor->getHighlights().empty());  // inner highlights are not remembered
+    editor_->setHighlight(1, true, 0);
+    EXPECT_TRUE(a_->highlightOn);
+    EXPECT_TRUE(e_->highlightOn);
+    EXPECT_EQ(a_->highlightColour, kRedCColor);
+    editor_->setHighlight(1, true, 3);
+    EXPECT_EQ(e_->highlightColour, kYellowCColor);
+    EXPECT_EQ(editor_->getHighlights().at(1), 3);
+    editor_->setHighlight(1, false, 2);
+    EXPECT_FALSE(a_->highlightOn);
+    EXPECT_TRUE(editor_->getHighlights().empty());
+    editor_->setInnerHighlight(2, true, 0);
+    EXPECT_EQ(b_->innerHighlightColour, kCyanCColor);
+    editor_->setInnerHighlight(2, true, -1);
+    EXPECT_EQ(b_->innerHighlightColour, kMagentaCColor);
+    EXPECT_TRUE(editor_->getHighlights().empty());  // inner highlights are not remembered
 }
 
 TEST_F(EditorBase, HighlightsRequestedWhileClosedShowAfterTheNextOpen) {
-    editor->setHighlight(2, true, 2);
-    editor->setHighlight(4, true, 1);
+    editor_->setHighlight(2, true, 2);
+    editor_->setHighlight(4, true, 1);
     open();
-    EXPECT_TRUE(b->highlightOn);
-    EXPECT_EQ(b->highlightColour, kGreenCColor);
-    EXPECT_EQ(d->highlightColour, kBlueCColor);
-    editor->close();
+    EXPECT_TRUE(b_->highlightOn);
+    EXPECT_EQ(b_->highlightColour, kGreenCColor);
+    EXPECT_EQ(d_->highlightColour, kBlueCColor);
+    editor_->close();
     open();  // kept across close and open
-    EXPECT_TRUE(b->highlightOn);
+    EXPECT_TRUE(b_->highlightOn);
 }
 
 TEST_F(EditorBase, HostClaimedClicksAnswerThreeAndTheControlSeesNothing) {
     FakeHost host;
     host.claimed = 1;
-    editor->frameCallback = &host;
+    editor_->frameCallback = &host;
     open();
     EXPECT_EQ(frame().dispatchMouseDown(CPoint(10, 10), kLButton),
               kMouseDownEventHandledButDontNeedMovedOrUpEvents);
     frame().dispatchMouseMoved(CPoint(12, 10), kLButton);
     frame().dispatchMouseUp(CPoint(12, 10), 0);
-    EXPECT_EQ(a->downs, 0);
-    EXPECT_EQ(a->ups, 0);
+    EXPECT_EQ(a_->downs, 0);
+    EXPECT_EQ(a_->ups, 0);
     // A tag the host does not take reaches its control; so does every click without a host.
     EXPECT_EQ(frame().dispatchMouseDown(CPoint(105, 5), kLButton), kMouseEventHandled);
     frame().dispatchMouseUp(CPoint(105, 5), 0);
-    EXPECT_EQ(b->downs, 1);
-    EXPECT_EQ(b->ups, 1);
+    EXPECT_EQ(b_->downs, 1);
+    EXPECT_EQ(b_->ups, 1);
     EXPECT_EQ(host.events, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {0, 2}}));
     frame().dispatchMouseDown(CPoint(510, 5), kLButton);  // no control there: the host is not asked
     EXPECT_EQ(host.events.size(), 2u);
-    editor->frameCallback = nullptr;
-    EXPECT_EQ(editor->onFrameEvent(0, 1), 0);
+    editor_->frameCallback = nullptr;
+    EXPECT_EQ(editor_->onFrameEvent(0, 1), 0);
     frame().dispatchMouseDown(CPoint(10, 10), kLButton);
-    EXPECT_EQ(a->downs, 1);
+    EXPECT_EQ(a_->downs, 1);
 }
 
 TEST_F(EditorBase, TagUnderAPoint) {
     open();
     int32_t tag = 55;
-    editor->getTagAt(155, 5, &tag);
+    editor_->getTagAt(155, 5, &tag);
     EXPECT_EQ(tag, 4);
     tag = 55;
-    editor->getTagAt(180, 50, &tag);  // on the page, not a control
+    editor_->getTagAt(180, 50, &tag);  // on the page, not a control
     EXPECT_EQ(tag, 55);
-    editor->getTagAt(700, 600, &tag);
+    editor_->getTagAt(700, 600, &tag);
     EXPECT_EQ(tag, 55);
 }
 
 TEST_F(EditorBase, AHiddenContainerPassesTheClickThrough) {
     Probe *below = nullptr, *inside = nullptr;
     CGViewContainer* cover = nullptr;
-    editor->build = [&](CGFrame& frame) {
+    editor_->build = [&](CGFrame& frame) {
         below = new Probe(CRect(600, 0, 700, 100), 7);
         frame.addView(below);
         cover = new CGViewContainer(CRect(600, 0, 700, 100), &frame, nullptr, true);
@@ -310,12 +310,12 @@ TEST_F(EditorBase, TheWheelReachesNoOtherControlDuringADrag) {
     open();
     ASSERT_EQ(frame().dispatchMouseDown(CPoint(10, 10), kLButton), kMouseEventHandled);
     EXPECT_FALSE(frame().dispatchWheel(CPoint(410, 10), 120, kLButton));
-    EXPECT_EQ(e->wheels, 0);
+    EXPECT_EQ(e_->wheels, 0);
     EXPECT_TRUE(frame().dispatchWheel(CPoint(10, 10), 120, kLButton));
-    EXPECT_EQ(a->wheels, 1);
+    EXPECT_EQ(a_->wheels, 1);
     frame().dispatchMouseUp(CPoint(10, 10), 0);
     EXPECT_TRUE(frame().dispatchWheel(CPoint(410, 10), -120, 0));
-    EXPECT_EQ(e->wheels, 1);
+    EXPECT_EQ(e_->wheels, 1);
 }
 
 TEST_F(EditorBase, TheTabKeyIsLeftToTheHost) {
@@ -323,34 +323,34 @@ TEST_F(EditorBase, TheTabKeyIsLeftToTheHost) {
     tab.virt = kVKeyTab;
     VstKeyCode other;
     other.character = 'a';
-    EXPECT_FALSE(editor->onKeyDown(other));  // closed
+    EXPECT_FALSE(editor_->onKeyDown(other));  // closed
     open();
-    frame().setFocusView(a);  // a view that handles every key
-    EXPECT_FALSE(editor->onKeyDown(tab));
-    EXPECT_FALSE(editor->onKeyUp(tab));
-    EXPECT_TRUE(editor->onKeyDown(other));
-    EXPECT_TRUE(editor->onKeyUp(other));
+    frame().setFocusView(a_);  // a view that handles every key
+    EXPECT_FALSE(editor_->onKeyDown(tab));
+    EXPECT_FALSE(editor_->onKeyUp(tab));
+    EXPECT_TRUE(editor_->onKeyDown(other));
+    EXPECT_TRUE(editor_->onKeyUp(other));
     frame().setFocusView(nullptr);
-    EXPECT_FALSE(editor->onKeyDown(other));
+    EXPECT_FALSE(editor_->onKeyDown(other));
 }
 
 TEST_F(EditorBase, ValuesAndEditsReachTheEffect) {
     open();
-    a->setValue(0.4f);
-    editor->valueChanged(a);
-    a->beginEdit();
-    a->endEdit();
-    EXPECT_EQ(effect.automated, (std::vector<std::pair<int, float>>{{1, 0.4f}}));
-    EXPECT_EQ(effect.edits, (std::vector<std::string>{"begin 1", "end 1"}));
-    effect.automated.clear();
+    a_->setValue(0.4f);
+    editor_->valueChanged(a_);
+    a_->beginEdit();
+    a_->endEdit();
+    EXPECT_EQ(effect_.automated, (std::vector<std::pair<int, float>>{{1, 0.4f}}));
+    EXPECT_EQ(effect_.edits, (std::vector<std::string>{"begin 1", "end 1"}));
+    effect_.automated.clear();
     const std::pair<const char*, float> texts[] = {
             {"0.25", 0.25f}, {"  +0.5 dB", 0.5f}, {"-1e-1", -0.1f}, {"abc", 0.0f}, {"", 0.0f}};
-    for (const auto& [text, value] : texts) editor->setParameterFromText(2, text, false);
-    editor->setParameterFromText(2, "inf", false);
-    editor->setParameterFromText(2, "nan", false);
-    ASSERT_EQ(effect.automated.size(), 5u);
+    for (const auto& [text, value] : texts) editor_->setParameterFromText(2, text, false);
+    editor_->setParameterFromText(2, "inf", false);
+    editor_->setParameterFromText(2, "nan", false);
+    ASSERT_EQ(effect_.automated.size(), 5u);
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_FLOAT_EQ(effect.automated[i].second, texts[i].second) << texts[i].first;
+        EXPECT_FLOAT_EQ(effect_.automated[i].second, texts[i].second) << texts[i].first;
 }
 
 TEST(EditorLifetime, DestroyingAnOpenEditorClosesItFirst) {

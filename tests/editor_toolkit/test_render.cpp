@@ -79,12 +79,12 @@ public:
     void loadUI(const char* name) override {
         auto* skin = new CDIB(60, 40);
         for (int i = 0; i < 60 * 40; ++i) std::memcpy(skin->pixels + 4 * i, "\x28\x1e\x14\xff", 4);
-        auto* panel = new CGViewContainer(CRect(0, 0, 60, 40), frame, skin, false);
+        auto* panel = new CGViewContainer(CRect(0, 0, 60, 40), frame_, skin, false);
         skin->forget();
-        frame->addView(panel);
+        frame_->addView(panel);
         panel->addView(new StripKnob(CRect(5, 5, 25, 25), 1));
         // The container's child is added before the container joins the panel.
-        auto* side = new nCGViewContainer(CRect(30, 0, 60, 40), frame, false);
+        auto* side = new nCGViewContainer(CRect(30, 0, 60, 40), frame_, false);
         side->addView(new FontText(CRect(2, 2, 28, 13), 2));
         panel->addView(side);
         VGEditor::loadUI(name);
@@ -108,24 +108,24 @@ protected:
         std::vector<uint8_t> strip(20 * 40 * 4, 0);
         for (int y = 25; y < 35; ++y)
             for (int x = 5; x < 15; ++x) std::memset(&strip[(y * 20 + x) * 4], 255, 4);
-        png.add(kStripId, strip, 20, 40, true);
+        png_.add(kStripId, strip, 20, 40, true);
         // Glyph strip of 9 x 11 cells, every glyph inked in its first three columns.
         std::vector<uint8_t> glyphs(630 * 11 * 4, 0);
         for (int y = 0; y < 11; ++y)
             for (int x = 0; x < 630; ++x)
                 if (x % 9 < 3) std::memset(&glyphs[(y * 630 + x) * 4], 255, 3);
-        png.add(kFontId, glyphs, 630, 11, false);
+        png_.add(kFontId, glyphs, 630, 11, false);
     }
     void TearDown() override { releaseBitmapCache(); }
 
     Bgr at(int x, int y) const {
-        const CDrawSurface& s = editor.getFrame()->getSurface();
+        const CDrawSurface& s = editor_.getFrame()->getSurface();
         const uint8_t* p = s.pixels + y * s.stride + x * 4;
         return {p[0], p[1], p[2]};
     }
 
-    PngResources png;
-    SmallEditor editor;
+    PngResources png_;
+    SmallEditor editor_;
 };
 
 const Bgr kSkin{40, 30, 20};
@@ -134,9 +134,9 @@ const Bgr kPolygon{191, 167, 135};
 const Bgr kInk{254, 254, 254};  // trunc(40 + 254 / 255 x 215)
 
 TEST_F(Render, FrameOfAKnobAndATextToPng) {
-    editor.openFromResource(nullptr, "ui");
-    editor.setParameter(1, 0.75f);
-    editor.idle();
+    editor_.openFromResource(nullptr, "ui");
+    editor_.setParameter(1, 0.75f);
+    editor_.idle();
     EXPECT_EQ(at(2, 30), kSkin);
     EXPECT_EQ(at(15, 15), kWhiteOverSkin);
     EXPECT_EQ(at(7, 7), kSkin);      // the transparent part of the knob's frame
@@ -149,7 +149,7 @@ TEST_F(Render, FrameOfAKnobAndATextToPng) {
 
     const std::string path =
             (std::filesystem::temp_directory_path() / "quavorine_render_test.png").string();
-    ASSERT_TRUE(editor.getFrame()->writePng(path));
+    ASSERT_TRUE(editor_.getFrame()->writePng(path));
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                      std::istreambuf_iterator<char>());
@@ -171,15 +171,15 @@ TEST_F(Render, FrameOfAKnobAndATextToPng) {
 }
 
 TEST_F(Render, ChangesShowAtTheNextIdle) {
-    editor.openFromResource(nullptr, "ui");
-    editor.setParameter(1, 0.75f);
-    editor.idle();
-    editor.setParameter(1, 0.25f);
+    editor_.openFromResource(nullptr, "ui");
+    editor_.setParameter(1, 0.75f);
+    editor_.idle();
+    editor_.setParameter(1, 0.25f);
     EXPECT_EQ(at(15, 15), kWhiteOverSkin);  // not drawn before idle
-    editor.idle();
+    editor_.idle();
     EXPECT_EQ(at(15, 15), kSkin);
-    editor.setHighlight(1, true, 0);
-    editor.idle();
+    editor_.setHighlight(1, true, 0);
+    editor_.idle();
     EXPECT_EQ(at(5, 5), (Bgr{0, 0, 255}));    // red outline from the knob's corner
     EXPECT_EQ(at(23, 23), (Bgr{0, 0, 255}));  // one pixel inside its last column and row
     EXPECT_EQ(at(24, 24), kSkin);

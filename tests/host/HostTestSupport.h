@@ -19,14 +19,14 @@ protected:
         std::string pattern =
                 (std::filesystem::temp_directory_path() / "quavorine-host-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        ::setenv("QUAVORINE_CONFIG_HOME", (folder / "config").c_str(), 1);
+        folder_ = pattern;
+        ::setenv("QUAVORINE_CONFIG_HOME", (folder_ / "config").c_str(), 1);
     }
     void TearDown() override {
         std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+        std::filesystem::remove_all(folder_, ec);
     }
-    std::string file(const std::string& name) const { return (folder / name).string(); }
+    std::string file(const std::string& name) const { return (folder_ / name).string(); }
 
     static host::AudioData sine(int channels, double frequency, int frames, int rate = 48000,
                                 double level = 0.5) {
@@ -43,5 +43,5 @@ protected:
         return a;
     }
 
-    std::filesystem::path folder;
+    std::filesystem::path folder_;
 };

@@ -152,7 +152,7 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
     const Case cases[] = {
             {{"render", file("missing.wav"), out}, "no such file"},
             {{"render", file("text.wav"), out}, "not an audio file"},
-            {{"render", folder.string(), out}, "is a folder"},
+            {{"render", folder_.string(), out}, "is a folder"},
             {{"render", file("three.wav"), out}, "3 channels"},
             {{"render", file("slow.wav"), out}, "1000 Hz is not supported"},
             {{"render", in, out, "--tail", "61"}, "out of range"},
@@ -192,7 +192,7 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
         EXPECT_FALSE(std::filesystem::exists(out)) << shown;
     }
     // Nothing half-made was left in the folder either.
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
         EXPECT_EQ(entry.path().filename().string().rfind(".out", 0), std::string::npos)
                 << entry.path();
 }

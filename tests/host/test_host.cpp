@@ -17,13 +17,13 @@ class HostLibrary : public HostFolder {
 protected:
     void SetUp() override {
         HostFolder::SetUp();
-        module = std::make_unique<host::Module>(QUAVORINE_MODULE_PATH);
+        module_ = std::make_unique<host::Module>(QUAVORINE_MODULE_PATH);
     }
     void TearDown() override {
-        module.reset();
+        module_.reset();
         HostFolder::TearDown();
     }
-    std::unique_ptr<host::Module> module;
+    std::unique_ptr<host::Module> module_;
 };
 
 // A bank of one program holding the given normalised values.
@@ -45,26 +45,26 @@ host::Bytes bankOf(std::initializer_list<std::pair<const char*, double>> values,
 }
 
 TEST_F(HostLibrary, FindsTheEffectAndItsTwoComponents) {
-    EXPECT_EQ(module->effect().names.at(0), "Quavorine");
-    EXPECT_NE(module->component(AAX_eStemFormat_Mono), nullptr);
-    EXPECT_NE(module->component(AAX_eStemFormat_Stereo), nullptr);
-    EXPECT_EQ(module->component(0x30003), nullptr);
+    EXPECT_EQ(module_->effect().names.at(0), "Quavorine");
+    EXPECT_NE(module_->component(AAX_eStemFormat_Mono), nullptr);
+    EXPECT_NE(module_->component(AAX_eStemFormat_Stereo), nullptr);
+    EXPECT_EQ(module_->component(0x30003), nullptr);
     EXPECT_THROW(host::Module("/nonexistent/Quavorine.so"), host::HostError);
 }
 
 TEST_F(HostLibrary, InstanceRunsTheModuleTimerOnlyWhileItLives) {
-    EXPECT_EQ(module->millisecondsUntilNextTimer(), -1);
+    EXPECT_EQ(module_->millisecondsUntilNextTimer(), -1);
     {
-        host::Instance instance(*module, AAX_eStemFormat_Stereo, 44100.0f);
+        host::Instance instance(*module_, AAX_eStemFormat_Stereo, 44100.0f);
         EXPECT_EQ(instance.parameterCount(), 155);
         EXPECT_NE(instance.privateData(), nullptr);  // ResetFieldData filled the cell
-        EXPECT_GE(module->millisecondsUntilNextTimer(), 0);
+        EXPECT_GE(module_->millisecondsUntilNextTimer(), 0);
     }
-    EXPECT_EQ(module->millisecondsUntilNextTimer(), -1);
+    EXPECT_EQ(module_->millisecondsUntilNextTimer(), -1);
 }
 
 TEST_F(HostLibrary, StateLoadIsEchoedIntoTheHostParameters) {
-    host::Instance instance(*module, AAX_eStemFormat_Mono, 48000.0f);
+    host::Instance instance(*module_, AAX_eStemFormat_Mono, 48000.0f);
     const int64_t before = instance.controller().automationCount();
     ASSERT_EQ(instance.loadState(bankOf({{"kWetDry", 0.25}, {"kDelay", 0.5}})), AAX_SUCCESS);
     // The program change reached the host as automation, and the host's parameters took it.
@@ -77,14 +77,14 @@ TEST_F(HostLibrary, StateLoadIsEchoedIntoTheHostParameters) {
 TEST_F(HostLibrary, StateRoundTripsIntoASecondInstance) {
     host::Bytes saved;
     {
-        host::Instance first(*module, AAX_eStemFormat_Stereo, 48000.0f);
+        host::Instance first(*module_, AAX_eStemFormat_Stereo, 48000.0f);
         ASSERT_EQ(first.setParameter(kFeedback, 0.8), AAX_SUCCESS);
         ASSERT_EQ(first.setParameter(kStereoMode, 1.0 / 3.0), AAX_SUCCESS);
         saved = first.saveState();
     }
     ASSERT_FALSE(saved.empty());
     EXPECT_NO_THROW(host::checkBank(saved, "state"));
-    host::Instance second(*module, AAX_eStemFormat_Stereo, 48000.0f);
+    host::Instance second(*module_, AAX_eStemFormat_Stereo, 48000.0f);
     ASSERT_EQ(second.loadState(saved), AAX_SUCCESS);
     EXPECT_NEAR(second.parameter(kFeedback), 0.8, 1e-6);
     EXPECT_NEAR(second.parameter(kStereoMode), 1.0 / 3.0, 1e-6);
@@ -92,7 +92,7 @@ TEST_F(HostLibrary, StateRoundTripsIntoASecondInstance) {
 }
 
 TEST_F(HostLibrary, TheModuleTimerReportsTheLatencyThroughTheController) {
-    host::Instance instance(*module, AAX_eStemFormat_Stereo, 48000.0f);
+    host::Instance instance(*module_, AAX_eStemFormat_Stereo, 48000.0f);
     instance.settle();
     EXPECT_EQ(instance.controller().latency(), 32);
     const int32_t reports = instance.controller().latencyReports();
@@ -108,7 +108,7 @@ TEST_F(HostLibrary, TheModuleTimerReportsTheLatencyThroughTheController) {
 }
 
 TEST_F(HostLibrary, UnknownParameterIsRefused) {
-    host::Instance instance(*module, AAX_eStemFormat_Stereo, 48000.0f);
+    host::Instance instance(*module_, AAX_eStemFormat_Stereo, 48000.0f);
     EXPECT_EQ(instance.setParameter(500, 0.5), AAX_ERROR_UNKNOWN_PARAMETER);
     EXPECT_EQ(instance.parameters().UpdateParameterNormalizedValue("nope", 1.0,
                                                                    AAX_eUpdateSource_Parameter),
@@ -117,7 +117,7 @@ TEST_F(HostLibrary, UnknownParameterIsRefused) {
 
 TEST_F(HostLibrary, MasterBypassRendersTheInputUnchangedInBothComponents) {
     for (const AAX_EStemFormat stem : {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo}) {
-        host::Instance instance(*module, stem, 48000.0f);
+        host::Instance instance(*module_, stem, 48000.0f);
         AAX_CString bypass;
         instance.parameters().GetMasterBypassParameter(&bypass);
         ASSERT_EQ(instance.parameters().UpdateParameterNormalizedValue(bypass.Get(), 1.0,
@@ -191,8 +191,8 @@ TEST(HostTransport, AdvancesWhilePlayingAndReportsAWholeTickInRange) {
 // The bare process call leaves the transport as the caller set it, hands on a block of no
 // frames, and renders the same audio as render() does.
 TEST_F(HostLibrary, ProcessRendersLikeRenderButLeavesTheTransportAlone) {
-    host::Instance rendered(*module, AAX_eStemFormat_Mono, 48000.0f);
-    host::Instance processed(*module, AAX_eStemFormat_Mono, 48000.0f);
+    host::Instance rendered(*module_, AAX_eStemFormat_Mono, 48000.0f);
+    host::Instance processed(*module_, AAX_eStemFormat_Mono, 48000.0f);
     processed.transport().ticks = 12345.0;
     processed.transport().sampleLocation = 77;
     const host::AudioData in = sine(1, 440.0, 1024);
@@ -215,8 +215,8 @@ TEST_F(HostLibrary, ProcessRendersLikeRenderButLeavesTheTransportAlone) {
 }
 
 TEST_F(HostLibrary, ChunksReadAndWriteByTheirID) {
-    host::Instance first(*module, AAX_eStemFormat_Stereo, 48000.0f);
-    host::Instance second(*module, AAX_eStemFormat_Stereo, 48000.0f);
+    host::Instance first(*module_, AAX_eStemFormat_Stereo, 48000.0f);
+    host::Instance second(*module_, AAX_eStemFormat_Stereo, 48000.0f);
     ASSERT_EQ(first.setParameter(kFeedback, 0.7), AAX_SUCCESS);
     std::vector<unsigned char> controls, own;
     ASSERT_TRUE(first.readChunk(AAX_CONTROLS_CHUNK_ID, controls));
@@ -232,11 +232,11 @@ TEST_F(HostLibrary, ChunksReadAndWriteByTheirID) {
 }
 
 TEST_F(HostLibrary, ReleasedModuleCanUnloadAndMakesNoMoreInstances) {
-    { host::Instance instance(*module, AAX_eStemFormat_Stereo, 48000.0f); }
-    EXPECT_EQ(module->releaseAndCanUnload(), AAX_SUCCESS);
-    EXPECT_FALSE(module->hasMessageLoop());
-    EXPECT_EQ(module->component(AAX_eStemFormat_Stereo), nullptr);
-    EXPECT_THROW(host::Instance(*module, AAX_eStemFormat_Stereo, 48000.0f), host::HostError);
+    { host::Instance instance(*module_, AAX_eStemFormat_Stereo, 48000.0f); }
+    EXPECT_EQ(module_->releaseAndCanUnload(), AAX_SUCCESS);
+    EXPECT_FALSE(module_->hasMessageLoop());
+    EXPECT_EQ(module_->component(AAX_eStemFormat_Stereo), nullptr);
+    EXPECT_THROW(host::Instance(*module_, AAX_eStemFormat_Stereo, 48000.0f), host::HostError);
 }
 
 }  // namespace

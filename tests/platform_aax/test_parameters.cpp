@@ -150,20 +150,20 @@ protected:
 class AAXEffectParametersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        object = new TwoParameters;
-        controller.echoTo = object;
-        ASSERT_EQ(object->Initialize(&controller), AAX_SUCCESS);
+        object_ = new TwoParameters;
+        controller_.echoTo = object_;
+        ASSERT_EQ(object_->Initialize(&controller_), AAX_SUCCESS);
     }
-    void TearDown() override { object->Release(); }
+    void TearDown() override { object_->Release(); }
 
     std::vector<unsigned char> save(AAX_CTypeID id) {
         uint32_t size = 0;
-        EXPECT_EQ(object->GetChunkSize(id, &size), AAX_SUCCESS);
+        EXPECT_EQ(object_->GetChunkSize(id, &size), AAX_SUCCESS);
         std::vector<unsigned char> bytes(size);
         AAX_SPlugInChunk chunk;
         chunk.fSize = size;
         chunk.fData = bytes.data();
-        EXPECT_EQ(object->GetChunk(id, &chunk), AAX_SUCCESS);
+        EXPECT_EQ(object_->GetChunk(id, &chunk), AAX_SUCCESS);
         EXPECT_EQ(chunk.fSize, size);
         EXPECT_STREQ(chunk.fName, AAX_CONTROLS_CHUNK_NAME);
         return bytes;
@@ -172,31 +172,31 @@ protected:
         AAX_SPlugInChunk chunk;
         chunk.fSize = static_cast<uint32_t>(bytes.size());
         chunk.fData = bytes.data();
-        return object->SetChunk(AAX_CONTROLS_CHUNK_ID, &chunk);
+        return object_->SetChunk(AAX_CONTROLS_CHUNK_ID, &chunk);
     }
     double value(const char* id) {
         double v = -1;
-        object->GetParameterNormalizedValue(id, &v);
+        object_->GetParameterNormalizedValue(id, &v);
         return v;
     }
 
-    FakeController controller;
-    TwoParameters* object = nullptr;
+    FakeController controller_;
+    TwoParameters* object_ = nullptr;
 };
 
 TEST_F(AAXEffectParametersTest, InitialisesOnceWithAController) {
-    EXPECT_EQ(object->inits, 1);
-    EXPECT_EQ(object->Controller(), &controller);
-    EXPECT_EQ(object->Initialize(&controller), AAX_ERROR_DUPLICATE);
+    EXPECT_EQ(object_->inits, 1);
+    EXPECT_EQ(object_->Controller(), &controller_);
+    EXPECT_EQ(object_->Initialize(&controller_), AAX_ERROR_DUPLICATE);
     TwoParameters* other = new TwoParameters;
     EXPECT_EQ(other->Initialize(nullptr), AAX_ERROR_NULL_ARGUMENT);
     EXPECT_EQ(other->inits, 0);
     other->Release();
     int32_t count = 0;
-    object->GetNumberOfParameters(&count);
+    object_->GetNumberOfParameters(&count);
     EXPECT_EQ(count, 2);
     AAX_CString text;
-    object->GetMasterBypassParameter(&text);
+    object_->GetMasterBypassParameter(&text);
     EXPECT_EQ(text, "MasterBypassID");
 }
 
@@ -204,97 +204,97 @@ TEST_F(AAXEffectParametersTest, UnknownIdentifiersAnswerUnknownParameter) {
     double v = 0;
     AAX_CString text;
     int32_t index = 7;
-    EXPECT_EQ(object->UpdateParameterNormalizedValue("nope", 0.5, AAX_eUpdateSource_Parameter),
+    EXPECT_EQ(object_->UpdateParameterNormalizedValue("nope", 0.5, AAX_eUpdateSource_Parameter),
               -20001);
-    EXPECT_EQ(object->SetParameterNormalizedValue("nope", 0.5), -20001);
-    EXPECT_EQ(object->GetParameterNormalizedValue("nope", &v), -20001);
-    EXPECT_EQ(object->GetParameterName(nullptr, &text), -20001);
-    EXPECT_EQ(object->TouchParameter("nope"), -20001);
-    EXPECT_EQ(object->GetParameterIndex("nope", &index), -20001);
+    EXPECT_EQ(object_->SetParameterNormalizedValue("nope", 0.5), -20001);
+    EXPECT_EQ(object_->GetParameterNormalizedValue("nope", &v), -20001);
+    EXPECT_EQ(object_->GetParameterName(nullptr, &text), -20001);
+    EXPECT_EQ(object_->TouchParameter("nope"), -20001);
+    EXPECT_EQ(object_->GetParameterIndex("nope", &index), -20001);
     EXPECT_EQ(index, -1);
-    EXPECT_EQ(object->GetParameterIDFromIndex(2, &text), AAX_ERROR_BAD_INDEX);
-    EXPECT_TRUE(controller.requests.empty());
+    EXPECT_EQ(object_->GetParameterIDFromIndex(2, &text), AAX_ERROR_BAD_INDEX);
+    EXPECT_TRUE(controller_.requests.empty());
 }
 
 TEST_F(AAXEffectParametersTest, RequestsGoToTheHostWhichEchoesThem) {
-    EXPECT_EQ(object->TouchParameter("lvl"), AAX_SUCCESS);
-    EXPECT_EQ(object->SetParameterNormalizedValue("lvl", 0.75), AAX_SUCCESS);
-    EXPECT_EQ(object->ReleaseParameter("lvl"), AAX_SUCCESS);
+    EXPECT_EQ(object_->TouchParameter("lvl"), AAX_SUCCESS);
+    EXPECT_EQ(object_->SetParameterNormalizedValue("lvl", 0.75), AAX_SUCCESS);
+    EXPECT_EQ(object_->ReleaseParameter("lvl"), AAX_SUCCESS);
     using R = FakeController::Request;
-    EXPECT_EQ(controller.requests,
+    EXPECT_EQ(controller_.requests,
               (std::vector<R>{{"touch", "lvl"}, {"set", "lvl", 0.75}, {"release", "lvl"}}));
     EXPECT_DOUBLE_EQ(value("lvl"), 0.75);
     int32_t changes = 0;
-    object->GetNumberOfChanges(&changes);
+    object_->GetNumberOfChanges(&changes);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(object->SetParameterNormalizedValue("lvl", std::nan("")), AAX_ERROR_BAD_VALUE);
+    EXPECT_EQ(object_->SetParameterNormalizedValue("lvl", std::nan("")), AAX_ERROR_BAD_VALUE);
     AAX_CString text;
-    EXPECT_EQ(object->GetParameterValueString("lvl", 32, &text), AAX_SUCCESS);
+    EXPECT_EQ(object_->GetParameterValueString("lvl", 32, &text), AAX_SUCCESS);
     EXPECT_EQ(text, "75 units");
-    EXPECT_EQ(object->GetParameterStringFromValue(AAX_MASTER_BYPASS_ID, 1.0, 32, &text),
+    EXPECT_EQ(object_->GetParameterStringFromValue(AAX_MASTER_BYPASS_ID, 1.0, 32, &text),
               AAX_SUCCESS);
     EXPECT_EQ(text, "on");
 }
 
 TEST_F(AAXEffectParametersTest, DirtyPacketsArePostedOnDispatch) {
-    object->UpdateParameterNormalizedValue("lvl", 0.5, AAX_eUpdateSource_Parameter);
-    object->UpdateParameterNormalizedValue(AAX_MASTER_BYPASS_ID, 1.0, AAX_eUpdateSource_Parameter);
-    EXPECT_TRUE(object->PacketDispatcher().IsDirty("lvl"));
+    object_->UpdateParameterNormalizedValue("lvl", 0.5, AAX_eUpdateSource_Parameter);
+    object_->UpdateParameterNormalizedValue(AAX_MASTER_BYPASS_ID, 1.0, AAX_eUpdateSource_Parameter);
+    EXPECT_TRUE(object_->PacketDispatcher().IsDirty("lvl"));
     AAX_CPacketDispatcher& dispatcher =
-            const_cast<AAX_CPacketDispatcher&>(object->PacketDispatcher());
-    EXPECT_EQ(dispatcher.Dispatch(&controller), AAX_SUCCESS);
-    ASSERT_EQ(controller.packets.size(), 1u);
-    EXPECT_EQ(controller.packets[0].first, 4);
-    EXPECT_EQ(controller.packets[0].second, std::vector<unsigned char>{50});
-    EXPECT_FALSE(object->PacketDispatcher().IsDirty("lvl"));
+            const_cast<AAX_CPacketDispatcher&>(object_->PacketDispatcher());
+    EXPECT_EQ(dispatcher.Dispatch(&controller_), AAX_SUCCESS);
+    ASSERT_EQ(controller_.packets.size(), 1u);
+    EXPECT_EQ(controller_.packets[0].first, 4);
+    EXPECT_EQ(controller_.packets[0].second, std::vector<unsigned char>{50});
+    EXPECT_FALSE(object_->PacketDispatcher().IsDirty("lvl"));
 }
 
 TEST_F(AAXEffectParametersTest, ValueInfoIsUnimplementedAndFieldDataZeroFilled) {
     int32_t info = 5;
-    EXPECT_EQ(object->GetParameterValueInfo("lvl", 0, &info), -20009);
+    EXPECT_EQ(object_->GetParameterValueInfo("lvl", 0, &info), -20009);
     EXPECT_EQ(info, 0);
     unsigned char cell[8];
     std::fill(std::begin(cell), std::end(cell), 0xAB);
-    EXPECT_EQ(object->ResetFieldData(7, cell, sizeof cell), AAX_SUCCESS);
+    EXPECT_EQ(object_->ResetFieldData(7, cell, sizeof cell), AAX_SUCCESS);
     for (unsigned char c : cell) EXPECT_EQ(c, 0);
 }
 
 TEST_F(AAXEffectParametersTest, ControlsChunkRoundTrip) {
     int32_t chunks = 0;
-    object->GetNumberOfChunks(&chunks);
+    object_->GetNumberOfChunks(&chunks);
     EXPECT_EQ(chunks, 1);
     AAX_CTypeID id = 0;
-    EXPECT_EQ(object->GetChunkIDFromIndex(0, &id), AAX_SUCCESS);
+    EXPECT_EQ(object_->GetChunkIDFromIndex(0, &id), AAX_SUCCESS);
     EXPECT_EQ(id, AAX_FourCC("elck"));
-    EXPECT_EQ(object->GetChunkIDFromIndex(1, &id), -20006);
+    EXPECT_EQ(object_->GetChunkIDFromIndex(1, &id), -20006);
     uint32_t size = 0;
-    EXPECT_EQ(object->GetChunkSize(AAX_FourCC("QVBX"), &size), AAX_ERROR_UNKNOWN_CHUNK_ID);
+    EXPECT_EQ(object_->GetChunkSize(AAX_FourCC("QVBX"), &size), AAX_ERROR_UNKNOWN_CHUNK_ID);
 
-    object->UpdateParameterNormalizedValue("lvl", 0.8, AAX_eUpdateSource_Parameter);
-    object->UpdateParameterNormalizedValue(AAX_MASTER_BYPASS_ID, 1.0, AAX_eUpdateSource_Parameter);
+    object_->UpdateParameterNormalizedValue("lvl", 0.8, AAX_eUpdateSource_Parameter);
+    object_->UpdateParameterNormalizedValue(AAX_MASTER_BYPASS_ID, 1.0, AAX_eUpdateSource_Parameter);
     const std::vector<unsigned char> saved = save(AAX_CONTROLS_CHUNK_ID);
-    object->UpdateParameterNormalizedValue("lvl", 0.1, AAX_eUpdateSource_Parameter);
-    object->UpdateParameterNormalizedValue(AAX_MASTER_BYPASS_ID, 0.0, AAX_eUpdateSource_Parameter);
-    controller.requests.clear();
+    object_->UpdateParameterNormalizedValue("lvl", 0.1, AAX_eUpdateSource_Parameter);
+    object_->UpdateParameterNormalizedValue(AAX_MASTER_BYPASS_ID, 0.0, AAX_eUpdateSource_Parameter);
+    controller_.requests.clear();
     EXPECT_EQ(load(saved), AAX_SUCCESS);
     EXPECT_DOUBLE_EQ(value("lvl"), 0.8);
     EXPECT_DOUBLE_EQ(value(AAX_MASTER_BYPASS_ID), 1.0);
-    EXPECT_EQ(controller.requests.size(), 2u);  // restored through the host
+    EXPECT_EQ(controller_.requests.size(), 2u);  // restored through the host
 }
 
 TEST_F(AAXEffectParametersTest, GetChunkNeverWritesPastTheHostsBuffer) {
     uint32_t size = 0;
-    object->GetChunkSize(AAX_CONTROLS_CHUNK_ID, &size);
+    object_->GetChunkSize(AAX_CONTROLS_CHUNK_ID, &size);
     std::vector<unsigned char> bytes(size + 4, 0xEE);
     AAX_SPlugInChunk chunk;
     chunk.fSize = size - 1;
     chunk.fData = bytes.data();
-    EXPECT_EQ(object->GetChunk(AAX_CONTROLS_CHUNK_ID, &chunk), AAX_ERROR_BAD_CHUNK);
+    EXPECT_EQ(object_->GetChunk(AAX_CONTROLS_CHUNK_ID, &chunk), AAX_ERROR_BAD_CHUNK);
     for (unsigned char c : bytes) EXPECT_EQ(c, 0xEE);
 }
 
 TEST_F(AAXEffectParametersTest, MalformedControlsChunksChangeNothing) {
-    object->UpdateParameterNormalizedValue("lvl", 0.3, AAX_eUpdateSource_Parameter);
+    object_->UpdateParameterNormalizedValue("lvl", 0.3, AAX_eUpdateSource_Parameter);
     const std::vector<unsigned char> good = save(AAX_CONTROLS_CHUNK_ID);
     auto withValue = [&](double v) {
         std::vector<unsigned char> bytes = good;
@@ -324,13 +324,13 @@ TEST_F(AAXEffectParametersTest, MalformedControlsChunksChangeNothing) {
         EXPECT_EQ(load(bad[i]), AAX_ERROR_BAD_CHUNK) << i;
         EXPECT_DOUBLE_EQ(value("lvl"), 0.3) << i;
     }
-    EXPECT_EQ(object->SetChunk(AAX_CONTROLS_CHUNK_ID, nullptr), AAX_ERROR_NULL_ARGUMENT);
+    EXPECT_EQ(object_->SetChunk(AAX_CONTROLS_CHUNK_ID, nullptr), AAX_ERROR_NULL_ARGUMENT);
 }
 
 // A damaged copy is refused wherever the damage is: a flipped bit inside a value still reads as
 // a value in range, so the chunk carries a checksum.
 TEST_F(AAXEffectParametersTest, ControlsChunkWithAnyFlippedBitIsRefused) {
-    object->UpdateParameterNormalizedValue("lvl", 0.3, AAX_eUpdateSource_Parameter);
+    object_->UpdateParameterNormalizedValue("lvl", 0.3, AAX_eUpdateSource_Parameter);
     const std::vector<unsigned char> good = save(AAX_CONTROLS_CHUNK_ID);
     for (size_t bit = 0; bit < good.size() * 8; ++bit) {
         std::vector<unsigned char> bad = good;
@@ -342,10 +342,10 @@ TEST_F(AAXEffectParametersTest, ControlsChunkWithAnyFlippedBitIsRefused) {
 }
 
 TEST_F(AAXEffectParametersTest, UninitializeDropsControllerAndParameters) {
-    EXPECT_EQ(object->Uninitialize(), AAX_SUCCESS);
-    EXPECT_EQ(object->Controller(), nullptr);
+    EXPECT_EQ(object_->Uninitialize(), AAX_SUCCESS);
+    EXPECT_EQ(object_->Controller(), nullptr);
     int32_t count = -1;
-    object->GetNumberOfParameters(&count);
+    object_->GetNumberOfParameters(&count);
     EXPECT_EQ(count, 0);
 }
 

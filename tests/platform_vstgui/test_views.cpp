@@ -70,14 +70,14 @@ struct Probe : CView {
 
 class FrameTest : public ::testing::Test {
 protected:
-    FrameTest() : frame(new CFrame(CRect(0, 0, 100, 80), nullptr, &editor)) {}
-    ~FrameTest() override { delete frame; }
+    FrameTest() : frame_(new CFrame(CRect(0, 0, 100, 80), nullptr, &editor_)) {}
+    ~FrameTest() override { delete frame_; }
 
-    Probe* probe(const CRect& r, const std::string& name) { return new Probe(r, name, &log); }
+    Probe* probe(const CRect& r, const std::string& name) { return new Probe(r, name, &log_); }
 
-    RecordingEditor editor;
-    CFrame* frame;
-    std::vector<std::string> log;
+    RecordingEditor editor_;
+    CFrame* frame_;
+    std::vector<std::string> log_;
 };
 
 }  // namespace
@@ -90,12 +90,12 @@ TEST_F(FrameTest, ContainersOwnTheirChildren) {
     kept->destroyed = &keptGone;
     dropped->destroyed = &droppedGone;
     last->destroyed = &lastGone;
-    auto* box = new CViewContainer(CRect(10, 10, 60, 60), frame);
-    ASSERT_TRUE(frame->addView(box));
+    auto* box = new CViewContainer(CRect(10, 10, 60, 60), frame_);
+    ASSERT_TRUE(frame_->addView(box));
     ASSERT_TRUE(box->addView(kept));
     ASSERT_TRUE(box->addView(dropped));
     ASSERT_TRUE(box->addView(last));
-    EXPECT_FALSE(frame->addView(kept));  // a view has one parent
+    EXPECT_FALSE(frame_->addView(kept));  // a view has one parent
     EXPECT_EQ(kept->getNbReference(), 1);
     EXPECT_EQ(box->getNbViews(), 3);
     EXPECT_EQ(box->getView(1), dropped);
@@ -111,8 +111,8 @@ TEST_F(FrameTest, ContainersOwnTheirChildren) {
     last->forget();
     EXPECT_TRUE(lastGone);
 
-    delete frame;  // the whole tree goes with the frame
-    frame = nullptr;
+    delete frame_;  // the whole tree goes with the frame
+    frame_ = nullptr;
     EXPECT_FALSE(keptGone);
     EXPECT_EQ(kept->getNbReference(), 1);
     kept->forget();
@@ -121,23 +121,23 @@ TEST_F(FrameTest, ContainersOwnTheirChildren) {
 
 TEST_F(FrameTest, AddViewAttachesOnceTheContainerIsAttached) {
     Probe* direct = probe(CRect(0, 0, 5, 5), "direct");
-    frame->addView(direct);
+    frame_->addView(direct);
     EXPECT_EQ(direct->attaches, 1);
-    EXPECT_EQ(direct->frameAtAttach, frame);
-    EXPECT_EQ(direct->getParentView(), frame);
+    EXPECT_EQ(direct->frameAtAttach, frame_);
+    EXPECT_EQ(direct->getParentView(), frame_);
 
     // Filled before it is added: the children attach when the container does, once each.
     auto* box = new CViewContainer(CRect(0, 0, 50, 50), nullptr);
     Probe* early = probe(CRect(0, 0, 5, 5), "early");
     box->addView(early);
     EXPECT_EQ(early->attaches, 0);
-    frame->addView(box);
+    frame_->addView(box);
     EXPECT_EQ(early->attaches, 1);
-    EXPECT_EQ(early->frameAtAttach, frame);
+    EXPECT_EQ(early->frameAtAttach, frame_);
     Probe* late = probe(CRect(0, 0, 5, 5), "late");
     box->addView(late);
     EXPECT_EQ(late->attaches, 1);
-    EXPECT_EQ(late->getFrame(), frame);
+    EXPECT_EQ(late->getFrame(), frame_);
     EXPECT_EQ(late->getParentView(), box);
 }
 
@@ -152,20 +152,20 @@ TEST_F(FrameTest, MouseResultsDecideTheCapture) {
             {kMouseEventNotHandled, {"p down 5,5", "p entered 6,7"}},
     };
     for (const Case& c : cases) {
-        log.clear();
-        auto* box = new CViewContainer(CRect(20, 10, 80, 70), frame);
-        frame->addView(box);
+        log_.clear();
+        auto* box = new CViewContainer(CRect(20, 10, 80, 70), frame_);
+        frame_->addView(box);
         Probe* p = probe(CRect(0, 0, 30, 30), "p");
         p->downResult = c.result;
         box->addView(p);
-        EXPECT_EQ(frame->dispatchMouseDown(CPoint(25, 15), kLButton),
+        EXPECT_EQ(frame_->dispatchMouseDown(CPoint(25, 15), kLButton),
                   c.result == kMouseEventNotHandled ? kMouseEventNotHandled : c.result);
-        EXPECT_EQ(frame->isTracking(), c.result == kMouseEventHandled);
-        frame->dispatchMouseMoved(CPoint(26, 17), kLButton);
-        frame->dispatchMouseUp(CPoint(27, 18), 0);
-        frame->dispatchMouseMoved(CPoint(26, 17), 0);  // after the release: nothing
-        EXPECT_EQ(log, c.expected);
-        frame->removeView(box);
+        EXPECT_EQ(frame_->isTracking(), c.result == kMouseEventHandled);
+        frame_->dispatchMouseMoved(CPoint(26, 17), kLButton);
+        frame_->dispatchMouseUp(CPoint(27, 18), 0);
+        frame_->dispatchMouseMoved(CPoint(26, 17), 0);  // after the release: nothing
+        EXPECT_EQ(log_, c.expected);
+        frame_->removeView(box);
     }
 }
 
@@ -174,111 +174,111 @@ TEST_F(FrameTest, PressNotHandledReachesTheViewBeneathAndHiddenViewsAreSkipped) 
     Probe* middle = probe(CRect(0, 0, 50, 50), "middle");
     Probe* top = probe(CRect(0, 0, 50, 50), "top");
     middle->downResult = kMouseEventNotHandled;
-    frame->addView(below);
-    frame->addView(middle);
-    frame->addView(top);
+    frame_->addView(below);
+    frame_->addView(middle);
+    frame_->addView(top);
     top->setVisible(false);
-    EXPECT_EQ(frame->dispatchMouseDown(CPoint(10, 10), kLButton), kMouseEventHandled);
-    EXPECT_EQ(log, (std::vector<std::string>{"middle down 10,10", "below down 10,10"}));
-    EXPECT_EQ(frame->getViewAt(CPoint(10, 10)), middle);
-    EXPECT_EQ(frame->getViewAt(CPoint(50, 50)), middle);  // hit tests include the edges
-    EXPECT_EQ(frame->getViewAt(CPoint(51, 10)), nullptr);
+    EXPECT_EQ(frame_->dispatchMouseDown(CPoint(10, 10), kLButton), kMouseEventHandled);
+    EXPECT_EQ(log_, (std::vector<std::string>{"middle down 10,10", "below down 10,10"}));
+    EXPECT_EQ(frame_->getViewAt(CPoint(10, 10)), middle);
+    EXPECT_EQ(frame_->getViewAt(CPoint(50, 50)), middle);  // hit tests include the edges
+    EXPECT_EQ(frame_->getViewAt(CPoint(51, 10)), nullptr);
     // A disabled view is not offered the press.
-    frame->dispatchMouseUp(CPoint(10, 10), 0);
-    log.clear();
+    frame_->dispatchMouseUp(CPoint(10, 10), 0);
+    log_.clear();
     middle->setMouseEnabled(false);
     below->setMouseEnabled(false);
-    EXPECT_EQ(frame->dispatchMouseDown(CPoint(10, 10), kLButton), kMouseEventNotHandled);
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(frame_->dispatchMouseDown(CPoint(10, 10), kLButton), kMouseEventNotHandled);
+    EXPECT_TRUE(log_.empty());
 }
 
 TEST_F(FrameTest, EnterAndExitFollowThePointerThroughNestedViews) {
-    auto* box = new CViewContainer(CRect(40, 0, 100, 60), frame);
-    frame->addView(box);
+    auto* box = new CViewContainer(CRect(40, 0, 100, 60), frame_);
+    frame_->addView(box);
     Probe* left = probe(CRect(0, 0, 30, 30), "left");
     Probe* inner = probe(CRect(10, 10, 30, 30), "inner");
-    frame->addView(left);
+    frame_->addView(left);
     box->addView(inner);
-    frame->dispatchMouseMoved(CPoint(5, 5), 0);
-    frame->dispatchMouseMoved(CPoint(6, 5), 0);    // still over left: nothing new
-    frame->dispatchMouseMoved(CPoint(55, 15), 0);  // over inner, inside the box
-    frame->dispatchMouseMoved(CPoint(90, 55), 0);  // the box itself
-    frame->dispatchMouseLeft(0);
-    EXPECT_EQ(log, (std::vector<std::string>{"left entered 5,5", "left exited 55,15",
-                                             "inner entered 15,15", "inner exited 50,55"}));
-    EXPECT_EQ(frame->getMouseOverView(), nullptr);
+    frame_->dispatchMouseMoved(CPoint(5, 5), 0);
+    frame_->dispatchMouseMoved(CPoint(6, 5), 0);    // still over left: nothing new
+    frame_->dispatchMouseMoved(CPoint(55, 15), 0);  // over inner, inside the box
+    frame_->dispatchMouseMoved(CPoint(90, 55), 0);  // the box itself
+    frame_->dispatchMouseLeft(0);
+    EXPECT_EQ(log_, (std::vector<std::string>{"left entered 5,5", "left exited 55,15",
+                                              "inner entered 15,15", "inner exited 50,55"}));
+    EXPECT_EQ(frame_->getMouseOverView(), nullptr);
     // A removed view is forgotten by the frame.
-    frame->dispatchMouseMoved(CPoint(5, 5), 0);
-    EXPECT_EQ(frame->getMouseOverView(), left);
-    frame->removeView(left);
-    EXPECT_EQ(frame->getMouseOverView(), nullptr);
+    frame_->dispatchMouseMoved(CPoint(5, 5), 0);
+    EXPECT_EQ(frame_->getMouseOverView(), left);
+    frame_->removeView(left);
+    EXPECT_EQ(frame_->getMouseOverView(), nullptr);
 }
 
 TEST_F(FrameTest, WheelDistanceIsWholeNotchesOnTheDirectChildUnderThePointer) {
-    auto* box = new CViewContainer(CRect(10, 0, 60, 50), frame);
-    frame->addView(box);
+    auto* box = new CViewContainer(CRect(10, 0, 60, 50), frame_);
+    frame_->addView(box);
     Probe* p = probe(CRect(0, 0, 50, 50), "p");
     box->addView(p);
-    EXPECT_TRUE(frame->dispatchWheel(CPoint(20, 5), 240, 0));
-    EXPECT_FALSE(frame->dispatchWheel(CPoint(90, 5), 120, 0));  // nothing there
-    frame->dispatchWheel(CPoint(20, 5), 119, 0);
-    frame->dispatchWheelMessage(CPoint(20, 5), 0xFF880000u, 0);  // high word -120
+    EXPECT_TRUE(frame_->dispatchWheel(CPoint(20, 5), 240, 0));
+    EXPECT_FALSE(frame_->dispatchWheel(CPoint(90, 5), 120, 0));  // nothing there
+    frame_->dispatchWheel(CPoint(20, 5), 119, 0);
+    frame_->dispatchWheelMessage(CPoint(20, 5), 0xFF880000u, 0);  // high word -120
     // The axis form hands the plain form the horizontal distance negated.
     box->onWheel(CPoint(20, 5), kMouseWheelAxisX, 3.0f, 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"p wheel 2 at 10", "p wheel 0 at 10",
-                                             "p wheel -1 at 10", "p wheel -3 at 10"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"p wheel 2 at 10", "p wheel 0 at 10",
+                                              "p wheel -1 at 10", "p wheel -3 at 10"}));
     // While a view holds the capture the frame gives the wheel to nobody.
-    log.clear();
-    frame->dispatchMouseDown(CPoint(20, 5), kLButton);
-    EXPECT_FALSE(frame->dispatchWheel(CPoint(20, 5), 120, 0));
-    frame->dispatchMouseUp(CPoint(20, 5), 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"p down 10,5", "p up 10,5"}));
+    log_.clear();
+    frame_->dispatchMouseDown(CPoint(20, 5), kLButton);
+    EXPECT_FALSE(frame_->dispatchWheel(CPoint(20, 5), 120, 0));
+    frame_->dispatchMouseUp(CPoint(20, 5), 0);
+    EXPECT_EQ(log_, (std::vector<std::string>{"p down 10,5", "p up 10,5"}));
 }
 
 TEST_F(FrameTest, DirtyViewsAreDrawnAtIdle) {
     Probe* a = probe(CRect(0, 0, 10, 10), "a");
     Probe* b = probe(CRect(20, 0, 30, 10), "b");
-    frame->addView(a);
-    frame->addView(b);
-    EXPECT_TRUE(frame->idle());  // the first idle draws everything
+    frame_->addView(a);
+    frame_->addView(b);
+    EXPECT_TRUE(frame_->idle());  // the first idle draws everything
     EXPECT_EQ(a->draws, 1);
     EXPECT_EQ(b->draws, 1);
-    EXPECT_FALSE(frame->idle());
+    EXPECT_FALSE(frame_->idle());
     a->setDirty(true);
     EXPECT_EQ(a->draws, 1);  // not before the idle
-    EXPECT_TRUE(frame->idle());
+    EXPECT_TRUE(frame_->idle());
     EXPECT_EQ(a->draws, 2);
     EXPECT_EQ(b->draws, 1);
     // invalid draws at once.
     b->invalid();
     EXPECT_EQ(b->draws, 2);
     // Hiding a view repaints what lies under it at the next idle.
-    EXPECT_EQ(pixelAt(frame->getSurface(), 25, 5), bgra(kRedCColor));
+    EXPECT_EQ(pixelAt(frame_->getSurface(), 25, 5), bgra(kRedCColor));
     b->setVisible(false);
-    EXPECT_TRUE(frame->idle());
-    EXPECT_EQ(pixelAt(frame->getSurface(), 25, 5), bgra(kBlackCColor));
+    EXPECT_TRUE(frame_->idle());
+    EXPECT_EQ(pixelAt(frame_->getSurface(), 25, 5), bgra(kBlackCColor));
     EXPECT_EQ(b->draws, 2);
 }
 
 TEST_F(FrameTest, ControlsAreDirtyWhileTheirValueDiffersFromTheOneDrawn) {
     auto* control = new CControl(CRect(0, 0, 10, 10));
-    frame->addView(control);
-    frame->idle();
+    frame_->addView(control);
+    frame_->idle();
     EXPECT_FALSE(control->isDirty());
     control->setValue(0.25f);
     EXPECT_TRUE(control->isDirty());
-    frame->idle();
+    frame_->idle();
     EXPECT_FALSE(control->isDirty());
     control->setDirty(true);
     EXPECT_TRUE(control->isDirty());
 }
 
 TEST_F(FrameTest, FrameRendersBackgroundsChildrenAndText) {
-    frame->setBackgroundColor(MakeCColor(0, 0, 64));
+    frame_->setBackgroundColor(MakeCColor(0, 0, 64));
     CBitmap* strip = makeStrip(20, 10, {kGreenCColor, kYellowCColor});
-    auto* box = new CViewContainer(CRect(10, 10, 50, 40), frame);
+    auto* box = new CViewContainer(CRect(10, 10, 50, 40), frame_);
     box->setBackgroundColor(kWhiteCColor);
-    frame->addView(box);
+    frame_->addView(box);
     auto* film = new CMovieBitmap(CRect(5, 5, 25, 15), nullptr, 0, strip);
     film->setValue(1.0f);
     box->addView(film);
@@ -286,9 +286,9 @@ TEST_F(FrameTest, FrameRendersBackgroundsChildrenAndText) {
     auto* label = new CTextLabel(CRect(0, 50, 100, 70), "Hi");
     label->setFontColor(kRedCColor);
     label->setTransparency(true);
-    frame->addView(label);
-    frame->idle();
-    const CDrawSurface& s = frame->getSurface();
+    frame_->addView(label);
+    frame_->idle();
+    const CDrawSurface& s = frame_->getSurface();
     EXPECT_EQ(s.width, 100);
     EXPECT_EQ(s.height, 80);
     EXPECT_EQ(s.stride, 400);
@@ -305,7 +305,7 @@ TEST_F(FrameTest, FrameRendersBackgroundsChildrenAndText) {
     EXPECT_EQ(pixelAt(s, 43, 60), (Bgra{64, 0, 0, 255}));
     // The PNG of the surface reads back with the same colours.
     const std::string path = ::testing::TempDir() + "frame.png";
-    ASSERT_TRUE(frame->writePng(path));
+    ASSERT_TRUE(frame_->writePng(path));
     CBitmap back(1, 1);
     ASSERT_TRUE(back.loadFromPath(path.c_str()));
     EXPECT_EQ(back.getWidth(), 100);
@@ -319,28 +319,28 @@ TEST_F(FrameTest, FocusViewIsToldWhenItChanges) {
         void takeFocus() override { log->push_back("take"); }
         void looseFocus() override { log->push_back("loose"); }
     };
-    auto* a = new Focus(&log);
-    frame->addView(a);
-    frame->setFocusView(a);
-    frame->setFocusView(a);
-    frame->setFocusView(nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"take", "loose"}));
-    frame->setFocusView(a);
-    frame->removeView(a);
-    EXPECT_EQ(frame->getFocusView(), nullptr);
+    auto* a = new Focus(&log_);
+    frame_->addView(a);
+    frame_->setFocusView(a);
+    frame_->setFocusView(a);
+    frame_->setFocusView(nullptr);
+    EXPECT_EQ(log_, (std::vector<std::string>{"take", "loose"}));
+    frame_->setFocusView(a);
+    frame_->removeView(a);
+    EXPECT_EQ(frame_->getFocusView(), nullptr);
 }
 
 TEST_F(FrameTest, SetSizeResizesTheSurface) {
-    EXPECT_TRUE(frame->setSize(60, 30));
+    EXPECT_TRUE(frame_->setSize(60, 30));
     CRect r;
-    frame->getSize(r);
+    frame_->getSize(r);
     EXPECT_EQ(r, CRect(0, 0, 60, 30));
-    EXPECT_EQ(frame->getSurface().width, 60);
-    EXPECT_EQ(frame->getSurface().height, 30);
-    EXPECT_FALSE(frame->setSize(-1, 30));
-    EXPECT_FALSE(frame->setSize(20000, 20000));
-    EXPECT_EQ(frame->getSurface().width, 60);
-    EXPECT_TRUE(frame->idle());
+    EXPECT_EQ(frame_->getSurface().width, 60);
+    EXPECT_EQ(frame_->getSurface().height, 30);
+    EXPECT_FALSE(frame_->setSize(-1, 30));
+    EXPECT_FALSE(frame_->setSize(20000, 20000));
+    EXPECT_EQ(frame_->getSurface().width, 60);
+    EXPECT_TRUE(frame_->idle());
 }
 
 TEST(FrameButtons, CurrentButtonsFollowTheKeyStateAndTheSwapSetting) {

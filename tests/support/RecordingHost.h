@@ -35,10 +35,10 @@ public:
     void attach(AEffect* effect) { effect->user = this; }
 
     // Only these opcodes are recorded when the set is not empty.
-    void recordOnly(std::vector<VstInt32> opcodes) { filter = std::move(opcodes); }
-    void answer(VstInt32 opcode, VstIntPtr result) { answers[opcode] = result; }
+    void recordOnly(std::vector<VstInt32> opcodes) { filter_ = std::move(opcodes); }
+    void answer(VstInt32 opcode, VstIntPtr result) { answers_[opcode] = result; }
     void answerTime(VstTimeInfo* info) {
-        answers[audioMasterGetTime] = reinterpret_cast<VstIntPtr>(info);
+        answers_[audioMasterGetTime] = reinterpret_cast<VstIntPtr>(info);
     }
     void clear() { calls.clear(); }
 
@@ -46,13 +46,13 @@ public:
 
 private:
     VstIntPtr take(VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float opt) {
-        bool wanted = filter.empty();
-        for (VstInt32 f : filter) wanted = wanted || f == opcode;
+        bool wanted = filter_.empty();
+        for (VstInt32 f : filter_) wanted = wanted || f == opcode;
         if (wanted) calls.push_back({opcode, index, value, opt});
-        const auto found = answers.find(opcode);
-        return found == answers.end() ? 0 : found->second;
+        const auto found = answers_.find(opcode);
+        return found == answers_.end() ? 0 : found->second;
     }
 
-    std::vector<VstInt32> filter;
-    std::map<VstInt32, VstIntPtr> answers;
+    std::vector<VstInt32> filter_;
+    std::map<VstInt32, VstIntPtr> answers_;
 };
