@@ -160,6 +160,205 @@ BezierPoint BezierCurve::constrainPoint(BezierSegment& s, int which, float x, fl
     return {x, y};
 }
 
+namespace {
+
+int segmentsInUse(std::int32_t count) {
+    return std::clamp<int>(count, 0, BezierCurve::kMaxSegments);
+}
+
+float squaredDistance(const BezierPoint& p, float x, float y) {
+    const float dx = p.x - x;
+    const float dy = p.y - y;
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+BezierPoint BezierCurve::evaluateSegment(const BezierSegment& s, float t) {
+    const float u = 1.0f - t;
+    const float a = u * u * u;
+    const float b = 3.0f * t * u * u;
+    const float c = 3.0f * t * t * u;
+    const float d = t * t * t;
+    return {a * s.start.x + b * s.control1.x + c * s.control2.x + d * s.end.x,
+            a * s.start.y + b * s.control1.y + c * s.control2.y + d * s.end.y};
+}
+
+int BezierCurve::nearestSegmentPoint(const BezierSegment& s, float x, float y, float* distance2) {
+    const BezierPoint* points[4] = {&s.start, &s.end, &s.control1, &s.control2};
+    int best = kStart;
+    float bestDistance = squaredDistance(s.start, x, y);
+    for (int which = kEnd; which <= kControl2; ++which) {
+        const float d = squaredDistance(*points[which - 1], x, y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = which;
+        }
+    }
+    if (distance2 != nullptr) *distance2 = bestDistance;
+    return best;
+}
+
+int BezierCurve::hitTest(float x, float y, float* distance2) const {
+    const int n = segmentsInUse(count);
+    int best = -1;
+    float bestDistance = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        float d = 0.0f;
+        const int which = nearestSegmentPoint(segments[i], x, y, &d);
+        if (best < 0 || d < bestDistance) {
+            best = 4 * i + which;
+            bestDistance = d;
+        }
+    }
+    if (best >= 0 && distance2 != nullptr) *distance2 = bestDistance;
+    return best;
+}
+
+void BezierCurve::movePoint(int k, float x, float y) {
+    const int n = segmentsInUse(count);
+    if (k < 1) return;
+    const int s = (k - 1) / 4;
+    if (s >= n) return;
+    const int which = k - 4 * s;
+    // Not a number: to the box's near edge, as constrainPoint would.
+    if (!std::isfinite(x)) x = 0.0f;
+    if (!std::isfinite(y)) y = 0.0f;
+    if (k == 1) x = segments[0].start.x;
+    if (k == 4 * n - 2) x = segments[n - 1].end.x;
+
+    BezierSegment& segment = segments[s];
+    switch (which) {
+        case kStart: {
+            x = std::min(x, segment.end.x);
+            if (s > 0) x = std::max(x, segments[s - 1].start.x);
+            const BezierPoint p = constrainPoint(segment, kStart, x, y, width, height);
+            if (s > 0) {
+                const BezierPoint q =
+                        constrainPoint(segments[s - 1], kEnd, p.x, p.y, width, height);
+                if (q.x != p.x || q.y != p.y)
+                    constrainPoint(segment, kStart, q.x, q.y, width, height);
+            }
+            break;
+        }
+        case kEnd: {
+            x = std::max(x, segment.start.x);
+            if (s + 1 < n) x = std::min(x, segments[s + 1].end.x);
+            const BezierPoint p = constrainPoint(segment, kEnd, x, y, width, height);
+            if (s + 1 < n) {
+                const BezierPoint q =
+                        constrainPoint(segments[s + 1], kStart, p.x, p.y, width, height);
+                if (q.x != p.x || q.y != p.y)
+                    constrainPoint(segment, kEnd, q.x, q.y, width, height);
+            }
+            break;
+        }
+        default: constrainPoint(segment, which, x, y, width, height); break;
+    }
+    needsRender = true;
+    changed = true;
+}
+
+void BezierCurve::splitSegment(BezierSegment& segment, BezierSegment& tail, float t, int width,
+                               int height) {
+    auto lerp = [t](const BezierPoint& a, const BezierPoint& b) {
+        return BezierPoint{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+    };
+    const BezierPoint p0 = segment.start;
+    const BezierPoint p1 = segment.control1;
+    const BezierPoint p2 = segment.control2;
+    const BezierPoint p3 = segment.end;
+    const BezierPoint q0 = lerp(p0, p1);
+    const BezierPoint r = lerp(p1, p2);
+    const BezierPoint s = lerp(p2, p3);
+    const BezierPoint q1 = lerp(q0, r);
+    const BezierPoint s1 = lerp(r, s);
+    const BezierPoint m = lerp(q1, s1);
+
+    segment = {p0, m, q0, q1};
+    tail = {m, p3, s1, s};
+    constrainPoint(segment, kControl1, q0.x, q0.y, width, height);
+    constrainPoint(segment, kControl2, q1.x, q1.y, width, height);
+    constrainPoint(tail, kControl1, s1.x, s1.y, width, height);
+    constrainPoint(tail, kControl2, s.x, s.y, width, height);
+}
+
+bool BezierCurve::insertPoint(float x, float y) {
+    const int n = segmentsInUse(count);
+    if (n >= kMaxInsertSegments) return false;
+    int j = 0;
+    while (j < n && !(segments[j].end.x >= x)) ++j;
+    if (j >= n) return false;
+
+    // The nearest point of the segment by halving steps from its middle.
+    float t = 0.5f;
+    float step = 0.25f;
+    for (int i = 0; i < 50; ++i) {
+        const float up = squaredDistance(evaluateSegment(segments[j], t + step), x, y);
+        const float down = squaredDistance(evaluateSegment(segments[j], t - step), x, y);
+        t = up < down ? t + step : t - step;
+        step *= 0.5f;
+    }
+
+    for (int i = n - 1; i > j; --i) segments[i + 1] = segments[i];
+    count = n + 1;
+    splitSegment(segments[j], segments[j + 1], t, width, height);
+    needsRender = true;
+    changed = true;
+    return true;
+}
+
+bool BezierCurve::deletePoint(int k) {
+    const int n = segmentsInUse(count);
+    if (n < 2 || k < 1) return false;
+    const int s = (k - 1) / 4;
+    if (s >= n) return false;
+    const int which = k - 4 * s;
+    int first = 0;  // the earlier of the two segments that become one
+    if (which == kStart)
+        first = s == 0 ? 0 : s - 1;
+    else if (which == kEnd)
+        first = s == n - 1 ? n - 2 : s;
+    else
+        return false;
+
+    BezierSegment& a = segments[first];
+    const BezierSegment& b = segments[first + 1];
+    a.end = b.end;
+    a.control2 = b.control2;  // both controls already lie within the joined span
+    removeSegment(first + 1);
+    needsRender = true;
+    changed = true;
+    return true;
+}
+
+void BezierCurve::removeSegment(int i) {
+    const int n = segmentsInUse(count);
+    if (i < 0 || i >= n) return;
+    for (int j = i; j + 1 < n; ++j) segments[j] = segments[j + 1];
+    segments[n - 1] = BezierSegment{};
+    count = n - 1;
+}
+
+void BezierCurve::linearize(bool all, float x, float y) {
+    const int n = segmentsInUse(count);
+    int first = 0;
+    int last = n - 1;
+    if (!all) {
+        const int k = hitTest(x, y);
+        if (k < 0) return;
+        first = last = (k - 1) / 4;
+    }
+    for (int i = first; i <= last; ++i) {
+        BezierSegment& s = segments[i];
+        constrainPoint(s, kControl1, s.start.x, s.start.y, width, height);
+        constrainPoint(s, kControl2, s.end.x, s.end.y, width, height);
+    }
+    if (n < 1) return;
+    needsRender = true;
+    changed = true;
+}
+
 void BezierCurve::render(int n, float* table, float step) const {
     if (table == nullptr || n < 1) return;
     const int segmentCount = std::min<int>(count, kMaxSegments);

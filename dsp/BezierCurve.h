@@ -69,6 +69,51 @@ struct BezierCurve {
     static BezierPoint constrainPoint(BezierSegment& segment, int which, float x, float y,
                                       int width, int height);
 
+    // --- point editing (the editor's curve graph)
+    // A point is addressed as k = 4 x segment + which (kStart .. kControl2). The end of segment i
+    // and the start of segment i + 1 are one point and always hold the same coordinates; the
+    // curve's first and last points move only up and down. Every edit keeps each point inside
+    // the box and every control between its segment's start and end in x, and sets both flags
+    // (also when nothing could change). The curve holds 1 .. kMaxSegments segments before and
+    // after every edit that changes it.
+
+    // The curve's most segments after an insertion.
+    static constexpr int kMaxInsertSegments = 31;
+
+    // The cubic of the segment at parameter t.
+    static BezierPoint evaluateSegment(const BezierSegment& segment, float t);
+    // The point of the segment (which) nearest (x, y); ties go to the lower number. The squared
+    // distance goes to distance2 unless that is null.
+    static int nearestSegmentPoint(const BezierSegment& segment, float x, float y,
+                                   float* distance2);
+    // The point k of the whole curve nearest (x, y); ties go to the earlier segment, so a shared
+    // point is reported as the end of the earlier segment and only the first point as a start.
+    // -1 (and distance2 untouched) for a curve without segments.
+    int hitTest(float x, float y, float* distance2 = nullptr) const;
+    // Moves point k to (x, y): a start stays between the previous segment's start and its own
+    // end, an end between its own start and the next segment's end; constrainPoint places it
+    // (dragging that segment's controls along) in both segments that share it. Nothing for a k
+    // that names no point of the curve.
+    void movePoint(int k, float x, float y);
+    // De Casteljau at t: the segment keeps the part up to t, `tail` becomes the rest; the four
+    // new controls follow the control-point rule in a width x height box.
+    static void splitSegment(BezierSegment& segment, BezierSegment& tail, float t, int width,
+                             int height);
+    // Splits the first segment whose end lies at or right of x at the point of it nearest
+    // (x, y). False, nothing changed, when x lies right of the last point or the curve already
+    // has kMaxInsertSegments segments.
+    bool insertPoint(float x, float y);
+    // Removes the start or end point k, merging the two segments it joins into one that keeps
+    // their outer control points where they were; the curve's first (last) point gives up the
+    // point after (before) it instead, so the curve keeps spanning the same width. False,
+    // nothing changed, for a control point, a k outside the curve, or a curve of one segment.
+    bool deletePoint(int k);
+    // Segments after i move down by one; count - 1. Nothing for an i outside the curve.
+    void removeSegment(int i);
+    // Straightens every segment (all), or the one whose point is nearest (x, y): its controls go
+    // onto its start and end under the control-point rule.
+    void linearize(bool all, float x = 0.0f, float y = 0.0f);
+
     // Draws every segment into table[0 .. n-1] (values +1 at the top row, -1 at
     // the bottom). Indexes that no chord covers keep their old values.
     void render(int n, float* table, float step = kRenderStep) const;
