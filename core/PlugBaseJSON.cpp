@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/ParameterIdTable.h"
+#include "core/StateDocument.h"
 #include "core/ZipChunk.h"
 
 namespace {
@@ -248,8 +249,8 @@ bool PlugBaseJSON::validateStateJSON(const cJSON* root, bool isPreset) {
 
 cJSON* PlugBaseJSON::loadStateJSON(const char* text, bool isPreset) {
     if (!text) return nullptr;
-    const char* end = nullptr;
-    cJSON* root = cJSON_ParseWithOpts(text, &end, 1);
+    // Bounded: a document that would cost more than a state document can is refused unparsed.
+    cJSON* root = parseDocumentText(text, nullptr).release();
     if (!root) return nullptr;
     if (!validateStateJSON(root, isPreset)) {
         cJSON_Delete(root);

@@ -67,7 +67,8 @@ public:
     // its name); the product adds the rest.
     virtual cJSON* saveStateJSON(bool isPreset);
     // Parses, validates and applies a document; answers the tree (the caller frees it with
-    // cJSON_Delete), or null when the text does not parse or the document is refused.
+    // cJSON_Delete), or null when the text does not parse, would cost more than a state document
+    // may (core/StateDocument.h), or the document is refused.
     virtual cJSON* loadStateJSON(const char* text, bool isPreset);
     // Adds "parameters" of a program (all 154 values).
     virtual void saveProgramJSON(cJSON* object, int program);

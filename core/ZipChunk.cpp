@@ -94,7 +94,10 @@ std::vector<uint8_t> encodeZipChunk(std::string_view json) {
     return out;
 }
 
-std::optional<std::string> decodeZipChunk(const void* data, size_t size) {
+std::optional<std::string> decodeZipChunk(const void* data, size_t size, ZipChunkFault* fault) {
+    ZipChunkFault ignored = ZipChunkFault::None;
+    if (fault == nullptr) fault = &ignored;
+    *fault = ZipChunkFault::None;
     if (data == nullptr) size = 0;
     const auto* bytes = static_cast<const uint8_t*>(data);
 
@@ -104,6 +107,7 @@ std::optional<std::string> decodeZipChunk(const void* data, size_t size) {
         return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(zero - bytes));
     }
 
+    *fault = ZipChunkFault::Damaged;
     Inflater inflater;
     if (!inflater.ok()) return std::nullopt;
     z_stream* z = inflater.get();
@@ -127,7 +131,10 @@ std::optional<std::string> decodeZipChunk(const void* data, size_t size) {
                 rc == Z_NEED_DICT)
                 return std::nullopt;
             const size_t produced = kWorkSize - z->avail_out;
-            if (produced > kZipChunkMaxInflated - out.size()) return std::nullopt;
+            if (produced > kZipChunkMaxInflated - out.size()) {
+                *fault = ZipChunkFault::TooLarge;
+                return std::nullopt;
+            }
             out.append(reinterpret_cast<const char*>(area), produced);
             if (rc == Z_STREAM_END) {
                 ended = true;
@@ -137,6 +144,7 @@ std::optional<std::string> decodeZipChunk(const void* data, size_t size) {
     }
     // A stream that stops before its end is refused rather than read as a prefix.
     if (!ended) return std::nullopt;
+    *fault = ZipChunkFault::None;
     if (const size_t zero = out.find('\0'); zero != std::string::npos) out.resize(zero);
     return out;
 }

@@ -17,8 +17,16 @@
 // The four marker bytes of the compressed form.
 inline constexpr char kZipChunkMarker[4] = {'Z', 'I', 'P', ' '};
 
-// Inflation fails once the inflated content would exceed this many bytes.
-inline constexpr size_t kZipChunkMaxInflated = size_t{64} << 20;
+// Inflation fails once the inflated content would exceed this many bytes. A full bank is about
+// 280 KB of text; the cap bounds what a small compressed file can make the reader hold.
+inline constexpr size_t kZipChunkMaxInflated = size_t{4} << 20;
+
+// Why compressed data did not decode.
+enum class ZipChunkFault {
+    None,
+    Damaged,   // the zlib stream is invalid or stops before its end
+    TooLarge,  // the content inflates to more than kZipChunkMaxInflated bytes
+};
 
 // Encodes a JSON text. The text ends at its first zero byte if it holds one; the encoded
 // content always carries exactly one terminating zero. When the compressor cannot start the
@@ -30,8 +38,10 @@ std::vector<uint8_t> encodeZipChunk(std::string_view json);
 // it when it holds none). Data without the "ZIP " marker (including data of fewer than four
 // bytes) is the plain form and always decodes. Compressed data decodes only when its zlib
 // stream is complete and valid and inflates to at most kZipChunkMaxInflated bytes; anything
-// else gives nullopt. Never reads outside [data, data + size).
-std::optional<std::string> decodeZipChunk(const void* data, size_t size);
+// else gives nullopt, with the reason in fault when one is given. Never reads outside
+// [data, data + size).
+std::optional<std::string> decodeZipChunk(const void* data, size_t size,
+                                          ZipChunkFault* fault = nullptr);
 
 // True when the data begins with the "ZIP " marker (false for data of fewer than four bytes).
 bool isCompressedZipChunk(const void* data, size_t size);
