@@ -165,8 +165,6 @@ bool VGEditor::openFromResource(void* parent, const char* resourceName) {
     return true;
 }
 
-void VGEditor::loadUI(const char*) { rebuildControlList(); }
-
 void VGEditor::close() {
     if (frame_ != nullptr) {
         CGFrame* old = frame_;

@@ -190,9 +190,27 @@ public:
     // effect's setParameterAutomated.
     virtual void setParameterFromText(int32_t index, const char* text, bool alternate);
     virtual void getParameterLabel(int32_t index, char* text);
-    // Builds the named layout into the frame and rebuilds the registry. The base builds no
-    // views (the UI builder does) and only rebuilds the registry.
+    // ---- The UI builder ----
+    // Builds the layout of that name (an "xml" resource) into the frame from a zero-terminated
+    // copy of its bytes; a missing resource builds nothing.
     virtual void loadUI(const char* resourceName);
+    // Parses the text in place (it is written into), builds the views of the root's children
+    // into the frame and rebuilds the registry; nothing for a null text or a length of 0.
+    // What was read before a parse error is built.
+    virtual void buildFromText(char* text, size_t length);
+    // The subclass's factory for the element names the builder does not know: a new view (the
+    // builder takes over its reference) or null to leave the element and its children out.
+    // The base knows none.
+    virtual CView* createCustomControl(const char* name, const CRect& rect,
+                                       CControlListener* listener, int32_t tag, CFrame* frame,
+                                       const CPoint& offset, const CPoint& handleOffset,
+                                       const char* const* attributes);
+    // Builds first and its later siblings into parent, their children into their views, in
+    // document order and without recursion. Elements nested deeper than kMaxLayoutDepth
+    // levels below first are left out, with one message for the whole build.
+    virtual void buildViews(const XmlNode* first, CFrame* frame, CViewContainer* parent,
+                            CControlListener* listener);
+    static constexpr int32_t kMaxLayoutDepth = 64;
     virtual void rebuildControlList();
     // Adds a container's descendants to the registry, depth first in child-list order; a page
     // (an iControl that is also a container) comes before its children.
