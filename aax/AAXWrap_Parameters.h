@@ -7,6 +7,9 @@
 //
 // Host parameter identifier of effect parameter i: the bytes 0x20 + i, 'd', then 'd' (stepped)
 // or 'l' (continuous), ' ', and a zero.
+//
+// The host calls the effect-parameters operations off the audio thread ([ui-thread]); the render
+// callback reads only the accessors marked [audio-thread] or [any-thread].
 
 #include <atomic>
 #include <vector>
@@ -21,11 +24,12 @@ class Plug;
 class AAXWrap_DisplayDelegate final : public AAX_IDisplayDelegate<float> {
 public:
     AAXWrap_DisplayDelegate(Plug* effect, int index) : effect_(effect), index_(index) {}
+    // [ui-thread]
     AAXWrap_DisplayDelegate* Clone() const override;
-    // The text cut to maxChars bytes.
+    // [ui-thread] The text cut to maxChars bytes.
     bool ValueToString(float value, int32_t maxChars, AAX_CString* text) const override;
     bool ValueToString(float value, AAX_CString* text) const override;
-    // Typing values in the host is not supported: false.
+    // [ui-thread] Typing values in the host is not supported: false.
     bool StringToValue(const AAX_CString& text, float* value) const override;
 
 private:
@@ -33,13 +37,14 @@ private:
     int index_;
 };
 
-// The effect's host callback.
+// [any-thread] The effect's host callback: audioMasterGetTime on the audio thread, the automation,
+// edit gestures and latency reports off it.
 VstIntPtr AAXWrap_AudioMaster(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                               void* ptr, float opt);
 
 class AAXWrap_Parameters : public AAX_CEffectParameters {
 public:
-    // Create procedure 0: a new object, or null when it or its effect cannot be made.
+    // [ui-thread] Create procedure 0: a new object, or null when it or its effect cannot be made.
     static AAX_IUnknown* Create();
 
     // Creates the effect and becomes the target of its host callback.
@@ -47,43 +52,50 @@ public:
     // Closes the effect, then deletes it.
     ~AAXWrap_Parameters() override;
 
-    // *value := 0, -20009, for every parameter and selector.
+    // [ui-thread] *value := 0, -20009, for every parameter and selector.
     AAX_Result GetParameterValueInfo(AAX_CParamID identifier, int32_t selector,
                                      int32_t* value) const override;
-    // The host sets a parameter: unknown identifier -20001; a value that is not finite is refused.
-    // The master bypass reaches the effect as setBypass, the others as setParameter.
+    // [ui-thread] The host sets a parameter: unknown identifier -20001; a value that is not finite
+    // is refused. The master bypass reaches the effect as setBypass, the others as setParameter;
+    // the audio thread hears of it at its next block.
     AAX_Result UpdateParameterNormalizedValue(AAX_CParamID identifier, double normalized,
                                               AAX_EUpdateSource source) override;
-    // Field 7, the private data: the cell receives this object's address (a cell smaller than a
-    // pointer is refused). Other fields: the base.
+    // [not-while-processing] Field 7, the private data: the cell receives this object's address (a
+    // cell smaller than a pointer is refused). Other fields: the base.
     AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) override;
-    // The base's chunks, then the effect's ("Plugin Chunk" under the effect's unique ID).
+    // [ui-thread] The base's chunks, then the effect's ("Plugin Chunk" under the effect's unique ID).
     AAX_Result GetNumberOfChunks(int32_t* count) const override;
     AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkID) const override;
-    // Builds the effect's chunk (the whole bank) and keeps it for the next GetChunk.
+    // [ui-thread] Builds the effect's chunk (the whole bank) and keeps it for the next GetChunk.
     AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) override;
-    // Hands out the chunk kept by GetChunkSize (built anew when there is none); never writes more
+    // [ui-thread] Hands out the chunk kept by GetChunkSize (built anew when there is none); never writes more
     // than the host's buffer holds (-20008 when it is too small).
     AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) override;
-    // Loads a private copy of the bytes; -20008 when the effect refuses them (state unchanged).
+    // [ui-thread] Loads a private copy of the bytes; -20008 when the effect refuses them (state
+    // unchanged).
     AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
 
     // --- for the render callback and the GUI object
+    // [any-thread] Fixed for the object's life.
     Plug* getEffect() const { return effect_; }
+    // [audio-thread] Filled by the render callback before each block, read by the effect there.
     VstTimeInfo& getTimeInfo() { return timeInfo_; }
+    // [any-thread] Fixed for the object's life.
     bool effectWantsEvents() const { return effectWantsEvents_; }
     bool effectCanBypass() const { return effectCanBypass_; }
+    // [any-thread]
     bool getBypass() const { return bypass_.load(std::memory_order_relaxed); }
-    // Main channels of the host's stem (from the controller at initialisation; 2 before).
+    // [any-thread] Main channels of the host's stem (from the controller at initialisation; 2
+    // before).
     int32_t getStemChannels() const { return stemChannels_.load(std::memory_order_relaxed); }
-    // The master bypass parameter once initialised.
+    // [ui-thread] The master bypass parameter once initialised.
     const AAX_IParameter* getBypassParameter() const { return bypassParameter_; }
-    // The effect's chunk ID (its unique ID).
+    // [any-thread] The effect's chunk ID (its unique ID).
     AAX_CTypeID getEffectChunkID() const;
 
 protected:
-    // Sample rate and stem from the controller, setSampleRate and resume, then the 154 parameters
-    // and the master bypass. -20004 when a parameter cannot be made.
+    // [not-while-processing] Sample rate and stem from the controller, setSampleRate and resume,
+    // then the 154 parameters and the master bypass. -20004 when a parameter cannot be made.
     AAX_Result EffectInit() override;
 
 private:

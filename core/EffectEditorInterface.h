@@ -1,7 +1,8 @@
 #pragma once
 // What the effect asks of its product editor beyond the parameter echo (AEffEditor::setParameter).
 // The editor object is an AEffEditor that also implements this interface; the effect runs and
-// saves without one.
+// saves without one. The effect calls all of it off the audio thread: the sequencer's program
+// change reaches refreshFromEffect from the instance timer's tick.
 
 struct cJSON;
 
@@ -9,15 +10,15 @@ class EffectEditorInterface {
 public:
     virtual ~EffectEditorInterface() = default;
 
-    // Adds the member "settings" to a state document: empty for a preset; "editBoth",
+    // [ui-thread] Adds the member "settings" to a state document: empty for a preset; "editBoth",
     // "currentPreset" and "currentPage" for a bank.
     virtual void writeSettings(cJSON* root, bool preset) = 0;
-    // Reads "settings" of a loaded bank (a preset's are not applied); root is a document that was
+    // [ui-thread] Reads "settings" of a loaded bank (a preset's are not applied); root is a document that was
     // validated whole (its "settings", when present, is an object whose three members, when
     // present, are finite numbers).
     virtual void readSettings(const cJSON* root, bool preset) = 0;
-    // Takes up the process-wide preferences.
+    // [ui-thread] Takes up the process-wide preferences.
     virtual void applyPreferences() = 0;
-    // Shows the program's saved editor values and the preset menu again.
+    // [ui-thread] Shows the program's saved editor values and the preset menu again.
     virtual void refreshFromEffect(int program) = 0;
 };

@@ -12,6 +12,9 @@
 // CGViewContainer can be hidden, and then draws nothing and takes no mouse or wheel events;
 // nCGViewContainer shows exactly what its parents' backgrounds have under it; CGFrame offers
 // mouse-downs to the host and routes the wheel.
+//
+// Threads: the editor, its frame and its views live on the UI thread; every operation here is
+// [ui-thread] unless it says otherwise.
 
 #include "editor/toolkit/CDIB.h"
 #include "editor/toolkit/XmlReader.h"
@@ -146,7 +149,7 @@ public:
     iVSTFrameCallbackInterface* callback = nullptr;  // borrowed
 };
 
-// The count of live editors in the process.
+// [any-thread] The count of live editors in the process.
 extern std::atomic<int32_t> editorInstanceCount;
 
 // Host colour index i selects entry (i + 1) mod 5, the modulo taken non-negative.
@@ -161,19 +164,21 @@ public:
     // shared skin bitmaps.
     ~VGEditor() override;
 
-    // ---- The platform editor's operations ----
+    // ---- The platform editor's operations ([ui-thread]) ----
     void close() override;
     // The frame's idle (redraws the dirty views); nothing without a frame.
     void idle() override;
     // The tab key is left to the host (false); any other key goes to the frame.
     bool onKeyDown(VstKeyCode& keyCode) override;
     bool onKeyUp(VstKeyCode& keyCode) override;
-    // Every registered control of the tag takes the value and is marked dirty; drawing
-    // happens at the next idle. Nothing without a frame.
+    // [ui-thread] Every registered control of the tag takes the value and is marked dirty;
+    // drawing happens at the next idle. Nothing without a frame. The effect echoes a store on the
+    // thread that made it, so an echo from another thread has to be brought to the UI thread
+    // before it reaches this base.
     void setParameter(VstInt32 index, float value) override;
     bool setKnobMode(VstInt32 mode) override;
 
-    // ---- The editor's own ----
+    // ---- The editor's own ([ui-thread]) ----
     // Builds the frame in the parent window and the views from the layout; true, whether or
     // not the layout loaded.
     virtual bool openFromResource(void* parent, const char* resourceName);

@@ -29,10 +29,12 @@ public:
     AEffEditor(const AEffEditor&) = delete;
     AEffEditor& operator=(const AEffEditor&) = delete;
 
+    // [any-thread]
     virtual AudioEffect* getEffect() { return effect; }
-    // The editor's rectangle, or false and null when it has none.
+    // [ui-thread] The editor's rectangle, or false and null when it has none.
     virtual bool getRect(ERect** rect);
-    // Opens in the parent window; the base only remembers the window and answers false.
+    // [ui-thread] Opens in the parent window; the base only remembers the window and answers false.
+    // The other window and input operations below are the UI thread's too.
     virtual bool open(void* window);
     virtual void close();
     virtual bool isOpen();
@@ -41,8 +43,9 @@ public:
     virtual bool onKeyUp(VstKeyCode& keyCode);
     virtual bool onWheel(float distance);
     virtual bool setKnobMode(VstInt32 mode);
-    // The effect's echo of a stored value (parameter indexes and the editor's own tags). It may be
-    // called on any thread; an editor that shows the value defers the drawing to its UI thread.
+    // [any-thread] The effect's echo of a stored value (parameter indexes and the editor's own
+    // tags), on the thread that stored it; an editor that shows the value defers the drawing to its
+    // UI thread.
     virtual void setParameter(VstInt32 index, float value);
 
 protected:
@@ -54,10 +57,12 @@ class AEffGUIEditor : public AEffEditor {
 public:
     explicit AEffGUIEditor(AudioEffect* effect);
 
+    // [ui-thread]
     bool getRect(ERect** rect) override;
-    // The effect's edit gestures (beginEdit / endEdit of the effect).
+    // [ui-thread] The effect's edit gestures (beginEdit / endEdit of the effect).
     virtual bool beginEdit(VstInt32 index);
     virtual bool endEdit(VstInt32 index);
+    // [ui-thread]
     virtual void draw(ERect* area);
 
 protected:
