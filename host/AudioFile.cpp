@@ -1,11 +1,11 @@
 #include "host/AudioFile.h"
 
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -14,6 +14,9 @@
 namespace host {
 
 namespace {
+
+// Samples (all channels) converted per library call: the reader's and writer's own buffers.
+constexpr int64_t kPieceSamples = 8192;
 
 std::string lowerExtension(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
@@ -44,59 +47,142 @@ int containerFormat(const std::string& path, SampleFormat sampleFormat) {
     return major == SF_FORMAT_FLAC ? (major | SF_FORMAT_PCM_24) : (major | SF_FORMAT_FLOAT);
 }
 
+// The library's virtual I/O over a file held in memory.
+sf_count_t memoryLength(void* user) { return static_cast<AudioMemoryFile*>(user)->size; }
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void* user) {
+    auto* m = static_cast<AudioMemoryFile*>(user);
+    sf_count_t to = offset;
+    if (whence == SEEK_CUR)
+        to = m->at + offset;
+    else if (whence == SEEK_END)
+        to = m->size + offset;
+    if (to < 0 || to > m->size) return -1;
+    return m->at = to;
+}
+
+sf_count_t memoryRead(void* buffer, sf_count_t count, void* user) {
+    auto* m = static_cast<AudioMemoryFile*>(user);
+    const sf_count_t n = std::clamp<sf_count_t>(m->size - m->at, 0, std::max<sf_count_t>(count, 0));
+    if (n > 0) std::memcpy(buffer, m->data + m->at, static_cast<std::size_t>(n));
+    m->at += n;
+    return n;
+}
+
+sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t memoryTell(void* user) { return static_cast<AudioMemoryFile*>(user)->at; }
+
 }  // namespace
 
 void checkAudioFileName(const std::string& path, SampleFormat sampleFormat) {
     (void)containerFormat(path, sampleFormat);
 }
 
-AudioData readAudioFile(const std::string& path) {
+// ----------------------------------------------------------------------------------- AudioReader
+
+AudioReader::AudioReader(const std::string& path) : name_(path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw HostError(path + ": is a folder, not an audio file");
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
-        if (!std::filesystem::exists(path, ec)) throw HostError(path + ": no such file");
-        throw HostError(path + ": not an audio file this program can read (" +
-                        sf_strerror(nullptr) + ")");
-    }
-    struct Closer {
-        SNDFILE* f;
-        ~Closer() { sf_close(f); }
-    } closer{file};
-    if (info.channels <= 0 || info.samplerate <= 0) throw HostError(path + ": no audio channels");
-    if (info.frames < 0 || info.frames > kMaxAudioSamples / info.channels)
-        throw HostError(path + ": too long (at most " + std::to_string(kMaxAudioSamples) +
-                        " samples)");
-    AudioData audio;
-    audio.sampleRate = info.samplerate;
-    audio.format = info.format;
-    const auto channels = static_cast<std::size_t>(info.channels);
-    const auto frames = static_cast<std::size_t>(info.frames);
-    audio.channels.assign(channels, std::vector<float>(frames));
-    constexpr std::size_t kChunk = 4096;
-    std::vector<float> interleaved(kChunk * channels);
-    std::size_t done = 0;
-    while (done < frames) {
-        const auto want = static_cast<sf_count_t>(std::min(kChunk, frames - done));
-        const sf_count_t got = sf_readf_float(file, interleaved.data(), want);
-        if (got <= 0) break;
-        for (sf_count_t i = 0; i < got; ++i)
-            for (std::size_t c = 0; c < channels; ++c)
-                audio.channels[c][done + static_cast<std::size_t>(i)] =
-                        interleaved[static_cast<std::size_t>(i) * channels + c];
-        done += static_cast<std::size_t>(got);
-    }
-    if (done < frames)
-        throw HostError(path + ": read error after " + std::to_string(done) + " frames");
-    return audio;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info_);
+    open(file, std::filesystem::exists(path, ec));
 }
 
-void writeAudioFile(const std::string& path, const AudioData& audio, SampleFormat sampleFormat) {
+AudioReader::AudioReader(std::span<const std::uint8_t> bytes, const std::string& name)
+    : name_(name) {
+    static SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    memory_.data = bytes.data();
+    memory_.size = static_cast<sf_count_t>(bytes.size());
+    open(sf_open_virtual(&io, SFM_READ, &info_, &memory_), true);
+}
+
+void AudioReader::open(SNDFILE* file, bool exists) {
+    if (file == nullptr) {
+        if (!exists) throw HostError(name_ + ": no such file");
+        throw HostError(name_ + ": not an audio file this program can read (" +
+                        sf_strerror(nullptr) + ")");
+    }
+    file_ = file;
+    if (info_.channels <= 0 || info_.samplerate <= 0) {
+        sf_close(file_);
+        file_ = nullptr;
+        throw HostError(name_ + ": no audio channels");
+    }
+    // The library reads up to the length it was told; a stream that gives none (0 in a FLAC
+    // header, or a length past anything real) reads to its end.
+    claimed_ = info_.frames > 0 && info_.frames < SF_COUNT_MAX ? info_.frames : kUnknownLength;
+    // Many channels convert in shorter pieces: the buffer stays small whatever the header says.
+    piece_ = std::max<int64_t>(64, kPieceSamples / info_.channels);
+    interleaved_.resize(static_cast<std::size_t>(piece_ * info_.channels));
+}
+
+AudioReader::~AudioReader() {
+    if (file_) sf_close(file_);
+}
+
+int64_t AudioReader::readInterleaved(int64_t frames) {
+    if (finished_ || frames <= 0) return 0;
+    const sf_count_t got = sf_readf_float(file_, interleaved_.data(), frames);
+    if (got < 0 || sf_error(file_) != SF_ERR_NO_ERROR ||
+        (got < frames && claimed_ != kUnknownLength && read_ + got < claimed_))
+        throw HostError(name_ + ": read error after " +
+                        std::to_string(read_ + std::max<sf_count_t>(got, 0)) + " frames");
+    read_ += got;
+    if (got < frames) finished_ = true;
+    return got;
+}
+
+int64_t AudioReader::read(float* const* channels, int64_t frames) {
+    const auto n = static_cast<std::size_t>(info_.channels);
+    int64_t done = 0;
+    while (done < frames && !finished_) {
+        const int64_t got = readInterleaved(std::min(piece_, frames - done));
+        const float* from = interleaved_.data();
+        if (n == 1) {
+            std::copy(from, from + got, channels[0] + done);
+        } else if (n == 2) {
+            float* left = channels[0] + done;
+            float* right = channels[1] + done;
+            for (int64_t i = 0; i < got; ++i) {
+                left[i] = from[2 * i];
+                right[i] = from[2 * i + 1];
+            }
+        } else {
+            for (int64_t i = 0; i < got; ++i)
+                for (std::size_t c = 0; c < n; ++c)
+                    channels[c][done + i] = from[static_cast<std::size_t>(i) * n + c];
+        }
+        done += got;
+    }
+    return done;
+}
+
+int64_t AudioReader::readMixed(float* mono, int64_t frames) {
+    const auto n = static_cast<std::size_t>(info_.channels);
+    const float scale = 1.0f / static_cast<float>(info_.channels);
+    int64_t done = 0;
+    while (done < frames && !finished_) {
+        const int64_t got = readInterleaved(std::min(piece_, frames - done));
+        const float* from = interleaved_.data();
+        for (int64_t i = 0; i < got; ++i) {
+            float sum = 0.0f;
+            for (std::size_t c = 0; c < n; ++c)
+                sum += from[static_cast<std::size_t>(i) * n + c] * scale;
+            mono[done + i] = sum;
+        }
+        done += got;
+    }
+    return done;
+}
+
+// ----------------------------------------------------------------------------------- AudioWriter
+
+AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate,
+                         SampleFormat sampleFormat)
+    : path_(path), channels_(channels) {
     const int format = containerFormat(path, sampleFormat);
-    if (audio.channels.empty() || audio.sampleRate <= 0)
-        throw HostError(path + ": nothing to write");
+    if (channels <= 0 || sampleRate <= 0) throw HostError(path + ": nothing to write");
     namespace fs = std::filesystem;
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -105,46 +191,134 @@ void writeAudioFile(const std::string& path, const AudioData& audio, SampleForma
     std::string pattern = (folder / name).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) throw HostError(path + ": cannot write in " + folder.string());
-    const std::string temporary = pattern;
+    temporary_ = pattern;
     SF_INFO info{};
-    info.samplerate = audio.sampleRate;
-    info.channels = static_cast<int>(audio.channels.size());
+    info.samplerate = sampleRate;
+    info.channels = channels;
     info.format = format;
-    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-    if (file == nullptr) {
+    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    if (file_ == nullptr) {
         ::close(fd);
-        std::remove(temporary.c_str());
+        std::remove(temporary_.c_str());
         throw HostError(path + ": cannot write this format (" + sf_strerror(nullptr) + ")");
     }
-    // Integer formats clip rather than wrap.
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const std::size_t channels = audio.channels.size();
-    const auto frames = static_cast<std::size_t>(audio.frames());
-    constexpr std::size_t kChunk = 4096;
-    std::vector<float> interleaved(kChunk * channels);
-    bool ok = true;
-    for (std::size_t done = 0; done < frames && ok;) {
-        const std::size_t n = std::min(kChunk, frames - done);
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t c = 0; c < channels; ++c)
-                interleaved[i * channels + c] = audio.channels[c][done + i];
-        ok = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(n)) ==
-             static_cast<sf_count_t>(n);
-        done += n;
+    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    interleaved_.resize(
+            static_cast<std::size_t>(std::max<int64_t>(64, kPieceSamples / channels) * channels));
+}
+
+AudioWriter::~AudioWriter() {
+    if (file_) sf_close(file_);
+    if (!committed_) {
+        std::error_code ec;
+        std::filesystem::remove(temporary_, ec);
     }
-    sf_write_sync(file);
-    if (sf_close(file) != 0) ok = false;
+}
+
+void AudioWriter::fail() {
+    if (file_) sf_close(file_);
+    file_ = nullptr;
+    throw HostError(path_ + ": write failed");
+}
+
+void AudioWriter::write(const float* const* channels, int64_t frames) {
+    if (file_ == nullptr) fail();
+    const auto n = static_cast<std::size_t>(channels_);
+    const auto piece = static_cast<int64_t>(interleaved_.size() / n);
+    for (int64_t done = 0; done < frames;) {
+        const int64_t count = std::min(piece, frames - done);
+        float* to = interleaved_.data();
+        if (n == 1) {
+            std::copy(channels[0] + done, channels[0] + done + count, to);
+        } else if (n == 2) {
+            const float* left = channels[0] + done;
+            const float* right = channels[1] + done;
+            for (int64_t i = 0; i < count; ++i) {
+                to[2 * i] = left[i];
+                to[2 * i + 1] = right[i];
+            }
+        } else {
+            for (int64_t i = 0; i < count; ++i)
+                for (std::size_t c = 0; c < n; ++c)
+                    to[static_cast<std::size_t>(i) * n + c] = channels[c][done + i];
+        }
+        if (sf_writef_float(file_, to, count) != count) fail();
+        done += count;
+        written_ += count;
+    }
+}
+
+void AudioWriter::finish() {
+    if (committed_) return;
+    if (file_ == nullptr) fail();
+    sf_write_sync(file_);
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (closed != 0) fail();
+}
+
+void AudioWriter::commit() {
+    if (file_ != nullptr) finish();
+    if (committed_) return;
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (ok) {
-        fs::permissions(temporary,
-                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                fs::perms::others_read,
-                        ec);
-        fs::rename(temporary, target, ec);
-        if (!ec) return;
+    fs::permissions(temporary_,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read,
+                    ec);
+    fs::rename(temporary_, path_, ec);
+    if (ec) fail();
+    committed_ = true;
+}
+
+// ------------------------------------------------------------------------------- whole files
+
+AudioData readAudioFile(const std::string& path) {
+    AudioReader reader(path);
+    const auto channels = static_cast<std::size_t>(reader.channels());
+    const int64_t limit = kMaxAudioSamples / reader.channels();
+    if (reader.claimedFrames() > limit)
+        throw HostError(path + ": too long (at most " + std::to_string(kMaxAudioSamples) +
+                        " samples)");
+    AudioData audio;
+    audio.sampleRate = reader.sampleRate();
+    audio.format = reader.format();
+    audio.channels.resize(channels);
+    // The claim reserves the buffers only as far as the file's size can back it (a byte a
+    // frame): one that claims more, such as a FLAC header of 42 bytes claiming 2^28 samples, gets
+    // buffers that grow with the data that is really there.
+    std::error_code ec;
+    const auto fileBytes = static_cast<int64_t>(std::filesystem::file_size(path, ec));
+    const int64_t reserve = ec ? 0 : std::clamp<int64_t>(reader.claimedFrames(), 0, fileBytes);
+    for (std::vector<float>& c : audio.channels) c.reserve(static_cast<std::size_t>(reserve));
+    const int64_t pieceFrames = std::max<int64_t>(64, kPieceSamples / reader.channels());
+    std::vector<std::vector<float>> piece(
+            channels, std::vector<float>(static_cast<std::size_t>(pieceFrames)));
+    std::vector<float*> pointers(channels);
+    for (std::size_t c = 0; c < channels; ++c) pointers[c] = piece[c].data();
+    while (!reader.finished()) {
+        const int64_t got = reader.read(pointers.data(), pieceFrames);
+        if (reader.framesRead() > limit)
+            throw HostError(path + ": too long (at most " + std::to_string(kMaxAudioSamples) +
+                            " samples)");
+        for (std::size_t c = 0; c < channels; ++c)
+            audio.channels[c].insert(audio.channels[c].end(), piece[c].begin(),
+                                     piece[c].begin() + got);
     }
-    fs::remove(temporary, ec);
-    throw HostError(path + ": write failed");
+    return audio;
+}
+
+void writeAudioFile(const std::string& path, const AudioData& audio, SampleFormat sampleFormat) {
+    if (audio.channels.empty() || audio.sampleRate <= 0) {
+        checkAudioFileName(path, sampleFormat);
+        throw HostError(path + ": nothing to write");
+    }
+    AudioWriter writer(path, static_cast<int>(audio.channels.size()), audio.sampleRate,
+                       sampleFormat);
+    std::vector<const float*> pointers;
+    for (const std::vector<float>& c : audio.channels) pointers.push_back(c.data());
+    writer.write(pointers.data(), audio.frames());
+    writer.commit();
 }
 
 }  // namespace host

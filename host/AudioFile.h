@@ -1,14 +1,115 @@
 #pragma once
 // Audio files through libsndfile: WAV, AIFF and FLAC (and whatever else the library reads) in,
-// WAV, AIFF or FLAC out. Samples are 32-bit floats, one vector per channel. Writing goes to a
-// temporary file beside the target that is renamed over it only when it is complete, so a failed
-// write leaves nothing half-made.
+// WAV, AIFF or FLAC out. Samples are 32-bit floats, one buffer per channel.
+//
+// AudioReader and AudioWriter stream a file in blocks, so their memory does not depend on its
+// length; the whole-file forms below are built on them. Nothing is ever allocated from the length
+// a header claims: a header is only a hint, the data decides. Writing goes to a temporary file
+// beside the target that is renamed over it only when it is complete, so a failed write leaves
+// nothing half-made.
+
+#include <sndfile.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace host {
+
+// A file held in memory, read through the library's virtual I/O.
+struct AudioMemoryFile {
+    const std::uint8_t* data = nullptr;
+    sf_count_t size = 0;
+    sf_count_t at = 0;
+};
+
+// Reads an audio file block by block.
+class AudioReader {
+public:
+    // A header that gives no length (a FLAC stream whose total is 0).
+    static constexpr int64_t kUnknownLength = -1;
+
+    // Opens the file at path. Throws HostError with a one-line message when it is a folder, does
+    // not exist, is no audio file the library knows or has no channels.
+    explicit AudioReader(const std::string& path);
+    // Reads a file held in memory (bytes must outlive the reader); name stands for it in messages.
+    AudioReader(std::span<const std::uint8_t> bytes, const std::string& name);
+    ~AudioReader();
+    AudioReader(const AudioReader&) = delete;
+    AudioReader& operator=(const AudioReader&) = delete;
+
+    int channels() const { return info_.channels; }
+    int sampleRate() const { return info_.samplerate; }
+    int format() const { return info_.format; }
+    // The length the header claims, or kUnknownLength.
+    int64_t claimedFrames() const { return claimed_; }
+    int64_t framesRead() const { return read_; }
+    // Whether the data has ended (a read gave fewer frames than asked for).
+    bool finished() const { return finished_; }
+
+    // Reads up to frames frames into channels() buffers of at least frames samples each. Answers
+    // the frames read: fewer than asked only at the end of the data, 0 after it. Throws HostError
+    // ("read error after N frames") when the data cannot be decoded or ends before the length the
+    // header claims.
+    int64_t read(float* const* channels, int64_t frames);
+    // The same, the channels mixed into one (each weighted by one over the channel count).
+    int64_t readMixed(float* mono, int64_t frames);
+
+private:
+    void open(SNDFILE* file, bool exists);
+    int64_t readInterleaved(int64_t frames);
+
+    std::string name_;
+    SNDFILE* file_ = nullptr;
+    SF_INFO info_{};
+    int64_t claimed_ = kUnknownLength;
+    int64_t read_ = 0;
+    bool finished_ = false;
+    int64_t piece_ = 0;  // frames per library call
+    std::vector<float> interleaved_;
+    AudioMemoryFile memory_;  // the second constructor's file
+};
+
+enum class SampleFormat { Default, Pcm16, Pcm24, Float };
+
+// Writes an audio file block by block into a temporary file beside the target; commit() renames
+// it over the target. A writer destroyed before commit() removes its temporary file.
+class AudioWriter {
+public:
+    // The container from the file name's extension (.wav, .aif/.aiff, .flac, any case); Default
+    // is 32-bit float for WAV and AIFF and 24-bit for FLAC (which has no float). Throws HostError
+    // for an unknown extension, a sample format the container cannot hold, or a temporary file
+    // that cannot be made. Integer formats clip rather than wrap.
+    AudioWriter(const std::string& path, int channels, int sampleRate,
+                SampleFormat sampleFormat = SampleFormat::Default);
+    ~AudioWriter();
+    AudioWriter(const AudioWriter&) = delete;
+    AudioWriter& operator=(const AudioWriter&) = delete;
+
+    // Appends frames frames from channels buffers (the writer's channel count); throws HostError
+    // when the write fails.
+    void write(const float* const* channels, int64_t frames);
+    // Completes the temporary file (flushed to the disk and closed); throws HostError when that
+    // fails. Nothing more can be written afterwards.
+    void finish();
+    // Finishes when not yet done, then renames the temporary file over the target; throws
+    // HostError when either fails.
+    void commit();
+
+    int64_t framesWritten() const { return written_; }
+    const std::string& temporaryPath() const { return temporary_; }
+
+private:
+    void fail();
+
+    std::string path_, temporary_;
+    SNDFILE* file_ = nullptr;
+    int channels_ = 0;
+    int64_t written_ = 0;
+    bool committed_ = false;
+    std::vector<float> interleaved_;
+};
 
 struct AudioData {
     int sampleRate = 0;
@@ -20,22 +121,19 @@ struct AudioData {
     }
 };
 
-// Files longer than this many samples (all channels together) are refused.
+// Whole files longer than this many samples (all channels together) are refused.
 inline constexpr int64_t kMaxAudioSamples = int64_t{1} << 28;
 
-// Reads a whole file. Throws HostError with a one-line message when it cannot be opened, is no
-// audio file the library knows, is empty of channels, too long, or fails while reading.
+// Reads a whole file into memory (the channel buffers grow with the data, not with the header's
+// claim). Throws HostError as AudioReader does, and when the file is too long.
 AudioData readAudioFile(const std::string& path);
 
-enum class SampleFormat { Default, Pcm16, Pcm24, Float };
-
-// The container from the file name's extension (.wav, .aif/.aiff, .flac, any case); Default is
-// 32-bit float for WAV and AIFF and 24-bit for FLAC (which has no float). Throws HostError for an
-// unknown extension, a sample format the container cannot hold, or a failed write.
+// Writes a whole file through an AudioWriter. Throws HostError as AudioWriter does, and when the
+// audio has no channels or no sample rate.
 void writeAudioFile(const std::string& path, const AudioData& audio,
                     SampleFormat sampleFormat = SampleFormat::Default);
 
-// Checks that the file name has a known container extension (the same rule as writeAudioFile);
+// Checks that the file name has a known container extension (the same rule as AudioWriter);
 // throws HostError otherwise.
 void checkAudioFileName(const std::string& path, SampleFormat sampleFormat = SampleFormat::Default);
 

@@ -187,62 +187,74 @@ void loadBank(Instance& instance, const Bytes& bank, const std::string& what) {
             throw HostError(what + ": the effect refused this bank");
 }
 
+// The progress bar on a terminal's error stream. A render whose length is not known ahead (a
+// stream whose header gives none) shows the seconds rendered instead. The line is ended when the
+// bar goes, so an error message that follows starts a line of its own.
 class Progress {
 public:
-    Progress(bool show, int64_t total)
-        : show_(show && ::isatty(2)), total_(std::max<int64_t>(total, 1)) {}
-    void update(int64_t done, std::ostream& err) {
+    Progress(bool show, int64_t total, double rate, std::ostream& err)
+        : show_(show && ::isatty(2)), total_(total), rate_(rate), err_(err) {}
+    ~Progress() { finish(); }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void update(int64_t done) {
         if (!show_) return;
-        const int percent = static_cast<int>(done * 100 / total_);
+        if (total_ <= 0) {
+            const auto seconds = static_cast<int64_t>(static_cast<double>(done) / rate_);
+            if (seconds == last_) return;
+            last_ = seconds;
+            err_ << "\r" << seconds << " s" << std::flush;
+            return;
+        }
+        const auto percent = static_cast<int>(std::min<int64_t>(done * 100 / total_, 100));
         if (percent == last_) return;
         last_ = percent;
         constexpr int kWidth = 40;
         const int filled = percent * kWidth / 100;
-        err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-            << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << "] " << percent
-            << " %" << std::flush;
+        err_ << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+             << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << "] " << percent
+             << " %" << std::flush;
     }
-    void finish(std::ostream& err) {
-        if (show_ && last_ >= 0) err << "\n";
+    void finish() {
+        if (show_ && last_ >= 0) err_ << "\n" << std::flush;
+        show_ = false;
     }
 
 private:
     bool show_;
     int64_t total_;
-    int last_ = -1;
+    double rate_;
+    std::ostream& err_;
+    int64_t last_ = -1;
 };
+
+// Frames of the file read, rendered and written at a time: a whole number of the effect's
+// blocks, so the effect sees the same block sizes as when the file was rendered whole.
+constexpr int kStreamFrames = 8192;
 
 int render(const RenderOptions& o, const std::string& modulePath, std::ostream& out,
            std::ostream& err) {
     checkAudioFileName(o.output, o.bits);
-    AudioData input = readAudioFile(o.input);
-    const int channels = static_cast<int>(input.channels.size());
+    AudioReader input(o.input);
+    const int channels = input.channels();
     if (channels > 2)
         throw HostError(o.input + ": " + std::to_string(channels) +
                         " channels; the effect takes mono or stereo files");
-    if (input.sampleRate < kMinSampleRate || input.sampleRate > kMaxSampleRate)
-        throw HostError(o.input + ": sample rate " + std::to_string(input.sampleRate) +
+    if (input.sampleRate() < kMinSampleRate || input.sampleRate() > kMaxSampleRate)
+        throw HostError(o.input + ": sample rate " + std::to_string(input.sampleRate()) +
                         " Hz is not supported (" + std::to_string(kMinSampleRate) + " to " +
                         std::to_string(kMaxSampleRate) + " Hz)");
-    const double rate = input.sampleRate;
-    const int64_t frames = input.frames();
+    const double rate = input.sampleRate();
     const auto tailFrames = static_cast<int64_t>(std::llround(o.tail * rate));
-    const int64_t total = frames + tailFrames;
-    if (total * channels > kMaxAudioSamples)
-        throw HostError(o.output + ": the render would be too long");
 
-    std::vector<float> sideChain;
+    std::optional<AudioReader> side;
     if (!o.sideChain.empty()) {
-        AudioData side = readAudioFile(o.sideChain);
-        if (side.sampleRate != input.sampleRate)
-            throw HostError(o.sideChain + ": sample rate " + std::to_string(side.sampleRate) +
-                            " Hz differs from the input's " + std::to_string(input.sampleRate) +
+        side.emplace(o.sideChain);
+        if (side->sampleRate() != input.sampleRate())
+            throw HostError(o.sideChain + ": sample rate " + std::to_string(side->sampleRate()) +
+                            " Hz differs from the input's " + std::to_string(input.sampleRate()) +
                             " Hz");
-        sideChain.assign(static_cast<std::size_t>(total), 0.0f);
-        const float scale = 1.0f / static_cast<float>(side.channels.size());
-        for (const auto& ch : side.channels)
-            for (std::size_t i = 0; i < ch.size() && i < sideChain.size(); ++i)
-                sideChain[i] += ch[i] * scale;
     }
     std::optional<MidiFile> midi;
     if (!o.midi.empty()) midi = readMidiFile(o.midi);
@@ -295,80 +307,91 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
 
     instance.settle();
     const int64_t latency = o.compensate ? instance.controller().latency() : 0;
-    const int64_t renderFrames = total + latency;
     const int block = o.block;
-    std::vector<std::vector<float>> inBlock(static_cast<std::size_t>(channels),
-                                            std::vector<float>(static_cast<std::size_t>(block)));
-    std::vector<std::vector<float>> outBlock = inBlock;
-    std::vector<float> sideBlock(static_cast<std::size_t>(block));
+    const int stream = block * std::max(1, kStreamFrames / block);
+    const auto streamSize = static_cast<std::size_t>(stream);
+    std::vector<float> buffers(streamSize * static_cast<std::size_t>(2 * channels + 1));
     float* inPointers[2] = {};
     float* outPointers[2] = {};
     for (int c = 0; c < channels; ++c) {
-        inPointers[c] = inBlock[static_cast<std::size_t>(c)].data();
-        outPointers[c] = outBlock[static_cast<std::size_t>(c)].data();
+        inPointers[c] = buffers.data() + streamSize * static_cast<std::size_t>(c);
+        outPointers[c] = buffers.data() + streamSize * static_cast<std::size_t>(channels + c);
     }
-    AudioData result;
-    result.sampleRate = input.sampleRate;
-    result.channels.assign(static_cast<std::size_t>(channels),
-                           std::vector<float>(static_cast<std::size_t>(total)));
+    float* const sideBuffer = buffers.data() + streamSize * static_cast<std::size_t>(2 * channels);
 
-    // MIDI messages at their sample positions.
+    // MIDI messages at their sample positions (in time order, as the file reader gives them).
     std::vector<std::pair<int64_t, MidiMessage>> events;
     if (midi)
-        for (const MidiMessage& m : midi->messages) {
-            const double at = std::round(m.seconds * rate);
-            if (at < static_cast<double>(renderFrames))
-                events.emplace_back(static_cast<int64_t>(at), m);
-        }
+        for (const MidiMessage& m : midi->messages)
+            events.emplace_back(static_cast<int64_t>(std::round(m.seconds * rate)), m);
     std::size_t nextEvent = 0;
     std::vector<AAX_CMidiPacket> packets;
     packets.reserve(64);
 
-    Progress progress(!o.quiet, renderFrames);
-    for (int64_t pos = 0; pos < renderFrames; pos += block) {
-        const auto n = static_cast<int32_t>(std::min<int64_t>(block, renderFrames - pos));
-        for (int c = 0; c < channels; ++c) {
-            const std::vector<float>& src = input.channels[static_cast<std::size_t>(c)];
-            float* dst = inPointers[c];
-            for (int32_t i = 0; i < n; ++i) {
-                const int64_t at = pos + i;
-                dst[i] = at < frames ? src[static_cast<std::size_t>(at)] : 0.0f;
+    AudioWriter output(o.output, channels, input.sampleRate(), o.bits);
+    // The output is the input plus the tail; the effect runs latency frames longer, whose first
+    // latency frames of output are dropped. The input's length is known once its data ends.
+    int64_t frames = -1, total = -1, renderFrames = -1;
+    Progress progress(!o.quiet,
+                      input.claimedFrames() == AudioReader::kUnknownLength
+                              ? -1
+                              : input.claimedFrames() + tailFrames + latency,
+                      rate, err);
+    for (int64_t pos = 0; renderFrames < 0 || pos < renderFrames;) {
+        int64_t got = 0;
+        if (frames < 0) {
+            got = input.read(inPointers, stream);
+            if (got < stream) {
+                frames = pos + got;
+                total = frames + tailFrames;
+                renderFrames = total + latency;
             }
         }
-        if (!sideChain.empty())
-            for (int32_t i = 0; i < n; ++i) {
-                const int64_t at = pos + i;
-                sideBlock[static_cast<std::size_t>(i)] =
-                        at < total ? sideChain[static_cast<std::size_t>(at)] : 0.0f;
-            }
-        packets.clear();
-        while (nextEvent < events.size() && events[nextEvent].first < pos + n) {
-            AAX_CMidiPacket p;
-            p.mTimestamp =
-                    static_cast<uint32_t>(std::max<int64_t>(events[nextEvent].first - pos, 0));
-            p.mLength = events[nextEvent].second.length;
-            for (int b = 0; b < 3; ++b) p.mData[b] = events[nextEvent].second.bytes[b];
-            packets.push_back(p);
-            ++nextEvent;
+        const int64_t n = renderFrames < 0 ? stream : std::min<int64_t>(stream, renderFrames - pos);
+        for (int c = 0; c < channels; ++c) std::fill(inPointers[c] + got, inPointers[c] + n, 0.0f);
+        if (side) {
+            // The side-chain runs beside the input and its tail, silent after its own end.
+            const int64_t wanted = total < 0 ? n : std::clamp<int64_t>(total - pos, 0, n);
+            const int64_t sideGot = side->finished() ? 0 : side->readMixed(sideBuffer, wanted);
+            std::fill(sideBuffer + sideGot, sideBuffer + n, 0.0f);
         }
-        instance.render(inPointers, outPointers, n, sideChain.empty() ? nullptr : sideBlock.data(),
-                        packets);
-        for (int c = 0; c < channels; ++c)
-            for (int32_t i = 0; i < n; ++i) {
-                const int64_t at = pos + i - latency;
-                if (at >= 0 && at < total)
-                    result.channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(at)] =
-                            outPointers[c][i];
+        for (int64_t at = 0; at < n; at += block) {
+            const auto length = static_cast<int32_t>(std::min<int64_t>(block, n - at));
+            const int64_t start = pos + at;
+            packets.clear();
+            while (nextEvent < events.size() && events[nextEvent].first < start + length) {
+                AAX_CMidiPacket p;
+                p.mTimestamp = static_cast<uint32_t>(
+                        std::max<int64_t>(events[nextEvent].first - start, 0));
+                p.mLength = events[nextEvent].second.length;
+                for (int b = 0; b < 3; ++b) p.mData[b] = events[nextEvent].second.bytes[b];
+                packets.push_back(p);
+                ++nextEvent;
             }
-        progress.update(pos + n, err);
+            float* in[2] = {};
+            float* outs[2] = {};
+            for (int c = 0; c < channels; ++c) {
+                in[c] = inPointers[c] + at;
+                outs[c] = outPointers[c] + at;
+            }
+            instance.render(in, outs, length, side ? sideBuffer + at : nullptr, packets);
+        }
+        // Output frame pos + i - latency, kept when it falls inside the output.
+        const int64_t first = std::clamp<int64_t>(latency - pos, 0, n);
+        const int64_t last = total < 0 ? n : std::clamp<int64_t>(total + latency - pos, first, n);
+        const float* kept[2] = {};
+        for (int c = 0; c < channels; ++c) kept[c] = outPointers[c] + first;
+        output.write(kept, last - first);
+        pos += n;
+        progress.update(pos);
     }
-    progress.finish(err);
+    progress.finish();
 
-    writeAudioFile(o.output, result, o.bits);
+    output.commit();
     if (!o.saveState.empty()) writeFileBytes(o.saveState, instance.saveState());
     if (!o.quiet)
         out << "wrote " << o.output << " (" << total << " frames, " << channels
-            << (channels == 1 ? " channel, " : " channels, ") << input.sampleRate << " Hz)\n";
+            << (channels == 1 ? " channel, " : " channels, ") << input.sampleRate() << " Hz)\n";
     return 0;
 }
 

@@ -2,14 +2,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "core/ParameterIds.h"
 #include "host/AudioFile.h"
 #include "host/Bank.h"
+#include "host/Host.h"
 #include "host/MidiFile.h"
 #include "tests/host/HostTestSupport.h"
 
@@ -20,6 +23,7 @@ namespace {
 struct Result {
     int status = -1;  // exit code; -1 when it did not exit normally (a crash)
     std::string out, err;
+    long peakKilobytes = 0;  // the process's peak resident memory
 };
 
 class Command : public HostFolder {
@@ -41,8 +45,10 @@ protected:
         Result r;
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
             int status = 0;
-            ::waitpid(pid, &status, 0);
+            struct rusage usage {};
+            ::wait4(pid, &status, 0, &usage);
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            r.peakKilobytes = usage.ru_maxrss;
         }
         posix_spawn_file_actions_destroy(&actions);
         r.out = slurp(outPath);
@@ -380,6 +386,148 @@ TEST_F(Command, AChosenProgramPlaysWholeWithItsCurves) {
     EXPECT_EQ(current.curves.at(1), curve);
     EXPECT_NEAR(current.parameters.at("kDelay"), 0.3, 1e-6);
     EXPECT_EQ(host::programNames(state).at(1), "Second");
+}
+
+}  // namespace
+
+namespace {
+
+// A FLAC file's bytes with the total sample count of its stream header set to total (the
+// header's first block is the stream information: its total is the low 36 bits ending at byte
+// 25). keep cuts the file there: 42 bytes are the marker and that header alone.
+std::string flacClaiming(const std::string& flac, uint64_t total, std::size_t keep) {
+    std::string bytes = flac.substr(0, keep);
+    if (keep <= 42) bytes[4] = static_cast<char>(bytes[4] | 0x80);  // the last header block
+    bytes[21] = static_cast<char>((bytes[21] & 0xF0) | ((total >> 32) & 0x0F));
+    for (int i = 0; i < 4; ++i) bytes[22 + i] = static_cast<char>((total >> (24 - 8 * i)) & 0xFF);
+    return bytes;
+}
+
+// A header's claim is only a hint: 42 bytes claiming 2^28 samples (a gigabyte a channel) cost
+// no memory before the read finds nothing there, as the input and as the side-chain, and leave
+// no output behind.
+TEST_F(Command, AHeaderClaimingMoreThanTheFileHoldsAllocatesNothingForIt) {
+    host::writeAudioFile(file("in.wav"), sine(2, 300.0, 2000));
+    host::writeAudioFile(file("real.flac"), sine(2, 300.0, 1000), host::SampleFormat::Pcm16);
+    std::ofstream(file("claim.flac"), std::ios::binary)
+            << flacClaiming(slurp(file("real.flac")), uint64_t{1} << 28, 42);
+    ASSERT_EQ(std::filesystem::file_size(file("claim.flac")), 42u);
+    const std::string out = file("out.wav");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"render", file("claim.flac"), out},
+          std::vector<std::string>{"render", file("in.wav"), out, "--sidechain",
+                                   file("claim.flac")}}) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 1) << args.back();
+        EXPECT_NE(r.err.find("read error after 0 frames"), std::string::npos) << r.err;
+        EXPECT_LT(r.peakKilobytes, 512 * 1024) << args.back();
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        EXPECT_EQ(entry.path().filename().string().find(".out.wav"), std::string::npos)
+                << "a temporary file was left: " << entry.path();
+    EXPECT_THROW(host::readAudioFile(file("claim.flac")), host::HostError);
+}
+
+// A FLAC stream whose header gives no total (0) is valid: it is read to its end.
+TEST_F(Command, AFlacWithoutALengthIsReadToItsEnd) {
+    host::writeAudioFile(file("real.flac"), sine(1, 300.0, 23456), host::SampleFormat::Pcm16);
+    const std::string real = slurp(file("real.flac"));
+    std::ofstream(file("open.flac"), std::ios::binary) << flacClaiming(real, 0, real.size());
+    EXPECT_EQ(host::readAudioFile(file("open.flac")).frames(), 23456);
+    EXPECT_EQ(render(file("open.flac"), file("out.wav"), {"--bypass"}).frames(), 23456);
+}
+
+// The render streams: its peak memory is the same for a file of one second and of thirty.
+TEST_F(Command, PeakMemoryDoesNotGrowWithTheFile) {
+    long peak[2] = {};
+    const int seconds[2] = {1, 30};
+    for (int k = 0; k < 2; ++k) {
+        // Written in pieces: the test's own memory is in the child's figure until it starts.
+        {
+            host::AudioWriter writer(file("in.wav"), 2, 48000);
+            const host::AudioData second = sine(2, 300.0, 48000);
+            const float* pointers[2] = {second.channels[0].data(), second.channels[1].data()};
+            for (int s = 0; s < seconds[k]; ++s) writer.write(pointers, 48000);
+            writer.commit();
+        }
+        const Result r = run({"render", file("in.wav"), file("out.wav"), "--quiet", "--bypass"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(std::filesystem::file_size(file("out.wav")),
+                  std::filesystem::file_size(file("in.wav")));
+        peak[k] = r.peakKilobytes;
+    }
+    // Thirty seconds of stereo floats are 11 MB a copy; the whole-file render held three.
+    EXPECT_LT(peak[1] - peak[0], 3 * 1024) << peak[0] << " KB and " << peak[1] << " KB";
+}
+
+// What the command writes is what the host library gives when it renders the whole file in one
+// pass with the same blocks: the input, the side-chain and the MIDI in step, the latency taken
+// off the front and the tail at the end, across the pieces the command streams in.
+TEST_F(Command, AStreamedRenderIsTheWholeFileRenderedInOnePass) {
+    constexpr int kFrames = 30011, kBlock = 700, kTail = 4800;
+    const host::AudioData in = sine(2, 440.0, kFrames);
+    host::AudioData side = sine(1, 100.0, 20000, 48000, 0.9);
+    for (std::size_t i = 0; i < side.channels[0].size(); ++i)
+        if ((i / 4000) % 2 == 0) side.channels[0][i] = 0.0f;  // bursts for the envelope
+    host::writeAudioFile(file("in.wav"), in);
+    host::writeAudioFile(file("side.wav"), side);
+    // Note 72 (up an octave) from 0.25 s to 0.5 s at 120 beats per minute, 480 ticks a quarter.
+    const std::string track("\x81\x70\x90\x48\x64\x81\x70\x80\x48\x00\x00\xFF\x2F\x00", 14);
+    auto chunk = [](const char* id, const std::string& body) {
+        std::string c(id, 4);
+        for (int s = 24; s >= 0; s -= 8) c += static_cast<char>((body.size() >> s) & 0xFF);
+        return c + body;
+    };
+    std::ofstream(file("note.mid"), std::ios::binary)
+            << chunk("MThd", std::string("\x00\x00\x00\x01\x01\xE0", 6)) << chunk("MTrk", track);
+    const host::AudioData streamed =
+            render(file("in.wav"), file("out.wav"),
+                   {"--program", "Side-chain Ducked Up", "--set", "kMIDIEnable=On", "--sidechain",
+                    file("side.wav"), "--midi", file("note.mid"), "--block", std::to_string(kBlock),
+                    "--tail", "0.1"});
+    ASSERT_EQ(streamed.frames(), kFrames + kTail);
+
+    host::Module module(QUAVORINE_MODULE_PATH);
+    host::Instance instance(module, AAX_eStemFormat_Stereo, 48000.0f);
+    const std::vector<std::string> names = host::programNames(instance.saveState());
+    const auto program = std::find(names.begin(), names.end(), "Side-chain Ducked Up");
+    ASSERT_NE(program, names.end());
+    instance.loadState(host::bankWithProgramFirst(instance.saveState(),
+                                                  static_cast<int>(program - names.begin())));
+    ASSERT_EQ(instance.setParameter(kMIDIEnable, 1.0), AAX_SUCCESS);
+    instance.settle();
+    const int latency = instance.controller().latency();
+    const int length = kFrames + kTail + latency;
+    std::vector<std::vector<float>> input(2, std::vector<float>(length, 0.0f)), output = input;
+    std::vector<float> sideChain(length, 0.0f);
+    for (int c = 0; c < 2; ++c)
+        std::copy(in.channels[c].begin(), in.channels[c].end(), input[c].begin());
+    std::copy(side.channels[0].begin(), side.channels[0].end(), sideChain.begin());
+    for (int pos = 0; pos < length; pos += kBlock) {
+        const int n = std::min(kBlock, length - pos);
+        std::vector<AAX_CMidiPacket> packets;
+        for (const auto& [at, status] : {std::pair{12000, 0x90}, std::pair{24000, 0x80}})
+            if (at >= pos && at < pos + n) {
+                AAX_CMidiPacket p;
+                p.mTimestamp = static_cast<uint32_t>(at - pos);
+                p.mLength = 3;
+                p.mData[0] = static_cast<uint8_t>(status);
+                p.mData[1] = 72;
+                p.mData[2] = status == 0x90 ? 100 : 0;
+                packets.push_back(p);
+            }
+        float* ins[2] = {input[0].data() + pos, input[1].data() + pos};
+        float* outs[2] = {output[0].data() + pos, output[1].data() + pos};
+        // The side-chain is silent past the output's end, as the command has it.
+        if (pos + n > kFrames + kTail)
+            std::fill(sideChain.begin() + std::max(pos, kFrames + kTail), sideChain.end(), 0.0f);
+        instance.render(ins, outs, n, sideChain.data() + pos, packets);
+    }
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<float> expected(output[c].begin() + latency, output[c].end());
+        EXPECT_TRUE(streamed.channels[c] == expected) << "channel " << c;
+    }
 }
 
 }  // namespace
