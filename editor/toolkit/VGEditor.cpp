@@ -142,6 +142,7 @@ bool CGFrame::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance,
 // ---- VGEditor ----
 
 VGEditor::VGEditor(AudioEffect* owner) : AEffGUIEditor(owner) {
+    uiThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     editorInstanceCount.fetch_add(1);
     rect.top = 0;
     rect.left = 0;
@@ -157,6 +158,9 @@ VGEditor::~VGEditor() {
 
 bool VGEditor::openFromResource(void* parent, const char* resourceName) {
     if (frame_ != nullptr) VGEditor::close();
+    uiThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    // A new view tree takes every value afresh; what other threads recorded before is dropped.
+    for (std::atomic<uint64_t>& word : recordedTags_) word.store(0, std::memory_order_relaxed);
     systemWindow = parent;
     setKnobMode(kLinearMode);
     frame_ = new CGFrame(CRect(0, 0, rect.right, rect.bottom), parent, &frameEditor_);
@@ -177,6 +181,7 @@ void VGEditor::close() {
 
 void VGEditor::idle() {
     if (inIdle_ || frame_ == nullptr) return;
+    applyRecordedParameters();
     inIdle_ = true;
     frame_->idle();
     inIdle_ = false;
@@ -197,7 +202,36 @@ bool VGEditor::setKnobMode(VstInt32 mode) {
     return true;
 }
 
+bool VGEditor::onUiThread() const {
+    return uiThread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
 void VGEditor::setParameter(VstInt32 index, float value) {
+    if (onUiThread()) {
+        applyParameter(index, value);
+        return;
+    }
+    if (index < 0 || index >= kRecordedTags) return;
+    recordedValues_[static_cast<size_t>(index)].store(value, std::memory_order_relaxed);
+    recordedTags_[static_cast<size_t>(index) / 64].fetch_or(uint64_t{1} << (index % 64),
+                                                            std::memory_order_release);
+}
+
+void VGEditor::applyRecordedParameters() {
+    if (frame_ == nullptr) return;
+    for (size_t word = 0; word < recordedTags_.size(); ++word) {
+        uint64_t bits = recordedTags_[word].exchange(0, std::memory_order_acquire);
+        while (bits != 0) {
+            const int bit = __builtin_ctzll(bits);
+            bits &= bits - 1;
+            const int32_t index = static_cast<int32_t>(word * 64) + bit;
+            applyParameter(index, recordedValues_[static_cast<size_t>(index)].load(
+                                          std::memory_order_relaxed));
+        }
+    }
+}
+
+void VGEditor::applyParameter(int32_t index, float value) {
     if (frame_ == nullptr) return;
     for (int32_t i = findNextControl(index, -1); i >= 0; i = findNextControl(index, i)) {
         controls_[i]->setValue(value);

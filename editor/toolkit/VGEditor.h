@@ -22,9 +22,11 @@
 #include "platform/vstgui/CControl.h"
 #include "platform/vstgui/CFrame.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <thread>
 #include <vector>
 
 class AudioEffect;
@@ -171,10 +173,12 @@ public:
     // The tab key is left to the host (false); any other key goes to the frame.
     bool onKeyDown(VstKeyCode& keyCode) override;
     bool onKeyUp(VstKeyCode& keyCode) override;
-    // [ui-thread] Every registered control of the tag takes the value and is marked dirty;
-    // drawing happens at the next idle. Nothing without a frame. The effect echoes a store on the
-    // thread that made it, so an echo from another thread has to be brought to the UI thread
-    // before it reaches this base.
+    // [any-thread] On the editor's UI thread (the one that constructed or last opened it) every
+    // registered control of the tag takes the value at once (applyParameter) and is marked
+    // dirty; drawing happens at the next idle. Nothing there without a frame. From any other
+    // thread the value is only recorded, without a lock or an allocation, and reaches the
+    // controls at the UI thread's next idle (the latest value of each tag, in tag order); tags
+    // from kRecordedTags on are not recorded.
     void setParameter(VstInt32 index, float value) override;
     bool setKnobMode(VstInt32 mode) override;
 
@@ -247,6 +251,17 @@ public:
     virtual CDIB* getAttributeBitmap(const char* const* attributes, const char* name);
     virtual CDIB* getAttributeBitmap2(const char* const* attributes, const char* name);
 
+    // [ui-thread] What setParameter does on the UI thread: every registered control of the tag
+    // takes the value and is marked dirty. Nothing without a frame.
+    virtual void applyParameter(int32_t index, float value);
+    // [ui-thread] The values other threads recorded since the last call reach the controls
+    // (applyParameter); idle runs it first. Nothing without a frame.
+    virtual void applyRecordedParameters();
+    // [any-thread] Whether the caller runs on the editor's UI thread.
+    bool onUiThread() const;
+    // Tags 0 .. kRecordedTags - 1 are recorded when set from another thread.
+    static constexpr int32_t kRecordedTags = 2048;
+
     // ---- As the controls' listener ----
     void valueChanged(CControl* control) override;
 
@@ -278,6 +293,12 @@ protected:
     FrameEditor frameEditor_{*this};
     int32_t knobMode_ = kCircularMode;
     bool inIdle_ = false;
+
+    // The UI thread and the values other threads set for it (a dirty bit per tag, the latest
+    // value of each).
+    std::atomic<std::thread::id> uiThread_;
+    std::array<std::atomic<float>, kRecordedTags> recordedValues_{};
+    std::array<std::atomic<uint64_t>, kRecordedTags / 64> recordedTags_{};
 
     std::map<int32_t, int32_t> highlights_;  // tag to host colour index
     std::vector<CControl*> controls_;        // borrowed, registration order

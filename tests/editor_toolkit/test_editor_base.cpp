@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -203,6 +204,30 @@ TEST_F(EditorBase, SetParameterReachesEveryControlOfTheTag) {
     EXPECT_FLOAT_EQ(editor_->getValueOfTag(3), 1);
     editor_->close();
     editor_->setParameter(1, 0.1f);
+}
+
+TEST_F(EditorBase, ValuesSetFromAnotherThreadWaitForTheIdle) {
+    open();
+    editor_->setParameter(1, 0.2f);
+    std::thread host([this] {
+        editor_->setParameter(1, 0.4f);
+        editor_->setParameter(1, 0.9f);  // the latest value of a tag is the one applied
+        editor_->setParameter(3, 1);
+        editor_->setParameter(VGEditor::kRecordedTags, 1);  // beyond the record: dropped
+    });
+    host.join();
+    // No view was touched off the UI thread.
+    EXPECT_FLOAT_EQ(a_->getValue(), 0.2f);
+    EXPECT_TRUE(p_->isVisible());
+    editor_->idle();
+    EXPECT_FLOAT_EQ(a_->getValue(), 0.9f);
+    EXPECT_FLOAT_EQ(e_->getValue(), 0.9f);
+    EXPECT_FALSE(p_->isVisible());
+    EXPECT_TRUE(q_->isVisible());
+    // Applied once: a later value set on the UI thread is not undone by the next idle.
+    editor_->setParameter(1, 0.3f);
+    editor_->idle();
+    EXPECT_FLOAT_EQ(a_->getValue(), 0.3f);
 }
 
 TEST_F(EditorBase, HostHighlightColours) {
