@@ -203,19 +203,30 @@ void drawDiscHandle(float red, float green, float blue, float opacity, double cx
     const Colour colour = makeColour(std::trunc(red), std::trunc(green), std::trunc(blue));
     const double alpha = clampOpacity(opacity);
     if (alpha <= 0) return;
-    // Only the lines whose rows reach the buffer are drawn: the line at cy + i for i in
-    // [-1 - cy, height + 1 - cy], the one at cy - i for i in [cy - height - 1, cy + 1].
+    // The lines go in pairs outward from the centre, the one at cy + i and then the one at
+    // cy - i (blends truncate, so the order shows in the pixels). Only the lines whose rows
+    // reach the buffer are drawn: the one at cy + i for i in [-1 - cy, height + 1 - cy], the
+    // one at cy - i for i in [cy - height - 1, cy + 1].
     const double count = std::ceil(r);  // i runs while i < r
-    const auto drawRows = [&](double lo, double hi, double sign) {
-        const double first = std::max(std::ceil(lo), 0.0);
-        const double last = std::min(std::floor(hi), count - 1);
-        for (double i = first; i <= last; ++i) {
-            const double h = std::sqrt(r * r - i * i);
-            drawLineAA(target, cx - h, cy + sign * i, cx + h, cy + sign * i, 1.0, colour, alpha);
-        }
-    };
-    drawRows(-1 - cy, target.height + 1 - cy, 1);
-    drawRows(cy - target.height - 1, cy + 1, -1);
+    const double belowFirst = std::max(std::ceil(-1 - cy), 0.0);
+    const double belowLast = std::min(std::floor(target.height + 1 - cy), count - 1);
+    const double aboveFirst = std::max(std::ceil(cy - target.height - 1), 0.0);
+    const double aboveLast = std::min(std::floor(cy + 1), count - 1);
+    // (Both ranges are only non-empty near the buffer, so the gap between them is short.)
+    const bool below = belowFirst <= belowLast, above = aboveFirst <= aboveLast;
+    const double first = !below   ? aboveFirst
+                         : !above ? belowFirst
+                                  : std::min(belowFirst, aboveFirst);
+    const double last = !below   ? (above ? aboveLast : -1.0)
+                        : !above ? belowLast
+                                 : std::max(belowLast, aboveLast);
+    for (double i = first; i <= last; ++i) {
+        const double h = std::sqrt(r * r - i * i);
+        if (i >= belowFirst && i <= belowLast)
+            drawLineAA(target, cx - h, cy + i, cx + h, cy + i, 1.0, colour, alpha);
+        if (i >= aboveFirst && i <= aboveLast)
+            drawLineAA(target, cx - h, cy - i, cx + h, cy - i, 1.0, colour, alpha);
+    }
     const double rim = std::max((r - 2) / 2, 0.0);
     if (rim <= 0) return;
     const Colour white{255, 255, 255};

@@ -209,6 +209,26 @@ TEST(Handles, DiscFillsWithTheColourAndRimsInWhite) {
     EXPECT_GT(c.blue(4, 10), 50);
 }
 
+// The fill's lines are drawn in pairs, the line i below the centre and then the line i above
+// it, for i = 0, 1, 2 ...: with a centre a quarter pixel off the grid and opacity 0.5 the
+// row under the centre takes the centre line twice (coverage 0.75) before the line 1 below
+// (coverage 0.25), and each blend truncates, so the order shows in the bytes.
+TEST(Handles, DiscFillBlendsItsLinesInPairsOutwardFromTheCentre) {
+    const auto blend = [](int c, int k, double coverage) {
+        const int w = static_cast<int>(coverage * 0.5 * 65536.0);
+        return c + ((w * (k - c)) >> 16);
+    };
+    Canvas c(21, 21);
+    drawDiscHandle(200, 100, 50, 0.5f, 10.5, 10.25, 6, c.view());
+    const int components[3] = {50, 100, 200};  // blue, green, red
+    const int got[3] = {c.blue(10, 10), c.green(10, 10), c.red(10, 10)};
+    for (int k = 0; k < 3; ++k) {
+        const int expected = blend(blend(blend(0, components[k], 0.75), components[k], 0.75),
+                                   components[k], 0.25);
+        EXPECT_EQ(got[k], expected) << "component " << k;
+    }
+}
+
 TEST(Handles, SmallDiscsHaveNoRim) {
     // For radii up to 2 the rim width would be 0 or negative: no white is drawn at all.
     for (const double radius : {1.0, 1.5, 2.0}) {
