@@ -188,12 +188,11 @@ void Plug::setParameter(VstInt32 index, float value) {
     // The rules of a user's edit.
     if ((index == kPitchShift && getParameterPlain(kPitchLock) != 0.0f) ||
         (index == kPitchShift_b && getParameterPlain(kPitchLock_b) != 0.0f)) {
-        // The host's echo of a stored value is no edit: it is kept as it is.
-        if (value != getParameter(index)) {
-            const double percent = normalizedToPlain(index, value);
-            const double semitones = std::floor(percent * 0.12 + 0.5);
-            value = plainToNormalized(index, static_cast<float>(semitones / 0.12));
-        }
+        // Every set snaps, also one of the value already held (snapping a snapped value
+        // gives it back unchanged).
+        const double percent = normalizedToPlain(index, value);
+        const double semitones = std::floor(percent * 0.12 + 0.5);
+        value = plainToNormalized(index, static_cast<float>(semitones / 0.12));
     } else if ((index == kDelaySynch || index == kDelaySynch_b) &&
                getParameterPlain(index) != 0.0f && value == 0.0f) {
         const int set = index == kDelaySynch ? 0 : 1;

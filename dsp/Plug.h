@@ -8,8 +8,8 @@
 // latency) lives in its own files and fills the operations marked "signal side" below.
 //
 // Parameter rules of a user's edit (setParameter):
-//   - while kPitchLock (kPitchLock_b) is on, a new kPitchShift (kPitchShift_b) snaps to the
-//     nearest semitone;
+//   - while kPitchLock (kPitchLock_b) is on, every set of kPitchShift (kPitchShift_b), also
+//     of the value it already holds, snaps to the nearest semitone;
 //   - switching kDelaySynch (kDelaySynch_b) off hands the last synced delay time over to kDelay
 //     (kDelay_b), with host automation;
 //   - the global parameters (149..153) are written into all 64 programs;

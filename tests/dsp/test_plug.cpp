@@ -300,6 +300,12 @@ TEST_F(PlugTest, PitchLockSnapsEditsToSemitones) {
         EXPECT_NEAR(30.0f, plainOf(*p, shift), 1e-3);
         p->setParameter(lockB, 1.0f);
         EXPECT_NEAR(30.0f, plainOf(*p, shift), 1e-3);  // turning the lock on moves nothing
+        // Setting the value it already holds is a set like any other.
+        p->setParameter(shift, p->getParameter(shift));
+        EXPECT_NEAR(100.0f / 3.0f, plainOf(*p, shift), 2e-3);
+        const float snapped = p->getParameter(shift);
+        p->setParameter(shift, snapped);  // a snapped value stays where it is
+        EXPECT_EQ(snapped, p->getParameter(shift));
         p->setParameter(shift, p->plainToNormalized(shift, 31.0f));
         EXPECT_NEAR(100.0f / 3.0f, plainOf(*p, shift), 2e-3);
         EXPECT_EQ(p->getParameter(shift), p->getProgramRecord(0)->getValue(shift));
@@ -430,10 +436,15 @@ TEST_F(PlugTest, ProgramChangeAppliesEachProgramsStoredValuesExactly) {
                                 stored[static_cast<size_t>(n)].getValue(i)}),
                       host_.calls[static_cast<size_t>(i)]);
         EXPECT_EQ(std::vector<int>{n}, editor->refreshes);
-        // The host echoes the automation: still no edit.
+        // The host echoes the automation: still no edit, except that a set under the pitch
+        // lock snaps (program 2's shift of 30 % becomes four semitones).
         for (const HostCall& c : host_.calls) p->setParameter(c.index, c.opt);
-        for (int i = 0; i < kNumProgramParams; ++i)
-            ASSERT_EQ(stored[static_cast<size_t>(n)].getValue(i), p->getParameter(i));
+        for (int i = 0; i < kNumProgramParams; ++i) {
+            if (n == 2 && i == kPitchShift)
+                ASSERT_NEAR(100.0f / 3.0f, plainOf(*p, i), 2e-3);
+            else
+                ASSERT_EQ(stored[static_cast<size_t>(n)].getValue(i), p->getParameter(i)) << i;
+        }
     }
     EXPECT_EQ(sampleCurve(0.4f), p->getProgramExtras(1)->getCurveText(0));
     BezierCurve expected;
