@@ -11,14 +11,15 @@
 
 class CurveHandOver {
 public:
-    // Writer: the record to fill, then publish() to hand it over.
+    // [any-thread] Writer side, one thread at a time: the record to fill, then publish() to hand it
+    // over.
     BezierCurve& writeSlot() { return slots_[writing_]; }
     void publish() {
         writing_ = middle_.exchange(writing_ | kFresh, std::memory_order_acq_rel) & 3;
     }
 
-    // Reader: the newest record published since the last take, or null; it stays the reader's
-    // until the next take.
+    // [any-thread] Reader side, one thread at a time: the newest record published since the last
+    // take, or null; it stays the reader's until the next take.
     const BezierCurve* take() {
         if (!(middle_.load(std::memory_order_relaxed) & kFresh)) return nullptr;
         reading_ = middle_.exchange(reading_, std::memory_order_acq_rel) & 3;

@@ -26,7 +26,7 @@ struct DelaySincTable {
     alignas(64) double weights[kPhases][kTaps];
 };
 
-// Builds the table on first use (once per process, safe from any thread) and returns it.
+// [any-thread] Builds the table on first use (once per process) and returns it.
 const DelaySincTable& buildDelaySincTable();
 
 class DelayLine {

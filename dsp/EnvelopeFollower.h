@@ -3,7 +3,7 @@
 // resonant low-pass (Q = sqrt 2), attack and release smoothing, a threshold and a scale. Every
 // eighth output value is filed into the envelope history that the editor's display shows.
 //
-// Threads. setSettings may run on any thread while a block runs: it stores the settings as single
+// Threads. setSettings is [any-thread], also while a block runs: it stores the settings as single
 // values, and the audio side recomputes its coefficients from them at the start of a block when
 // they changed, so a block never runs with a half-written filter. Nothing here allocates.
 
@@ -63,17 +63,17 @@ struct EnvelopeRun {
 
 class EnvelopeFollower {
 public:
-    // Any thread.
+    // [any-thread] Takes effect at the next block start.
     void setSettings(const EnvelopeSettings& settings, double sampleRate);
 
-    // Filter memory and envelope to 0. Only while no block runs (resume).
+    // [not-while-processing] Filter memory and envelope to 0 (resume).
     void reset();
 
-    // Audio thread: replaces buffer[0 .. frames) (the summed envelope input) by the follower's
+    // [audio-thread] Replaces buffer[0 .. frames) (the summed envelope input) by the follower's
     // output. A value that is not finite enters as silence; the memories flush denormals.
     void process(double* buffer, int frames);
-    // process() in parts, for a caller that runs the follower in a loop of its own: begin takes
-    // the block's coefficients and the memories, end keeps the memories of the run.
+    // [audio-thread] process() in parts, for a caller that runs the follower in a loop of its own:
+    // begin takes the block's coefficients and the memories, end keeps the memories of the run.
     EnvelopeRun begin();
     void end(const EnvelopeRun& run);
 

@@ -4,8 +4,8 @@
 // offset, smoothing, polarity, restarts, and the random shapes that draw a new curve at every
 // cycle.
 //
-// Threads. render() runs on the audio thread and owns the play state. Any thread may re-render
-// the curve (publishCurve) or change the smoothing (setSmoothing) while a block runs: a new wave
+// Threads. render() runs on the audio thread and owns the play state. publishCurve (a new curve)
+// and setSmoothing are [any-thread], also while a block runs: a new wave
 // table is rendered aside and handed over whole through a three-table exchange (writer table,
 // hand-over table, playing table), which the audio side picks up at the start of its next block;
 // it never sees a half-written table and never waits. Writers from several threads take turns
@@ -88,25 +88,25 @@ public:
     LfoState(const LfoState&) = delete;
     LfoState& operator=(const LfoState&) = delete;
 
-    // The start state (positions, smoothing, restart point 0) with the curve rendered into every
-    // table. Only while no block and no other writer runs (resume).
+    // [not-while-processing] The start state (positions, smoothing, restart point 0) with the
+    // curve rendered into every table; no other writer may run meanwhile (resume).
     void reset(const BezierCurve& curve);
 
-    // Any thread. The smoothing coefficient from the kSmooth time.
+    // [any-thread] The smoothing coefficient from the kSmooth time, from the next block.
     void setSmoothing(double ms, double sampleRate);
     double smoothingCoefficient() const { return smoothing_.load(std::memory_order_relaxed); }
 
-    // Any thread. Renders the LFO's curve into a new table and hands it to the audio side, which
+    // [any-thread] Renders the LFO's curve into a new table and hands it to the audio side, which
     // plays it from its next block. Always pass the same curve record: a writer that finds
     // another one busy leaves the rendering to it, and the busy one renders the record again.
     void publishCurve(const BezierCurve& curve);
 
-    // Audio thread. One block of frames values into out. restart moves the LFO to the start of
+    // [audio-thread] One block of frames values into out. restart moves the LFO to the start of
     // this block (synced: the restart point becomes the block's song position; free: position 0).
     LfoBlockReport render(const LfoSettings& settings, const VstTimeInfo& timeInfo,
                           double sampleRate, bool restart, double* out, int frames);
 
-    // Audio thread: render() in two halves, so that the smoothing of several LFOs can share one
+    // [audio-thread] render() in two halves, so that the smoothing of several LFOs can share one
     // loop. renderRaw leaves the block's raw table values in out (and does all the rest: position,
     // restarts, random renewals, the report); then either finishBlock(out, frames) smooths them,
     // or the caller runs pendingSmoother() over them itself and hands it back to storeSmoothed.
@@ -118,9 +118,9 @@ public:
     const LfoSmoother& pendingSmoother() const { return pending_; }
     void storeSmoothed(const LfoSmoother& smoother);
 
-    // Audio thread (or tests): the table being played, kLfoTableSize values -1 .. +1.
+    // [audio-thread] (or tests) The table being played, kLfoTableSize values -1 .. +1.
     const float* playingTable() const { return tables_[playing_]; }
-    // Audio thread: the curve rendered into the playing table at once (over its old values, as a
+    // [audio-thread] The curve rendered into the playing table at once (over its old values, as a
     // random renewal does); a table handed over before is dropped.
     void playCurve(const BezierCurve& curve);
     // The last random curve drawn by render(), and its text.

@@ -99,18 +99,18 @@ public:
     // 0 except 4 in the three LFO shape values (1004..1006); the default curve text in all three.
     ProgramExtras();
 
-    // k = 0..7 (identifier - 1000); out of range 0 and nothing stored.
+    // [any-thread] k = 0..7 (identifier - 1000); out of range 0 and nothing stored.
     float getSavedValue(int k) const;
     void setSavedValue(int k, float value);
-    // lfo = 0..2; out of range an empty text and nothing stored. Texts are replaced whole by one
-    // thread at a time, off the audio thread (edits, loads: the effect's writers hold its curve
-    // lock); any thread reads them.
+    // [ui-thread] lfo = 0..2; out of range an empty text and nothing stored. Texts are replaced
+    // whole by one thread at a time (edits, loads: the effect's writers hold its curve lock).
     std::string getCurveText(int lfo) const;
-    // A text longer than kCurveTextCapacity is stored as the text of the curve it reads as, or
-    // refused (false, nothing stored) when it reads as none.
+    // [ui-thread] A text longer than kCurveTextCapacity is stored as the text of the curve it reads
+    // as, or refused (false, nothing stored) when it reads as none.
     bool setCurveText(int lfo, std::string_view text);
-    // For the audio thread: the text into out (capacity at least kCurveTextCapacity) without
-    // allocating or waiting; its length, or -1 (lfo out of range, or replaced all the while).
+    // [any-thread] The audio thread's read: the text into out (capacity at least
+    // kCurveTextCapacity) without allocating or waiting; its length, or -1 (lfo out of range, or
+    // replaced all the while).
     int copyCurveText(int lfo, char* out, int capacity) const;
 
 private:
@@ -145,33 +145,37 @@ public:
     ~Plug() override;
 
     // --- overrides, in slot order
-    // Signal side: resets the signal state (see Plug.cpp for what this file already does).
+    // [not-while-processing] Signal side: resets the signal state (see Plug.cpp for what this file
+    // already does).
     void resume() override;
-    // The edit rules above, then the store (PlugBase), then the product's effects of the store.
-    // A value that is not finite is refused.
+    // [ui-thread] The edit rules above, then the store (PlugBase), then the product's effects of
+    // the store; the audio thread takes them up at its next block. A value that is not finite is
+    // refused.
     void setParameter(VstInt32 index, float value) override;
-    // 1000..1007: the current program's saved editor value; otherwise the working value.
+    // [any-thread] 1000..1007: the current program's saved editor value; otherwise the working
+    // value.
     float getParameter(VstInt32 index) override;
-    // Out of range nothing. Sends parameters 0..148 of the program as stored (with host
+    // [ui-thread] Out of range nothing. Sends parameters 0..148 of the program as stored (with host
     // automation), parametersChanged(1), echoes them to the editor, reads the three curves from the
     // program's curve texts and lets the editor refresh.
     void setProgram(VstInt32 program) override;
-    // kBypass := 1 or 0; true.
+    // [ui-thread] kBypass := 1 or 0; true.
     bool setBypass(bool on) override;
-    // Signal side: MIDI input. Answers 1.
+    // [audio-thread] Signal side: MIDI input, before the block. Answers 1.
     VstInt32 processEvents(VstEvents* events) override;
     // "Quavorine".
     bool getProductString(char* text) override;
     // 1 for "bypass", "receiveVstEvents" and "receiveVstMidiEvent", else 0.
     VstInt32 canDo(const char* text) override;
-    // The product's display texts (cents when alternate is set for the shifts).
+    // [ui-thread] The product's display texts (cents when alternate is set for the shifts).
     void getParameterDisplayAt(int index, float value, char* text, bool alternate) override;
-    // UI side: the edited curves rendered, the audio thread's curves taken, the sequencer's program
-    // change delivered (deliverSequencedProgram), updateLatency.
+    // [ui-thread] The instance timer's tick: the edited curves rendered, the audio thread's curves
+    // taken, the sequencer's program change delivered (deliverSequencedProgram), updateLatency.
     void onTimer() override;
-    // Signal side: recomputes the derived values and the strips' settings.
+    // [ui-thread] Signal side: recomputes the derived values and the strips' settings, which the
+    // audio thread takes up at its next block.
     void parametersChanged(int full) override;
-    // processBlock / processBlockDouble on the same buffers; accumulate is not used.
+    // [audio-thread] processBlock / processBlockDouble on the same buffers; accumulate is not used.
     void processDouble(double** inputs, double** outputs, int frames, double accumulate) override;
     void processFloat(float** inputs, float** outputs, int frames, float accumulate) override;
 
@@ -199,57 +203,61 @@ public:
     // --- own operations, in slot order
     // The default bank file's path that construction recorded (whether or not it existed).
     virtual std::string getDefaultBankPath();
-    // The curve of LFO 0..2, which the editor's curve graphs edit in place on the UI side (setting
-    // needsRender and changed as they do), holding lockCurves() all the while; null out of range.
+    // [ui-thread] The curve of LFO 0..2, which the editor's curve graphs edit in place on the UI
+    // side (setting needsRender and changed as they do), holding lockCurves() all the while; null
+    // out of range.
     virtual BezierCurve* getLfoCurve(int lfo);
-    // Signal side: reports the latency to the host when it changed.
+    // [ui-thread] Signal side: reports the latency to the host when it changed.
     virtual void updateLatency();
-    // "Sync New Extra Range" to both strips, then the editor's applyPreferences.
+    // [ui-thread] "Sync New Extra Range" to both strips, then the editor's applyPreferences.
     virtual void preferencesChanged();
-    // UI side: takes the curves the audio thread handed back into the LFO curves, then the
+    // [ui-thread] Takes the curves the audio thread handed back into the LFO curves, then the
     // curve-changed flag, cleared.
     virtual bool takeCurveChanged();
-    // The knob position 0..1 of a modulated destination (0..8 set 1, 9..17 set 2); 0 out of range.
+    // [any-thread] The knob position 0..1 of a modulated destination (0..8 set 1, 9..17 set 2); 0
+    // out of range.
     virtual float getModDisplayValue(int i);
-    // A new random curve for LFO 0..2 through BezierCurve::fromText (flat: one level segment).
-    // The editor calls it for the random shapes; the LFO engine draws its own at every cycle.
+    // [ui-thread] A new random curve for LFO 0..2 through BezierCurve::fromText (flat: one level
+    // segment). The editor calls it for the random shapes; the LFO engine draws its own at every
+    // cycle.
     virtual void randomizeLfoCurve(int lfo, bool flat = false);
-    // The envelope history, oldest first, into out[0 .. kEnvelopeHistorySize).
+    // [any-thread] The envelope history, oldest first, into out[0 .. kEnvelopeHistorySize).
     virtual void getEnvelopeHistory(float* out);
-    // The play position of LFO 0..2; 0 out of range.
+    // [any-thread] The play position of LFO 0..2; 0 out of range.
     virtual float getLfoDisplayPosition(int lfo);
-    // Makes every scratch buffer hold at least that many frames; never shrinks.
+    // [not-while-processing] Makes every scratch buffer hold at least that many frames; never
+    // shrinks.
     virtual void ensureScratchBuffers(int frames);
 
-    // --- signal side: one block, float and double channels
+    // --- signal side: one block, float and double channels ([audio-thread])
     virtual void processBlock(float** inputs, float** outputs, int frames);
     virtual void processBlockDouble(double** inputs, double** outputs, int frames);
 
     // --- the curve lock
-    // Held around every use of the curve records off the audio thread: by the editor while it
-    // reads or edits a record, and by the effect's own operations that touch them (setProgram,
-    // setting a saved LFO shape value, parametersChanged, onTimer, resume, randomizeLfoCurve,
-    // takeCurveChanged), which take it themselves. It is recursive, so the editor may call those
-    // operations while it holds it. Never taken on the audio thread.
+    // [ui-thread] Held around every use of the curve records off the audio thread: by the editor
+    // while it reads or edits a record, and by the effect's own operations that touch them
+    // (setProgram, setting a saved LFO shape value, parametersChanged, onTimer, resume,
+    // randomizeLfoCurve, takeCurveChanged), which take it themselves. It is recursive, so the
+    // editor may call those operations while it holds it. Never taken on the audio thread.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> lockCurves() {
         return std::unique_lock<std::recursive_mutex>(curveMutex_);
     }
 
     // --- state access
-    // Null for numbers out of range.
+    // [any-thread] Null for numbers out of range.
     const ProgramExtras* getProgramExtras(int program) const;
     ProgramExtras* getProgramExtras(int program);
     // The legacy mark of the document last given to readStateVersion.
     bool isLegacyDocument() const { return legacyDocument_; }
-    // Whether the LFO's restart was requested (the LFO engine reads and clears it).
+    // [any-thread] Whether the LFO's restart was requested (the LFO engine reads and clears it).
     bool isRetriggerRequested(int lfo) const;
-    // The strip of parameter set 0 or 1; null out of range.
+    // [any-thread] The strip of parameter set 0 or 1; null out of range.
     Shifter* getStrip(int set);
-    // The product editor, or null when the effect runs without one.
+    // [ui-thread] The product editor, or null when the effect runs without one.
     EffectEditorInterface* getEditorInterface() const;
-    // The signal side's view of the parameters and MIDI, as the next block will use them: the
-    // stereo mode (0 "Stereo" .. 3 "Dual"), the bypass flag, the held transposition note in
-    // semitones from note 60 (0: none) and the last pitch bend (0..16383, 8192 centre).
+    // [any-thread] The signal side's view of the parameters and MIDI, as the next block will use
+    // them: the stereo mode (0 "Stereo" .. 3 "Dual"), the bypass flag, the held transposition note
+    // in semitones from note 60 (0: none) and the last pitch bend (0..16383, 8192 centre).
     int getStereoMode() const { return stereoMode_.load(std::memory_order_relaxed); }
     bool isBypassed() const { return bypassFlag_.load(std::memory_order_relaxed); }
     double getNoteShift() const { return noteShift_.load(std::memory_order_relaxed); }
@@ -286,32 +294,32 @@ protected:
 
     // --- modulation sources: the LFO engine and the envelope follower (dsp/PlugLfo.cpp)
 public:
-    // Audio thread. LFO 0..2 into buffer[0 .. frames) for one block; the block process calls it
+    // [audio-thread] LFO 0..2 into buffer[0 .. frames) for one block; the block process calls it
     // for LFO 1, 2 and 3 in that order, only when the host gave a time info. Takes the LFO's
     // restart request, and sets the requests of the LFOs whose retrigger type follows this one's
     // top or bottom (so LFO 1 restarts LFO 2 and 3 in the same block, the others in the next).
     void renderLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames);
-    // Audio thread. The summed envelope input in buffer becomes the follower's output; every
+    // [audio-thread] The summed envelope input in buffer becomes the follower's output; every
     // eighth value is filed into the envelope history.
     void followEnvelope(int frames, double* buffer);
-    // Audio thread. The block process's form of the two above: renderLfoRaw is renderLfo without
+    // [audio-thread] The block process's form of the two above: renderLfoRaw is renderLfo without
     // the smoothing and polarity, which followEnvelopeAndFinishLfos then applies to every LFO
     // rendered so, in one loop with the envelope follower (the filters' chains overlap there).
     void renderLfoRaw(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames);
     void followEnvelopeAndFinishLfos(int frames, double* envelope,
                                      double* const lfoBuffers[kNumLfos]);
-    // parametersChanged's part (any thread): the LFO smoothing coefficients and the follower's
-    // settings.
+    // [any-thread] parametersChanged's part: the LFO smoothing coefficients and the follower's
+    // settings; the audio thread takes them up at its next block.
     void updateModulationSources();
-    // UI side: each curve whose needsRender is set rendered into its LFO's wave table (and the
+    // [ui-thread] Each curve whose needsRender is set rendered into its LFO's wave table (and the
     // flag cleared); a curve the audio thread handed back before is dropped for it.
     void publishEditedCurves();
-    // UI side: the curves the audio thread handed back since the last call become the LFO curves
+    // [ui-thread] The curves the audio thread handed back since the last call become the LFO curves
     // (needsRender clear: they already play; changed set), except where an edit waits in
     // publishEditedCurves. True when one did; it also sets the curve-changed flag.
     bool collectAudioCurves();
-    // resume's part: LFO play states and restart requests, every curve rendered into its table,
-    // the follower's memory. Before audio flows.
+    // [not-while-processing] resume's part: LFO play states and restart requests, every curve
+    // rendered into its table, the follower's memory.
     void resetModulationSources();
     const LfoState& getLfoState(int lfo) const {
         return lfos_[static_cast<std::size_t>(lfo < 0 || lfo >= kNumLfos ? 0 : lfo)];
@@ -331,16 +339,18 @@ protected:
     template <typename Sample>
     void processPiece(const Sample* const sideChain[3], int frames, const VstTimeInfo* timeInfo,
                       int mode, bool mono);
-    // The preset sequencer inside a block: steps when a period boundary falls into it.
+    // [audio-thread] The preset sequencer inside a block: steps when a period boundary falls into
+    // it.
     void runSequencer(const VstTimeInfo& timeInfo, int frames);
-    // The sequencer's program change, on the audio thread: program n's values and curves take
+    // [audio-thread] The sequencer's program change: program n's values and curves take
     // effect at once without allocating; its host automation, the editor's echo and refresh are
     // posted for deliverSequencedProgram.
     void applySequencedProgram(int n);
-    // Off the audio thread (the instance timer's tick): tells the host and the editor about the
+    // [ui-thread] The instance timer's tick: tells the host and the editor about the
     // last program the sequencer chose, if any.
     void deliverSequencedProgram();
-    // parametersChanged without the curves, for the audio thread's program change.
+    // [any-thread] parametersChanged without the curves, also for the audio thread's program
+    // change; the strips take the settings up at their next block.
     void applySignalSettings();
 
     PresetSequencer sequencer_;

@@ -8,7 +8,7 @@
 // the host reports. After a jump or a loop the block is judged on its own. Blocks that report
 // the same song position again (a stopped transport) step no more than the first of them.
 //
-// Audio thread only; no allocation.
+// Owned by the audio thread; no allocation.
 
 class PresetSequencer {
 public:
@@ -21,11 +21,12 @@ public:
     // which is negative (no change) for about half the draws. -1: no program to go to.
     static int nextProgram(int current, int count, bool random, double r);
 
-    // True when a multiple of `period` beats falls into the block of `frames` samples starting at
-    // song position `ppqPos`, at `samplesPerBeat`. Non-finite or non-positive inputs give false.
+    // [audio-thread] True when a multiple of `period` beats falls into the block of `frames`
+    // samples starting at song position `ppqPos`, at `samplesPerBeat`. Non-finite or non-positive
+    // inputs give false.
     bool stepDue(double ppqPos, double samplesPerBeat, int frames, double period);
 
-    // Forgets the previous block.
+    // [audio-thread] Forgets the previous block.
     void reset() { chained_ = false; }
 
 private:

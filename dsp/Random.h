@@ -11,7 +11,7 @@
 // committed version hands out exactly one value, so concurrent draws split the one sequence
 // between them. Nothing allocates.
 
-// The next number of the sequence, in the open interval (0, 1); at most 1 - 1.2e-7.
+// [any-thread] The next number of the sequence, in the open interval (0, 1); at most 1 - 1.2e-7.
 double randomUniform();
 
 // Starts the sequence again from seed 1. For tests: no draw may run at the same time.

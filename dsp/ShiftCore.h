@@ -9,7 +9,9 @@
 // spliced frame by kLatency frames.
 //
 // Everything lives in fixed arrays inside the object (about 1.3 MB): allocate it on the heap.
-// Nothing allocates after construction.
+// Nothing allocates after construction. The core belongs to its strip, which calls it from its
+// block process on the audio thread and, while no block runs, from setSampleRate; nothing in it is
+// safe to call from another thread.
 
 #include <cstdint>
 
@@ -85,25 +87,27 @@ public:
 
     ShiftCore();
 
-    // Clears every ring and both detector sums and restarts the heads (as after a reset).
+    // [not-while-processing] Clears every ring and both detector sums and restarts the heads (as
+    // after a reset).
     void clearAll();
 
-    // Block start: ring size, jump threshold and analysis window for these flags, then the
-    // flags take effect for the samples that follow. A change of ring size or of analysis
-    // window restarts the core (reset()), since neither the heads nor the detector sums
-    // mean anything in the new geometry. A change between the "Old" and the "New" detector,
-    // or into a synchronous mode, clears the detector.
+    // [audio-thread] Block start: ring size, jump threshold and analysis window for these flags,
+    // then the flags take effect for the samples that follow. A change of ring size or of analysis
+    // window restarts the core (reset()), since neither the heads nor the detector sums mean
+    // anything in the new geometry. A change between the "Old" and the "New" detector, or into a
+    // synchronous mode, clears the detector.
     void configure(const ShiftModeFlags& flags);
 
-    // Restarts the core: heads, counters, phase and positions to their start values, and
-    // history, output ring and detector cleared, so nothing from before the reset is heard.
+    // [audio-thread] Acts at once: restarts the core: heads, counters, phase and positions to their
+    // start values, and history, output ring and detector cleared, so nothing from before the reset
+    // is heard.
     void reset();
 
-    // Clears the analysis ring together with both detector sums.
+    // [audio-thread] Clears the analysis ring together with both detector sums.
     void clearAnalysis();
 
-    // One sample through the core in the flags set by configure(). left and right carry the
-    // input frame in and the shifted frame out; spliceLength is L in samples, step 1 / L
+    // [audio-thread] One sample through the core in the flags set by configure(). left and right
+    // carry the input frame in and the shifted frame out; spliceLength is L in samples, step 1 / L
     // (infinite for L = 0), ratio the pitch ratio (0.25 .. 4).
     void shiftSample(double& left, double& right, int spliceLength, double step, double ratio,
                      bool stereo);

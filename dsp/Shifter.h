@@ -4,10 +4,9 @@
 // latency of kLatency samples.
 //
 // The strip is large (its rings are fixed arrays inside the object): create it on the heap.
-// process() runs on the audio thread and never allocates, locks or waits. The setters may be
-// called from any thread, also while a block is processed: each stores its values whole and
-// the next block start takes them up. setSampleRate() reallocates and must not overlap
-// process().
+// process() runs on the audio thread and never allocates, locks or waits. The setters are
+// [any-thread], also while a block is processed: each stores its values whole and the next block
+// start takes them up. setSampleRate() reallocates: [not-while-processing].
 
 #include <atomic>
 #include <cstdint>
@@ -54,32 +53,34 @@ public:
     Shifter(const Shifter&) = delete;
     Shifter& operator=(const Shifter&) = delete;
 
-    // Gives both delay lines fresh rings for the rate, clears every ring, filter memory and
-    // the detector, and requests a reset. Allocates: never while process() runs. Refuses a
-    // rate outside 1 .. DelayLine::kMaxSampleRate (returns false, nothing changes).
+    // [not-while-processing] Gives both delay lines fresh rings for the rate, clears every ring,
+    // filter memory and the detector, and requests a reset. Allocates: never while process() runs.
+    // Refuses a rate outside 1 .. DelayLine::kMaxSampleRate (returns false, nothing changes).
     virtual bool setSampleRate(int rate);
 
-    // Processes `count` samples of the channels in place. The nine buffers hold one value
-    // per sample: shift in octaves / 2 (1 = two octaves up), wet/dry 0..1, delay in seconds,
-    // and feedback, frequency, Q, gain, smoothing and output mix as normalised 0..1 values.
-    // Values outside their ranges are limited (a NaN counts as the lower limit). The block
-    // start (mode geometry, a pending reset, new settings) also happens for count 0.
+    // [audio-thread] Processes `count` samples of the channels in place. The nine buffers hold one
+    // value per sample: shift in octaves / 2 (1 = two octaves up), wet/dry 0..1, delay in seconds,
+    // and feedback, frequency, Q, gain, smoothing and output mix as normalised 0..1 values. Values
+    // outside their ranges are limited (a NaN counts as the lower limit). The block start (mode
+    // geometry, a pending reset, new settings) also happens for count 0.
     virtual void process(ChannelPair channels, int count, const double* shift, const double* wetDry,
                          const double* delay, const double* feedback, const double* freq,
                          const double* q, const double* gain, const double* smoothing,
                          const double* outputMix);
 
-    // Aliasing 0..1 (blend towards the plain frame), distortion 0..1 (feedback saturation)
-    // and the delay smoothing x = smoothing frequency / sample rate, which gives both delay
-    // lines the coefficient 1 - exp(-x). Refuses values that are not finite (returns false,
-    // nothing changes); aliasing and distortion are limited to 0..1, an x that gives no
-    // usable coefficient leaves the delay lines' coefficient as it is.
+    // [any-thread] Takes effect at the next block start. Aliasing 0..1 (blend towards the plain
+    // frame), distortion 0..1 (feedback saturation) and the delay smoothing x = smoothing frequency
+    // / sample rate, which gives both delay lines the coefficient 1 - exp(-x). Refuses values that
+    // are not finite (returns false, nothing changes); aliasing and distortion are limited to 0..1,
+    // an x that gives no usable coefficient leaves the delay lines' coefficient as it is.
     virtual bool setGlobalParams(double aliasing, double distortion, double delaySmoothing);
 
-    // Filter type (EqType: high-pass, notch, low-pass or band-pass) and order 1..8, for both
-    // filters, with their bypass removed. Refuses anything else (returns false).
+    // [any-thread] Takes effect at the next block start. Filter type (EqType: high-pass, notch,
+    // low-pass or band-pass) and order 1..8, for both filters, with their bypass removed. Refuses
+    // anything else (returns false).
     virtual bool setFilterType(int eqType, int order);
 
+    // [any-thread] The setters below take effect at the next block start.
     // The five mode flags (see shiftModeFlags()).
     virtual void setModeFlags(bool old, bool rev, bool sync, bool geo, bool semiSynch);
     // Delay read mode (DelayMode); any other value reads nothing.
@@ -93,8 +94,9 @@ public:
     virtual void setTopology(int topology, int fxMixPoint, int gainPoint);
     // Negate the wet signal before the dry/wet mix.
     virtual void setInvertOutput(bool on);
-    // Restarts the pitch core at the next block start: nothing from before the reset is
-    // heard from the shifter, and the parameter delays start from the current values.
+    // [any-thread] A request served at the next block start: restarts the pitch core there; nothing
+    // from before the reset is heard from the shifter, and the parameter delays start from the
+    // current values.
     virtual void reset();
 
     int sampleRate() const { return rate_; }

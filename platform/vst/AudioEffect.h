@@ -48,7 +48,8 @@ public:
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) = 0;
     virtual void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames);
 
-    // [any-thread] The host's, the editor's and the preset sequencer's (inside a block) stores.
+    // [ui-thread] The host's and the editor's stores; the audio thread uses the value from its next
+    // block.
     virtual void setParameter(VstInt32 index, float value);
     // [any-thread]
     virtual float getParameter(VstInt32 index);
