@@ -1,12 +1,87 @@
-// The host's readers of outside input: Standard MIDI Files and the command's parameter values.
+// The host's readers of outside input: audio files, Standard MIDI Files and the command's
+// parameter values.
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ParameterIds.h"
 #include "fuzz/FuzzTargets.h"
+#include "host/AudioFile.h"
+#include "host/Host.h"
 #include "host/MidiFile.h"
 #include "host/ParameterValue.h"
+
+namespace {
+
+// A refusal is one line that says something.
+void checkRefusal(const char* target, const host::HostError& e) {
+    const std::string_view why = e.what();
+    if (why.empty()) fuzzFail(target, "a refusal without a reason");
+    if (why.find('\n') != std::string_view::npos)
+        fuzzFail(target, "a reason of more than one line");
+}
+
+}  // namespace
+
+void fuzzAudioFile(const std::uint8_t* data, std::size_t size) {
+    // A few bytes can decode to hours of audio: the first part is enough to check the reader.
+    constexpr int64_t kMostFrames = int64_t{1} << 18;
+    const std::span<const std::uint8_t> bytes(data, size);
+    try {
+        host::AudioReader reader(bytes, "input");
+        host::AudioReader mixed(bytes, "input");
+        const int channels = reader.channels();
+        if (channels < 1 || reader.sampleRate() < 1 || mixed.channels() != channels)
+            fuzzFail("audio", "an open file without channels or rate");
+        if (reader.claimedFrames() < 0 &&
+            reader.claimedFrames() != host::AudioReader::kUnknownLength)
+            fuzzFail("audio", "a negative claimed length");
+        // Pieces of changing lengths (1 to 4096 frames, the input's bytes pick them); the reader's
+        // buffers are its own, the caller's hold only the piece.
+        std::vector<std::vector<float>> piece(static_cast<std::size_t>(channels));
+        std::vector<float*> pointers(static_cast<std::size_t>(channels));
+        std::vector<float> mono;
+        int64_t total = 0;
+        for (std::size_t k = 0; total < kMostFrames && !reader.finished(); ++k) {
+            const int64_t want = 1 + (size > 0 ? data[k % size] : 0) * 16;
+            for (int c = 0; c < channels; ++c) {
+                piece[static_cast<std::size_t>(c)].assign(static_cast<std::size_t>(want), 7.0f);
+                pointers[static_cast<std::size_t>(c)] = piece[static_cast<std::size_t>(c)].data();
+            }
+            const int64_t got = reader.read(pointers.data(), want);
+            if (got < 0 || got > want) fuzzFail("audio", "a read beyond what was asked");
+            if (got < want && !reader.finished()) fuzzFail("audio", "a short read before the end");
+            total += got;
+            if (reader.framesRead() != total) fuzzFail("audio", "frames read miscounted");
+            // The mixed read of a second reader gives each frame's channels summed at their
+            // weight, in channel order.
+            mono.assign(static_cast<std::size_t>(want), 7.0f);
+            if (mixed.readMixed(mono.data(), want) != got)
+                fuzzFail("audio", "the mixed read differs in length");
+            const float scale = 1.0f / static_cast<float>(channels);
+            for (int64_t i = 0; i < got; ++i) {
+                float sum = 0.0f;
+                for (int c = 0; c < channels; ++c)
+                    sum += piece[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] * scale;
+                // Within rounding: the compiler may fuse a multiply and add in one loop only.
+                const float m = mono[static_cast<std::size_t>(i)];
+                if (std::isfinite(sum) && std::isfinite(m) &&
+                    std::fabs(sum - m) > 1e-6f * std::max(1.0f, std::fabs(sum)))
+                    fuzzFail("audio", "the mixed read differs from the channels");
+            }
+        }
+        if (reader.finished()) {
+            if (reader.read(pointers.data(), 1) != 0) fuzzFail("audio", "a read after the end");
+            if (reader.claimedFrames() > total)
+                fuzzFail("audio", "the data ended before the claim without an error");
+        }
+    } catch (const host::HostError& e) {
+        checkRefusal("audio", e);
+    }
+}
 
 void fuzzMidiFile(const std::uint8_t* data, std::size_t size) {
     std::string error;

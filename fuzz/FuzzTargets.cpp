@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array<FuzzTarget, 9> kTargets = {{
+constexpr std::array<FuzzTarget, 10> kTargets = {{
         {"zipchunk", fuzzZipChunk},
         {"bank", fuzzBankChunk},
         {"preset", fuzzPresetChunk},
@@ -17,6 +17,7 @@ constexpr std::array<FuzzTarget, 9> kTargets = {{
         {"xml", fuzzXml},
         {"png", fuzzPng},
         {"registry", fuzzRegistry},
+        {"audio", fuzzAudioFile},
         {"midi", fuzzMidiFile},
         {"parameter", fuzzParameterValue},
 }};

@@ -43,5 +43,6 @@ void fuzzCurveText(const std::uint8_t* data, std::size_t size);
 void fuzzXml(const std::uint8_t* data, std::size_t size);
 void fuzzPng(const std::uint8_t* data, std::size_t size);
 void fuzzRegistry(const std::uint8_t* data, std::size_t size);
+void fuzzAudioFile(const std::uint8_t* data, std::size_t size);
 void fuzzMidiFile(const std::uint8_t* data, std::size_t size);
 void fuzzParameterValue(const std::uint8_t* data, std::size_t size);

@@ -206,6 +206,10 @@ def seeds():
     write("midi", "data-without-status", smf(0, 480, [b"\0\x3c\x64" + end]))
     write("midi", "empty", b"")
 
+    # --- audio files, written by libsndfile (the library the reader uses), and damaged copies
+    for name, data in audio_seeds():
+        write("audio", name, data)
+
     # --- parameter values: the first byte picks the parameter (low bits) and the form (top bit)
     for i, (pick, text) in enumerate([(1, "0.75"), (0x81, "2.5 kHz"), (0x85, "-12 dB"), (0x83, "250ms"),
                                       (0x82, "100 %"), (0x87, "Dual"), (0x80, "On"), (1, "kPitchShift=0.5"),
@@ -213,6 +217,61 @@ def seeds():
                                       (3, "nan"), (4, "-0"), (5, " 0.5 "), (6, "0,5"), (7, "12 semitones"),
                                       (0x86, "1.5k"), (0x88, "inf dB"), (9, "")]):
         write("parameter", "%02d" % i, bytes([pick]) + text.encode())
+
+
+def audio_seeds():
+    import ctypes
+    import math
+    import tempfile
+    lib = ctypes.CDLL("libsndfile.so.1")
+
+    class Info(ctypes.Structure):
+        _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int), ("channels", ctypes.c_int),
+                    ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
+
+    lib.sf_open.restype = ctypes.c_void_p
+    lib.sf_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(Info)]
+    lib.sf_writef_float.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_float), ctypes.c_int64]
+    lib.sf_close.argtypes = [ctypes.c_void_p]
+    WAV, AIFF, FLAC = 0x010000, 0x020000, 0x170000
+    PCM16, PCM24, FLOAT = 0x0002, 0x0003, 0x0006
+
+    def encode(fmt, channels, frames, rate=8000):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "seed").encode()
+            info = Info(0, rate, channels, fmt, 0, 0)
+            f = lib.sf_open(path, 0x20, ctypes.byref(info))
+            samples = (ctypes.c_float * (frames * channels))(
+                *[0.5 * math.sin(0.05 * i * (1 + i % channels)) for i in range(frames * channels)])
+            lib.sf_writef_float(f, samples, frames)
+            lib.sf_close(f)
+            return open(path, "rb").read()
+
+    def flac_total(data, total, keep=None):
+        # The stream information block's 36-bit total ends at byte 25.
+        b = bytearray(data[:keep] if keep else data)
+        if keep is not None and keep <= 42:
+            b[4] |= 0x80
+        b[21] = (b[21] & 0xF0) | ((total >> 32) & 0x0F)
+        b[22:26] = (total & 0xFFFFFFFF).to_bytes(4, "big")
+        return bytes(b)
+
+    wav = encode(WAV | PCM16, 2, 200)
+    flac = encode(FLAC | PCM16, 2, 300)
+    yield "wav-pcm16-stereo", wav
+    yield "wav-float-mono", encode(WAV | FLOAT, 1, 100)
+    yield "aiff-pcm24-stereo", encode(AIFF | PCM24, 2, 100)
+    yield "flac-pcm16-stereo", flac
+    yield "flac-pcm24-mono", encode(FLAC | PCM24, 1, 150)
+    yield "wav-three-channels", encode(WAV | PCM16, 3, 50)
+    yield "flac-claims-2-28", flac_total(flac, 1 << 28, 42)
+    yield "flac-no-total", flac_total(flac, 0)
+    yield "flac-claims-more", flac_total(flac, 5000)
+    yield "flac-truncated", flac[:len(flac) // 2]
+    yield "wav-truncated", wav[:len(wav) - 101]
+    yield "wav-data-size-lie", wav[:40] + struct.pack("<I", 0x7FFFFFF0) + wav[44:]
+    yield "wav-no-channels", wav[:22] + struct.pack("<H", 0) + wav[24:]
+    yield "empty", b""
 
 
 if __name__ == "__main__":
