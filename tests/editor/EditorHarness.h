@@ -7,11 +7,14 @@
 
 #include "editor/toolkit/VGEditor.h"
 #include "platform/vst/AudioEffect.h"
+#include "platform/vstgui/PngCodec.h"
 #include "platform/vstgui/Providers.h"
 #include "platform/vstgui/SyntheticInput.h"
 #include "platform/win/KeyState.h"
+#include "platform/win/Resources.h"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -67,6 +70,50 @@ private:
     std::vector<std::pair<int32_t, float>> automated_;
     std::vector<std::string> edits_;
     bool echo_ = true;
+};
+
+// Skin images made by a test: PNG resources by id beside the product's own (use ids the
+// product does not use, 9000 and up), registered for the object's lifetime. Register them
+// before the editor opens: the bitmap cache keeps what it decoded until the last editor goes.
+class TestImages {
+public:
+    // An image given by a colour function of (x, y) giving 0xRRGGBB (opaque).
+    void add(int32_t id, int32_t width, int32_t height,
+             const std::function<uint32_t(int32_t, int32_t)>& colour) {
+        std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t c = colour(x, y);
+                uint8_t* p = bgra.data() + (static_cast<size_t>(y) * width + x) * 4;
+                p[0] = c & 0xFF;
+                p[1] = (c >> 8) & 0xFF;
+                p[2] = (c >> 16) & 0xFF;
+                p[3] = 0xFF;
+            }
+        Image& image = images_.emplace_back();
+        encodePngBGRA(bgra.data(), width, height, width * 4, false, image.png);
+        image.entry = {"png", nullptr, id, image.png.data(), image.png.size()};
+        image.registration = std::make_unique<win::ResourceRegistration>(&image.entry, 1);
+    }
+    // What an opaque image colour looks like on screen: skin images are kept premultiplied by
+    // their alpha, (c x 255) >> 8.
+    static uint32_t asDrawn(uint32_t rgb) {
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8)
+            out |= ((((rgb >> shift) & 0xFF) * 255) >> 8) << shift;
+        return out;
+    }
+    void addSolid(int32_t id, int32_t width, int32_t height, uint32_t rgb) {
+        add(id, width, height, [rgb](int32_t, int32_t) { return rgb; });
+    }
+
+private:
+    struct Image {
+        std::vector<uint8_t> png;
+        win::ResourceEntry entry{};
+        std::unique_ptr<win::ResourceRegistration> registration;
+    };
+    std::deque<Image> images_;
 };
 
 // An editor whose views a test builds: with a build function set, loading the layout calls it
