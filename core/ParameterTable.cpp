@@ -1,6 +1,8 @@
 #include "core/ParameterTable.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "core/TextFormat.h"
@@ -284,4 +286,11 @@ ParameterTable buildConstantTable() {
 const ParameterTable& getConstantParameterTable() {
     static const ParameterTable table = buildConstantTable();
     return table;
+}
+
+int truncatedInt(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double lowest = static_cast<double>(std::numeric_limits<int>::min());
+    constexpr double highest = static_cast<double>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::clamp(value, lowest, highest));
 }

@@ -55,6 +55,11 @@ using ParameterTable = std::array<ParameterRecord, kNumParams>;
 // inverse taper of the default as normalized. Built once, at first use, from any thread.
 const ParameterTable& getConstantParameterTable();
 
+// A stored value as a whole number, truncated toward zero. Values beyond the range of int are
+// limited to it and a value that is not a number gives 0: the saved editor values (1000..1007)
+// carry whatever a document held, and converting such a float to int directly is undefined.
+int truncatedInt(double value);
+
 // Forward taper: clamps x to 0..1, maps, clamps the result to min..max. A NaN x counts as 0.
 float normalizedToPlain(const ParameterRecord& record, float x);
 // Inverse taper: clamps v to min..max, maps, clamps the result to 0..1. A NaN v counts as min.

@@ -12,7 +12,7 @@ static_assert(kSynchFree2 - kSynchFree1 == kLfoParameterStride);
 
 bool validLfo(int lfo) { return lfo >= 0 && lfo < kNumLfos; }
 
-int plainInt(float plain) { return std::isfinite(plain) ? static_cast<int>(plain) : 0; }
+int plainInt(float plain) { return truncatedInt(plain); }
 
 // The retrigger type codes of LFO `other` that follow LFO `lfo`'s top and bottom: 1 and 2 when
 // `lfo` is the lower-numbered of the other two LFOs, else 3 and 4.

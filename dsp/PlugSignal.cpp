@@ -29,7 +29,7 @@ constexpr int kUnshiftedNote = 60;
 // longer blocks are processed in pieces.
 constexpr int kScratchMaximumFrames = 1 << 16;
 
-int truncated(float plain) { return std::isfinite(plain) ? static_cast<int>(plain) : 0; }
+int truncated(float plain) { return truncatedInt(plain); }
 
 int positiveModulo(int v, int m) {
     const int r = v % m;

@@ -1,5 +1,6 @@
 // The state chunk codec and the effect's bank and preset loaders.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -129,6 +130,24 @@ Effect& effect() {
     return e;
 }
 
+// What was loaded is also played: a few blocks through the audio path, where the loaded values
+// become settings (whole numbers, curves, LFO shapes). The output stays finite.
+void renderBlocks(Plug& plug, const char* target) {
+    constexpr int kFrames = 256;
+    static std::vector<float> buffers[6];
+    float* inputs[4];
+    float* outputs[2];
+    for (int c = 0; c < 6; ++c) {
+        buffers[c].assign(kFrames, c < 4 ? 0.25f : 0.0f);
+        (c < 4 ? inputs[c] : outputs[c - 4]) = buffers[c].data();
+    }
+    for (int block = 0; block < 3; ++block) plug.processReplacing(inputs, outputs, kFrames);
+    for (int c = 4; c < 6; ++c)
+        for (float v : buffers[c])
+            if (!std::isfinite(v))
+                fuzzFail(target, "a loaded state renders a sample that is not finite");
+}
+
 void fuzzLoad(const std::uint8_t* data, std::size_t size, bool isPreset, const char* target) {
     Effect& e = effect();
     Plug& plug = *e.plug;
@@ -151,6 +170,7 @@ void fuzzLoad(const std::uint8_t* data, std::size_t size, bool isPreset, const c
     expectSame(snapshotOf(plug), loaded, target, "the state changed on loading its own chunk");
     if (chunkOf(plug, isPreset, target) != savedCopy)
         fuzzFail(target, "saving again gave other bytes");
+    renderBlocks(plug, target);
     e.restore(target);
 }
 

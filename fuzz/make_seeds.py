@@ -88,6 +88,13 @@ def seeds():
     write("bank", "not-json", "this is no document\0")
     write("bank", "array-root", "[1,2,3]\0")
     write("bank", "deep", "[" * 5000 + "]" * 5000 + "\0")
+    # Small files that would cost far more than a bank: a valid bank with millions of zeros in an
+    # unknown member (inflates past the text limit), one with too many values within it, and a
+    # saved shape far beyond the range of int (read as a whole number on every block).
+    write("bank", "tree-bomb", b"ZIP " + zlib.compress(b'{"presets":[{"x":[' + b"0," * (3 << 20) + b'0]}]}\0', 9))
+    write("bank", "many-values", b"ZIP " + zlib.compress(b'{"presets":[{"x":[' + b"0," * 200000 + b'0]}]}\0', 9))
+    write("bank", "huge-shape", '{"presets":[{"gui_parameters":{"kGUILFOShape1":3e38,"kGUISubdivideX":-3e38},'
+          '"name":"Shape"}],"v1.2":true}\0')
 
     # --- presets
     write("preset", "full-plain", json.dumps(dict(program(rng, "My Preset"), settings={}, **{"v1.2": True})) + "\0")

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,4 +236,37 @@ TEST_F(LfoPlugTest, EnvelopeFollowsTheParametersAndFilesItsHistory) {
     plug_->getEnvelopeHistory(history.data());
     EXPECT_TRUE(std::all_of(history.begin(), history.end(), [](float v) { return v == 0.0f; }));
     EXPECT_EQ(0.0, plug_->getEnvelopeFollower().envelope());
+}
+
+// The saved shape values are plain floats from documents and hosts; the engine reads them as
+// whole numbers on every block. Values beyond int are limited, not converted directly (which is
+// undefined and traps in the sanitizer build), so the huge ones still name a drawn curve.
+struct ShapeReadingPlug : Plug {
+    using Plug::Plug;
+    using Plug::readLfoSettings;
+};
+
+TEST(LfoPlugShapes, SavedShapesBeyondIntAreLimitedBeforeTheyBecomeWholeNumbers) {
+    ShapeReadingPlug plug(RecordingHost::callback);
+    plug.setSampleRate(48000.0f);
+    plug.resume();
+    const VstTimeInfo time{};
+    std::vector<double> output(256);
+    const struct {
+        float saved;
+        int shape;
+    } cases[] = {{3e38f, std::numeric_limits<int>::max()},
+                 {-3e38f, std::numeric_limits<int>::min()},
+                 {1e10f, std::numeric_limits<int>::max()},
+                 {6.9f, kLfoShapeRandom},
+                 {-0.5f, 0}};
+    for (const auto& c : cases) {
+        plug.setParameter(kGUILFOShape1, c.saved);
+        EXPECT_EQ(c.shape, plug.readLfoSettings(0).shape) << c.saved;
+        plug.renderLfo(0, time, output.data(), static_cast<int>(output.size()));
+        EXPECT_TRUE(std::all_of(output.begin(), output.end(), [](double v) {
+            return std::isfinite(v);
+        })) << c.saved;
+    }
+    EXPECT_EQ(0, truncatedInt(std::nan("")));
 }
