@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/win/CappedFile.h"
+#include "platform/win/SafeFile.h"
 
 namespace win {
 
@@ -98,18 +98,37 @@ HKEY newHandle(std::filesystem::path folder, REGSAM access) {
 }
 
 using Values = std::vector<std::pair<std::string, std::string>>;
+using Tree = std::unique_ptr<cJSON, void (*)(cJSON*)>;
 
-// The string members of the file's object, first of each name (without regard
-// to case) only. Anything unreadable gives no values.
+// The file's object as it stands: a new empty one when there is no file; null when a file is
+// there but cannot be read (larger than the cap, no plain file, no JSON object, a dangling link).
+Tree readTree(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / kFileName;
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 && errno == ENOENT)
+        return {cJSON_CreateObject(), cJSON_Delete};
+    const std::optional<std::string> text = readFileCapped(file.string(), kMaxRegistryFileSize);
+    if (!text) return {nullptr, cJSON_Delete};
+    Tree root(cJSON_ParseWithLength(text->data(), text->size()), cJSON_Delete);
+    if (!root || !cJSON_IsObject(root.get())) return {nullptr, cJSON_Delete};
+    return root;
+}
+
+// The first string member of that name (without regard to case); null when there is none.
+cJSON* findValue(cJSON* root, std::string_view name) {
+    for (cJSON* item = root ? root->child : nullptr; item != nullptr; item = item->next)
+        if (item->string != nullptr && cJSON_IsString(item) && item->valuestring != nullptr &&
+            equalsNoCase(item->string, name))
+            return item;
+    return nullptr;
+}
+
+// The string members of the file's object, first of each name (without regard to case) only.
+// Anything unreadable gives no values.
 Values readValues(const std::filesystem::path& folder) {
     Values values;
-    const std::optional<std::string> text =
-            readFileCapped((folder / kFileName).string(), kMaxRegistryFileSize);
-    if (!text) return values;
-    std::unique_ptr<cJSON, void (*)(cJSON*)> root(cJSON_ParseWithLength(text->data(), text->size()),
-                                                  cJSON_Delete);
-    if (!root || !cJSON_IsObject(root.get())) return values;
-    for (const cJSON* item = root->child; item != nullptr; item = item->next) {
+    const Tree root = readTree(folder);
+    for (const cJSON* item = root ? root->child : nullptr; item != nullptr; item = item->next) {
         if (item->string == nullptr || !cJSON_IsString(item) || item->valuestring == nullptr)
             continue;
         bool seen = false;
@@ -119,45 +138,17 @@ Values readValues(const std::filesystem::path& folder) {
     return values;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-LONG writeValues(const std::filesystem::path& folder, const Values& values) {
-    std::unique_ptr<cJSON, void (*)(cJSON*)> root(cJSON_CreateObject(), cJSON_Delete);
-    if (!root) return ERROR_ACCESS_DENIED;
-    for (const auto& [name, text] : values) {
-        cJSON* item = cJSON_CreateString(text.c_str());
-        if (item == nullptr) return ERROR_ACCESS_DENIED;
-        cJSON_AddItemToObject(root.get(), name.c_str(), item);
-    }
-    std::unique_ptr<char, void (*)(void*)> printed(cJSON_Print(root.get()), std::free);
+// The whole object into the file, through a temporary file renamed over it (never through a link
+// or anything else that stands at its name).
+LONG writeTree(const std::filesystem::path& folder, const cJSON* root) {
+    std::unique_ptr<char, void (*)(void*)> printed(cJSON_Print(root), std::free);
     if (!printed) return ERROR_ACCESS_DENIED;
     std::string text(printed.get());
     text += '\n';
     if (text.size() > kMaxRegistryFileSize) return ERROR_INVALID_PARAMETER;
-
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path temp =
-            folder / (std::string(kFileName) + ".tmp." + std::to_string(::getpid()) + "." +
-                      std::to_string(counter.fetch_add(1)));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return ERROR_ACCESS_DENIED;
-    bool ok = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), (folder / kFileName).c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return ERROR_ACCESS_DENIED;
-    }
-    return ERROR_SUCCESS;
+    PendingFile file((folder / kFileName).string(), 0600);
+    file.write(text.data(), text.size());
+    return file.commit() == WriteFault::None ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 }  // namespace
@@ -250,16 +241,19 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const BYTE* data, DWO
     std::lock_guard lock(fileMutex());
     std::error_code ec;
     if (!std::filesystem::is_directory(key->folder, ec)) return ERROR_ACCESS_DENIED;
-    Values values = readValues(key->folder);
-    bool replaced = false;
-    for (auto& v : values)
-        if (equalsNoCase(v.first, valueName)) {
-            v.second = text;
-            replaced = true;
-            break;
-        }
-    if (!replaced) values.emplace_back(valueName, text);
-    return writeValues(key->folder, values);
+    // A file that is there but cannot be read is left alone: rewriting it from nothing would lose
+    // every value it holds ("Path" among them). The caller works without the value this run.
+    Tree root = readTree(key->folder);
+    if (!root) return ERROR_ACCESS_DENIED;
+    cJSON* item = cJSON_CreateString(text.c_str());
+    if (item == nullptr) return ERROR_ACCESS_DENIED;
+    if (cJSON* old = findValue(root.get(), valueName)) {
+        item->string = old->string;  // the member keeps its key as the file spells it
+        old->string = nullptr;
+        cJSON_ReplaceItemViaPointer(root.get(), old, item);
+    } else
+        cJSON_AddItemToObject(root.get(), valueName.c_str(), item);
+    return writeTree(key->folder, root.get());
 }
 
 }  // namespace win

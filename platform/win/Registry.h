@@ -17,9 +17,12 @@
 //
 // Only string values (REG_SZ) exist. Value names compare without regard to
 // case. A file that cannot be read, is larger than kMaxRegistryFileSize, or
-// does not hold a JSON object is treated as holding no values; members that
-// are not strings are not values. Every write builds the whole new file in a
-// temporary file of the same folder and renames it over the old one.
+// does not hold a JSON object is treated as holding no values, and is never
+// rewritten: a write to it is refused (ERROR_ACCESS_DENIED) and the file keeps
+// what it holds. Members that are not strings are not values, but a write
+// keeps them. Every write builds the whole new file in a temporary file of the
+// same folder and renames it over the old one (platform/win/SafeFile.h); a
+// registry.json that is a link, a fifo or a folder is not replaced.
 namespace win {
 
 struct RegistryKey;
@@ -60,8 +63,8 @@ LONG RegQueryValueEx(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD*
 
 // Writes a REG_SZ value: the text is data[0 .. size) up to its first zero byte.
 // Other types give ERROR_INVALID_PARAMETER, and so does a value that would make
-// the file larger than kMaxRegistryFileSize. A file that cannot be written
-// gives ERROR_ACCESS_DENIED and leaves the old file as it was.
+// the file larger than kMaxRegistryFileSize. A file that cannot be read or
+// written gives ERROR_ACCESS_DENIED and is left as it was.
 LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size);
 
 // The config home as described above; none when no variable gives one.

@@ -250,19 +250,19 @@ TEST_F(RegistryTest, ConfigHomeLookup) {
     }
 }
 
-TEST_F(RegistryTest, BadFilesHoldNoValuesAndAreReplacedWhole) {
+// A file that is there but does not read holds no values and is never rewritten: a write is
+// refused and every byte of it stays (it may hold "Path" and values a later version wrote).
+TEST_F(RegistryTest, BadFilesHoldNoValuesAndAreLeftAlone) {
     std::string deep(5000, '[');
     const std::string bad[] = {
             "",
             "not json",
             "[\"globals\", \"x\"]",
             "\"globals\"",
-            R"({"globals": 5, "Path": null})",
-            R"({"globals": {"nested": "x"}})",
             R"({"globals": "unterminated)",
+            R"({"Path": "/data", "globals": "{}",})",  // one syntax error
             deep,
-            std::string("{\"glo\0bals\": \"x\"}", 18),
-            std::string(kMaxRegistryFileSize, ' ') + R"({"globals": "x"})",  // over the cap
+            std::string(kMaxRegistryFileSize, ' ') + R"({"Path": "/data"})",  // over the cap
             std::string("\xff\xfe\x00\x01garbage", 11),
     };
     for (const std::string& content : bad) {
@@ -270,46 +270,69 @@ TEST_F(RegistryTest, BadFilesHoldNoValuesAndAreReplacedWhole) {
         HKEY key = create();
         EXPECT_EQ(query(key, "globals"), "error " + std::to_string(ERROR_FILE_NOT_FOUND))
                 << content.substr(0, 40);
-        ASSERT_EQ(set(key, "globals", "{}"), ERROR_SUCCESS);
-        EXPECT_EQ(query(key, "globals"), "{}");
+        EXPECT_EQ(set(key, "globals", "{}"), ERROR_ACCESS_DENIED) << content.substr(0, 40);
         RegCloseKey(key);
-        cJSON* root = cJSON_Parse(readFile().c_str());
-        ASSERT_NE(root, nullptr);
-        const cJSON* globals = cJSON_GetObjectItem(root, "globals");
-        ASSERT_TRUE(cJSON_IsString(globals));
-        EXPECT_STREQ(globals->valuestring, "{}");
-        cJSON_Delete(root);
+        EXPECT_TRUE(readFile() == content) << content.substr(0, 40);
     }
 }
 
-TEST_F(RegistryTest, FirstOfEachNameCountsAndOtherMembersAreDropped) {
-    writeFile(R"({"Path": 3, "PATH": "/first", "path": "/second", "globals": "{}"})");
+// A readable file whose members are not all string values: those are no values, but a write keeps
+// them as they were.
+TEST_F(RegistryTest, MembersThatAreNoValuesAreKeptByWrites) {
+    writeFile(R"({"globals": 5, "Path": null, "nested": {"x": 1}})");
     HKEY key = create();
-    EXPECT_EQ(query(key, "Path"), "/first");
-    ASSERT_EQ(set(key, "other", "1"), ERROR_SUCCESS);
+    EXPECT_EQ(query(key, "globals"), "error " + std::to_string(ERROR_FILE_NOT_FOUND));
+    ASSERT_EQ(set(key, "globals", "{}"), ERROR_SUCCESS);
+    EXPECT_EQ(query(key, "globals"), "{}");
     RegCloseKey(key);
     cJSON* root = cJSON_Parse(readFile().c_str());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(cJSON_GetArraySize(root), 3);  // PATH, globals, other
-    EXPECT_STREQ(cJSON_GetObjectItem(root, "path")->valuestring, "/first");
+    EXPECT_EQ(cJSON_GetArraySize(root), 4);  // globals 5, Path, nested, globals "{}"
+    EXPECT_TRUE(cJSON_IsNull(cJSON_GetObjectItem(root, "Path")));
+    EXPECT_TRUE(cJSON_IsObject(cJSON_GetObjectItem(root, "nested")));
     cJSON_Delete(root);
 }
 
-TEST_F(RegistryTest, FilesThatAreNotPlainFiles) {
-    // A pipe must not block the reader; a folder cannot be replaced.
+TEST_F(RegistryTest, FirstOfEachNameCountsAndTheRestIsKept) {
+    writeFile(R"({"Path": 3, "PATH": "/first", "path": "/second", "globals": "{}"})");
+    HKEY key = create();
+    EXPECT_EQ(query(key, "Path"), "/first");
+    ASSERT_EQ(set(key, "path", "/new"), ERROR_SUCCESS);
+    ASSERT_EQ(set(key, "other", "1"), ERROR_SUCCESS);
+    EXPECT_EQ(query(key, "Path"), "/new");
+    RegCloseKey(key);
+    cJSON* root = cJSON_Parse(readFile().c_str());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(cJSON_GetArraySize(root), 5);
+    EXPECT_STREQ(cJSON_GetArrayItem(root, 1)->string, "PATH");  // the file's own spelling
+    EXPECT_STREQ(cJSON_GetArrayItem(root, 1)->valuestring, "/new");
+    EXPECT_STREQ(cJSON_GetArrayItem(root, 2)->valuestring, "/second");
+    cJSON_Delete(root);
+}
+
+TEST_F(RegistryTest, FilesThatAreNotPlainFilesAreNeverReplaced) {
+    // A pipe must not block the reader; a pipe, a folder or a link stays what it is.
     fs::create_directories(folder_);
-    ASSERT_EQ(::mkfifo((folder_ / "registry.json").c_str(), 0600), 0);
+    const fs::path file = folder_ / "registry.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     HKEY key = create();
     EXPECT_EQ(query(key, "globals"), "error " + std::to_string(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(set(key, "globals", "{}"), ERROR_SUCCESS);
-    EXPECT_TRUE(fs::is_regular_file(folder_ / "registry.json"));
-    fs::remove(folder_ / "registry.json");
-    fs::create_directory(folder_ / "registry.json");
+    EXPECT_EQ(set(key, "globals", "{}"), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(fs::is_fifo(file));
+    fs::remove(file);
+    fs::create_directory(file);
     EXPECT_EQ(query(key, "globals"), "error " + std::to_string(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(set(key, "globals", "{}"), ERROR_ACCESS_DENIED);
-    EXPECT_TRUE(fs::is_directory(folder_ / "registry.json"));
+    EXPECT_TRUE(fs::is_directory(file));
+    fs::remove(file);
+    ASSERT_EQ(::symlink((home_ / "elsewhere.json").c_str(), file.c_str()), 0);  // dangling
+    EXPECT_EQ(set(key, "globals", "{}"), ERROR_ACCESS_DENIED);
+    std::ofstream(home_ / "elsewhere.json") << R"({"Path": "/kept"})";
+    EXPECT_EQ(query(key, "Path"), "/kept");                     // read through the link
+    EXPECT_EQ(set(key, "globals", "{}"), ERROR_ACCESS_DENIED);  // but not replaced
+    EXPECT_TRUE(fs::is_symlink(file));
     RegCloseKey(key);
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
-    EXPECT_EQ(entries, 1);  // the failed write left no temporary file
+    EXPECT_EQ(entries, 1);  // the refused writes left no temporary file
 }

@@ -1,0 +1,120 @@
+#include "platform/win/SafeFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace win;
+
+namespace {
+
+class SafeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quavorine-safefile-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    static std::string read(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static void put(const std::string& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    static WriteFault write(const std::string& p, const std::string& text) {
+        return writeFileSafely(p, text.data(), text.size());
+    }
+    int entries() const {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++n;
+        return n;
+    }
+    fs::path dir_;
+};
+
+TEST_F(SafeFileTest, NewAndExistingFilesGetTheWholeBytesAndKeepTheirMode) {
+    EXPECT_EQ(write(path("new.qvb"), "first"), WriteFault::None);
+    EXPECT_EQ(read(path("new.qvb")), "first");
+    ASSERT_EQ(::chmod(path("new.qvb").c_str(), 0640), 0);
+    EXPECT_EQ(write(path("new.qvb"), "second"), WriteFault::None);
+    EXPECT_EQ(read(path("new.qvb")), "second");
+    struct stat info {};
+    ASSERT_EQ(::stat(path("new.qvb").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(entries(), 1);  // no temporary file left
+}
+
+// A link planted at the name a fixed-name writer would use (TARGET.part) is never followed: the
+// victim it points to keeps its bytes.
+TEST_F(SafeFileTest, PlantedLinksBesideTheTargetAreNotFollowed) {
+    put(path("victim"), "precious");
+    for (const char* planted : {"s.qvb.part", "s.qvb.tmp", ".s.qvb.tmp"})
+        ASSERT_EQ(::symlink(path("victim").c_str(), path(planted).c_str()), 0);
+    EXPECT_EQ(write(path("s.qvb"), "state"), WriteFault::None);
+    EXPECT_EQ(read(path("s.qvb")), "state");
+    EXPECT_EQ(read(path("victim")), "precious");
+}
+
+TEST_F(SafeFileTest, TargetsThatAreNoRegularFileAreRefusedAndLeftAsTheyWere) {
+    put(path("victim"), "precious");
+    ASSERT_EQ(::symlink(path("victim").c_str(), path("link").c_str()), 0);
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder");
+    const struct {
+        std::string target;
+        WriteFault fault;
+    } cases[] = {
+            {path("link"), WriteFault::NotRegularFile},
+            {path("fifo"), WriteFault::NotRegularFile},
+            {path("folder"), WriteFault::NotRegularFile},
+            {"/dev/null", WriteFault::NotRegularFile},
+            {path("missing/out.wav"), WriteFault::NoFolder},
+            {path("victim/out.wav"), WriteFault::NoFolder},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(checkWriteTarget(c.target), c.fault) << c.target;
+        EXPECT_EQ(write(c.target, "x"), c.fault) << c.target;
+    }
+    EXPECT_TRUE(fs::is_symlink(path("link")));
+    EXPECT_TRUE(fs::is_fifo(path("fifo")));
+    EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(read(path("victim")), "precious");
+    EXPECT_EQ(entries(), 4);
+}
+
+TEST_F(SafeFileTest, AFileNotCommittedOrFailedLeavesTheTargetAlone) {
+    put(path("out.wav"), "old");
+    {
+        PendingFile file(path("out.wav"));
+        ASSERT_TRUE(file.ok());
+        ASSERT_GE(file.descriptor(), 0);
+        EXPECT_TRUE(file.write("new", 3));
+    }  // destroyed without commit
+    EXPECT_EQ(read(path("out.wav")), "old");
+    {
+        PendingFile file(path("out.wav"));
+        EXPECT_TRUE(file.write("new", 3));
+        file.fail(WriteFault::WriteFailed);  // as a writer on the descriptor reports
+        EXPECT_EQ(file.commit(), WriteFault::WriteFailed);
+    }
+    EXPECT_EQ(read(path("out.wav")), "old");
+    EXPECT_EQ(entries(), 1);
+    EXPECT_STRNE(writeFaultText(WriteFault::NotRegularFile), writeFaultText(WriteFault::NoFolder));
+}
+
+}  // namespace
