@@ -1,0 +1,384 @@
+#include "editor/BezierGraph.h"
+
+#include "dsp/Plug.h"
+#include "editor/toolkit/Rasterizer.h"
+#include "platform/vstgui/COptionMenu.h"
+#include "platform/vstgui/CDrawContext.h"
+#include "platform/win/Clipboard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kTableSize = BezierCurve::kWidth;  // the graph's render of the curve
+constexpr float kCurveStep = BezierCurve::kRenderStep;
+constexpr size_t kClipboardLimit = 4095;  // characters a paste reads at most
+
+float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+bool readClipboard(std::string& text) {
+    if (!win::OpenClipboard(nullptr)) return false;
+    std::optional<std::string> got;
+    if (win::IsClipboardFormatAvailable(win::CF_TEXT)) got = win::GetClipboardText();
+    win::CloseClipboard();
+    if (!got) return false;
+    text = got->substr(0, std::min(got->find('\0'), kClipboardLimit));
+    return true;
+}
+
+bool writeClipboard(const std::string& text) {
+    if (!win::OpenClipboard(nullptr)) return false;
+    const bool done = win::EmptyClipboard() && win::SetClipboardText(text);
+    win::CloseClipboard();
+    return done;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Drawing a curve
+
+void drawCurveSegment(const BezierSegment& s, const PixelBuffer& target, float step,
+                      float lineWidth, float opacity) {
+    if (!(step > 0.0f) || !std::isfinite(step)) return;
+    const float h = step;
+    const float h2 = h * h;
+    const float h3 = h2 * h;
+    struct Axis {
+        float value, d1, d2, d3;
+    };
+    auto axis = [&](float p0, float p1, float p2, float p3) {
+        const float a = p3 - 3.0f * p2 + 3.0f * p1 - p0;
+        const float b = 3.0f * (p2 - 2.0f * p1 + p0);
+        const float c = 3.0f * (p1 - p0);
+        return Axis{p0, a * h3 + b * h2 + c * h, 6.0f * a * h3 + 2.0f * b * h2, 6.0f * a * h3};
+    };
+    Axis ax = axis(s.start.x, s.control1.x, s.control2.x, s.end.x);
+    Axis ay = axis(s.start.y, s.control1.y, s.control2.y, s.end.y);
+    constexpr int kMaxChords = 1 << 16;  // a step too small to advance t would never end
+    float t = 0.0f;
+    for (int chord = 0; t < 1.0f && chord < kMaxChords; ++chord) {
+        const float nx = ax.value + ax.d1;
+        const float ny = ay.value + ay.d1;
+        ax.d1 += ax.d2;
+        ay.d1 += ay.d2;
+        ax.d2 += ax.d3;
+        ay.d2 += ay.d3;
+        t += h;
+        drawLineAA(target, ax.value, ay.value, nx, ny, lineWidth, 235, 227, 212, opacity);
+        ax.value = nx;
+        ay.value = ny;
+    }
+}
+
+void drawCurveHandles(const PixelBuffer& target, const BezierSegment& s, bool drawStart) {
+    if (drawStart) drawSquareHandle(target, 125, 170, 194, 0.5f, s.start.x, s.start.y, 5.0);
+    drawDiscHandle(130, 116, 61, 1.0f, s.control1.x, s.control1.y, 3.0, target);
+    drawDiscHandle(130, 116, 61, 1.0f, s.control2.x, s.control2.y, 3.0, target);
+    drawSquareHandle(target, 125, 170, 194, 0.5f, s.end.x, s.end.y, 5.0);
+    drawLineAA(target, s.start.x, s.start.y, s.control1.x, s.control1.y, 1.0f, 194, 180, 125, 1.0f);
+    drawLineAA(target, s.end.x, s.end.y, s.control2.x, s.control2.y, 1.0f, 194, 180, 125, 1.0f);
+}
+
+void drawCurve(const PixelBuffer& target, const BezierCurve& curve, float lineWidth, float opacity,
+               float step) {
+    const int n = std::clamp<int>(curve.count, 0, BezierCurve::kMaxSegments);
+    for (int i = 0; i < n; ++i) {
+        drawCurveSegment(curve.segments[i], target, step, lineWidth, opacity);
+        drawCurveHandles(target, curve.segments[i], i == 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// BezierGraph
+
+BezierGraph::BezierGraph(CControlListener* listener, const CRect& size, int32_t tag,
+                         BezierCurve* curve, Plug* owner)
+    : nControl(size, listener, tag), curve_(curve), owner_(owner),
+      table_(static_cast<size_t>(kTableSize), 0.0f) {
+    cache_ = new CDIB(width, height);
+    menu_ = new COptionMenu(size, this, 0, nullptr, nullptr, 0);
+    menu_->addEntry("Copy");
+    menu_->addEntry("Paste");
+    menu_->addSeparator();
+    menu_->addEntry("Linearize All");
+    menu_->addEntry("Linearize Segment");
+}
+
+BezierGraph::~BezierGraph() {
+    cache_->forget();
+    cache_ = nullptr;
+    menu_->forget();
+    menu_ = nullptr;
+}
+
+std::unique_lock<std::recursive_mutex> BezierGraph::lockCurve() const {
+    return owner_ != nullptr ? owner_->lockCurves() : std::unique_lock<std::recursive_mutex>();
+}
+
+bool BezierGraph::isTypeOf(const char* type) const {
+    return (type != nullptr && std::strcmp(type, "BezierGraph") == 0) || nControl::isTypeOf(type);
+}
+
+bool BezierGraph::attached(CView* parent) {
+    nControl::attached(parent);
+    copyParentBackground(this, backgroundCopy);
+    menu_->attached(parent);  // its pop-up opens relative to the graph's parent
+    needsRedraw_ = true;
+    return true;
+}
+
+BezierPoint BezierGraph::snapPoint(float x, float y) const {
+    if (!snap_) return {x, y};
+    if (subdivideX_ > 0) {
+        const float step = static_cast<float>(width) / static_cast<float>(subdivideX_ + 1);
+        x = step * std::floor(x / step + 0.5f);
+    }
+    if (subdivideY_ > 0) {
+        const float step = static_cast<float>(height) / static_cast<float>(subdivideY_ + 1);
+        y = step * std::floor(y / step + 0.5f);
+    }
+    return {x, y};
+}
+
+void BezierGraph::notifyListener() {
+    if (listener != nullptr) listener->valueChanged(this);
+}
+
+CMouseEventResult BezierGraph::onMouseDown(const CPoint& where, int32_t buttons) {
+    const float px = static_cast<float>(where.x - size.left);
+    const float py = static_cast<float>(where.y - size.top);
+    float distance2 = 0.0f;
+    {
+        const auto lock = lockCurve();
+        selected_ = curve_ != nullptr ? curve_->hitTest(px, py, &distance2) : -1;
+    }
+    const bool near = selected_ >= 0 && distance2 <= kHitDistance2;
+    const BezierPoint q = snapPoint(px, py);
+
+    if ((buttons & kDoubleClick) || ((buttons & kLButton) && (buttons & kShift))) {
+        if (curve_ != nullptr) {
+            const auto lock = lockCurve();
+            if (buttons & kDoubleClick)
+                curve_->insertPoint(q.x, q.y);
+            else if (near)
+                curve_->deletePoint(selected_);
+        }
+        notifyListener();
+        setDirty(true);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    if (buttons & kRButton) {
+        // The menu only: a right-click never moves a point, also when the choice changed the
+        // curve under it.
+        menuPoint_ = where;
+        menu_->setViewSize(CRect(where.x, where.y, where.x + 10, where.y + 10), false);
+        menu_->setMouseableArea(CRect(where.x, where.y, where.x + 10, where.y + 10));
+        selected_ = -1;
+        menu_->onMouseDown(where, kLButton);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    if (!near) {
+        selected_ = -1;
+        return kMouseEventHandled;
+    }
+    return onMouseMoved(where, buttons);
+}
+
+CMouseEventResult BezierGraph::onMouseUp(const CPoint&, int32_t) { return kMouseEventHandled; }
+
+CMouseEventResult BezierGraph::onMouseMoved(const CPoint& where, int32_t buttons) {
+    if (!(buttons & (kLButton | kRButton))) return kMouseEventNotImplemented;
+    const BezierPoint q = snapPoint(static_cast<float>(where.x - size.left),
+                                    static_cast<float>(where.y - size.top));
+    if (curve_ != nullptr && selected_ >= 0) {
+        const auto lock = lockCurve();
+        curve_->movePoint(selected_, q.x, q.y);
+    }
+    notifyListener();
+    setDirty(true);
+    return kMouseEventHandled;
+}
+
+void BezierGraph::valueChanged(CControl* menu) {
+    if (menu == nullptr) return;
+    const int32_t choice = static_cast<int32_t>(menu->getValue());
+    switch (choice) {
+        case kCurveMenuCopy: {
+            std::string text;
+            getCurveText(text);
+            writeClipboard(text);
+            return;
+        }
+        case kCurveMenuPaste: {
+            std::string text;
+            if (curve_ == nullptr || !readClipboard(text)) return;
+            const auto lock = lockCurve();
+            curve_->fromText(text);
+            break;
+        }
+        case kCurveMenuLinearizeAll:
+        case kCurveMenuLinearizeSegment: {
+            if (curve_ == nullptr) return;
+            const auto lock = lockCurve();
+            curve_->linearize(choice == kCurveMenuLinearizeAll,
+                              static_cast<float>(menuPoint_.x - size.left),
+                              static_cast<float>(menuPoint_.y - size.top));
+            break;
+        }
+        default: return;
+    }
+    notifyListener();
+    setDirty(true);
+}
+
+void BezierGraph::setSnap(bool on) { snap_ = on; }
+
+void BezierGraph::setSubdivideX(int32_t n) {
+    subdivideX_ = std::clamp<int32_t>(n, 0, 15);
+    needsRedraw_ = true;
+    setDirty(true);
+}
+
+void BezierGraph::setSubdivideY(int32_t n) {
+    subdivideY_ = std::clamp<int32_t>(n, 0, 15);
+    needsRedraw_ = true;
+    setDirty(true);
+}
+
+void BezierGraph::setCurveText(const char* text) {
+    if (curve_ != nullptr && text != nullptr) {
+        const auto lock = lockCurve();
+        curve_->fromText(text);
+    }
+    needsRedraw_ = true;
+    setDirty(true);
+}
+
+void BezierGraph::getCurveText(std::string& text) {
+    text.clear();
+    if (curve_ == nullptr) return;
+    const auto lock = lockCurve();
+    curve_->toText(text);
+}
+
+void BezierGraph::setPhase(float degrees) {
+    phase_ = finiteOr0(degrees);
+    needsRedraw_ = true;
+    setDirty(true);
+}
+
+void BezierGraph::setPlayPosition(float position) {
+    playPosition_ = finiteOr0(position);
+    setDirty(true);
+}
+
+void BezierGraph::rebuildCache() {
+    copyDIBRect(0, 0, width, height, 0, 0, cache_, backgroundCopy);
+    const PixelBuffer target = cache_->buffer();
+    if (curve_ == nullptr) return;
+    BezierCurve curve;
+    {
+        const auto lock = lockCurve();
+        curve = *curve_;
+    }
+    // The wave as the LFO plays it, shifted by the phase: a fresh table each time, so columns no
+    // chord covers show the middle instead of an older curve.
+    std::fill(table_.begin(), table_.end(), 0.0f);
+    curve.render(kTableSize, table_.data(), kCurveStep);
+    const double offset = static_cast<double>(phase_) * kTableSize / 360.0;
+    for (int32_t i = 0; i < width; ++i) {
+        double position = std::fmod(std::floor(i + offset), static_cast<double>(kTableSize));
+        if (position < 0) position += kTableSize;
+        const float v = table_[static_cast<size_t>(position)] * 0.5f + 0.5f;
+        const float x = static_cast<float>(i) + 0.5f;
+        drawLineAA(target, x, static_cast<float>(height) * (1.0f - v), x,
+                   static_cast<float>(height), 1.0f, 12, 40, 61, 1.0f);
+    }
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    for (int32_t j = 1; j <= subdivideY_; ++j) {
+        const float y = static_cast<float>(j) * h / static_cast<float>(subdivideY_ + 1);
+        drawLineAA(target, 0.0f, y, w, y, 1.0f, 40, 40, 40, 1.0f);
+    }
+    for (int32_t j = 1; j <= subdivideX_; ++j) {
+        const float x = static_cast<float>(j) * w / static_cast<float>(subdivideX_ + 1);
+        drawLineAA(target, x, 0.0f, x, h, 1.0f, 40, 40, 40, 1.0f);
+    }
+    drawCurve(target, curve, 2.0f, 1.0f, kCurveStep);
+}
+
+void BezierGraph::draw(CDrawContext* context) {
+    if (context == nullptr) return;
+    bool curveChanged = false;
+    if (curve_ != nullptr) {
+        const auto lock = lockCurve();
+        curveChanged = curve_->changed;
+        curve_->changed = false;
+    }
+    if (curveChanged || needsRedraw_) {
+        needsRedraw_ = false;
+        rebuildCache();
+    }
+    copyDIBRect(0, 0, width, height, 0, 0, drawBuffer, cache_);
+    double x = std::fmod(static_cast<double>(playPosition_) * kTableSize, kTableSize);
+    if (x < 0) x += kTableSize;
+    drawLineAA(drawBuffer->buffer(), static_cast<float>(x), 0.0f, static_cast<float>(x),
+               static_cast<float>(height), 1.0f, 60, 60, 60, 1.0f);
+    drawBuffer->draw(context, size);
+    setDirty(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// EnvPlot
+
+EnvPlot::EnvPlot(CControlListener* listener, const CRect& size, int32_t tag, Plug* effect)
+    : nControl(size, listener, tag), effect_(effect),
+      history_(static_cast<size_t>(kHistorySize), 0.0f),
+      columns_(static_cast<size_t>(std::max<int32_t>(width, 0)), 0.0f) {}
+
+bool EnvPlot::isTypeOf(const char* type) const {
+    return (type != nullptr && std::strcmp(type, "EnvPlot") == 0) || nControl::isTypeOf(type);
+}
+
+bool EnvPlot::attached(CView* parent) {
+    nControl::attached(parent);
+    copyParentBackground(this, backgroundCopy);
+    return true;
+}
+
+void EnvPlot::columnValues(const float* history, int32_t count, int32_t columns, float* out) {
+    if (history == nullptr || out == nullptr || count < 1 || columns < 1) return;
+    for (int32_t a = 0; a < columns; ++a) {
+        const int64_t first =
+                std::min<int64_t>(static_cast<int64_t>(a) * count / columns, count - 1);
+        const int64_t end =
+                std::max<int64_t>(static_cast<int64_t>(a + 1) * count / columns, first + 1);
+        float v = 0.0f;
+        for (int64_t k = first; k < end; ++k) {
+            const float h = history[k];
+            if (std::isfinite(h) && h > v) v = h;
+        }
+        out[a] = std::min(v, 1.0f);
+    }
+}
+
+void EnvPlot::draw(CDrawContext* context) {
+    if (context == nullptr) return;
+    copyDIBRect(0, 0, width, height, 0, 0, drawBuffer, backgroundCopy);
+    if (effect_ != nullptr && !columns_.empty()) {
+        effect_->getEnvelopeHistory(history_.data());
+        columnValues(history_.data(), kHistorySize, width, columns_.data());
+        const PixelBuffer target = drawBuffer->buffer();
+        for (int32_t a = 0; a < width; ++a) {
+            const float x = static_cast<float>(a) + 0.5f;
+            drawLineAA(target, x,
+                       static_cast<float>(height) * (1.0f - columns_[static_cast<size_t>(a)]), x,
+                       static_cast<float>(height), 1.0f, 12, 40, 61, 1.0f);
+        }
+    }
+    drawBuffer->draw(context, size);
+    setDirty(false);
+}
