@@ -14,6 +14,7 @@
 #include "platform/win/Resources.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -131,6 +132,25 @@ public:
         }
     }
     std::function<void(CGFrame&, HarnessEditor&)> build_;
+
+    // Display texts a test gives (index, value, alternate); without one, the effect's.
+    void getParameterDisplay(int32_t index, char* text, bool alternate) override {
+        if (!display_) return VGEditor::getParameterDisplay(index, text, alternate);
+        const std::string shown = display_(index, getParameter(index), alternate);
+        std::snprintf(text, 256, "%s", shown.c_str());
+    }
+    // Records each typed text (index, text, alternate) before converting it as the base does.
+    void setParameterFromText(int32_t index, const char* text, bool alternate) override {
+        typed_.push_back({index, text != nullptr ? text : "", alternate});
+        VGEditor::setParameterFromText(index, text, alternate);
+    }
+    struct Typed {
+        int32_t index;
+        std::string text;
+        bool alternate;
+    };
+    std::function<std::string(int32_t, float, bool)> display_;
+    std::vector<Typed> typed_;
 };
 
 // One open editor over an echoing effect, with scripted providers and a clean key state for
