@@ -22,6 +22,22 @@ enum ParameterTaper : int32_t {
     kTaperPowersOfTwo = 9,     // min times a power of two
 };
 
+// `StereoMode` values: kStereoMode's plain values ("Stereo/LR/MS/Dual").
+enum StereoMode : int {
+    kStereoModeStereo = 0,  // strip 1 on both channels
+    kStereoModeLR = 1,      // strip 1 on the left channel, strip 2 on the right
+    kStereoModeMS = 2,      // strip 1 on mid, strip 2 on side
+    kStereoModeDual = 3     // both strips on both channels, averaged
+};
+
+// `EnvelopeSource` values: kEnvSource's plain values ("Int+Ext/Ext/Int"), what the envelope
+// follower listens to.
+enum EnvelopeSource : int {
+    kEnvelopeSourceBoth = 0,      // the main input and the side-chain
+    kEnvelopeSourceExternal = 1,  // the side-chain only
+    kEnvelopeSourceInternal = 2   // the main input only
+};
+
 constexpr int kParameterTextSize = 32;  // name and label fields, zero included
 constexpr int kDisplayTextSize = 64;    // display text buffers the callers pass
 

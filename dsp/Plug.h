@@ -256,9 +256,11 @@ public:
     // [ui-thread] The product editor, or null when the effect runs without one.
     EffectEditorInterface* getEditorInterface() const;
     // [any-thread] The signal side's view of the parameters and MIDI, as the next block will use
-    // them: the stereo mode (0 "Stereo" .. 3 "Dual"), the bypass flag, the held transposition note
-    // in semitones from note 60 (0: none) and the last pitch bend (0..16383, 8192 centre).
-    int getStereoMode() const { return stereoMode_.load(std::memory_order_relaxed); }
+    // them: the stereo mode, the bypass flag, the held transposition note in semitones from note
+    // 60 (0: none) and the last pitch bend (0..16383, 8192 centre).
+    StereoMode getStereoMode() const {
+        return static_cast<StereoMode>(stereoMode_.load(std::memory_order_relaxed));
+    }
     bool isBypassed() const { return bypassFlag_.load(std::memory_order_relaxed); }
     double getNoteShift() const { return noteShift_.load(std::memory_order_relaxed); }
     double getPitchBend() const { return pitchBend_.load(std::memory_order_relaxed); }
@@ -338,7 +340,7 @@ protected:
     // One piece of at most scratchCapacity frames; mode and mono as the block read them.
     template <typename Sample>
     void processPiece(const Sample* const sideChain[3], int frames, const VstTimeInfo* timeInfo,
-                      int mode, bool mono);
+                      StereoMode mode, bool mono);
     // [audio-thread] The preset sequencer inside a block: steps when a period boundary falls into
     // it.
     void runSequencer(const VstTimeInfo& timeInfo, int frames);

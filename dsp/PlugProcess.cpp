@@ -84,7 +84,7 @@ void Plug::processAnyBlock(Sample** inputs, Sample** outputs, int frames) {
 
     // The block's view of the mode and the bypass, so that its encode and decode match.
     const bool bypass = bypassFlag_.load(std::memory_order_relaxed);
-    const int mode = stereoMode_.load(std::memory_order_relaxed);
+    const StereoMode mode = getStereoMode();
     if (bypass || scratchCapacity_ <= 0) return;
 
     const VstTimeInfo* hostTime = getTimeInfo(kTimeInfoWanted);
@@ -132,8 +132,8 @@ template void Plug::processAnyBlock<float>(float**, float**, int);
 template void Plug::processAnyBlock<double>(double**, double**, int);
 
 template <typename Sample>
-void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* time, int mode,
-                        bool mono) {
+void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* time,
+                        StereoMode mode, bool mono) {
     const ParameterTable& table = *workingTable_;
     auto plain = [&table](int index) {
         return static_cast<double>(table[static_cast<std::size_t>(index)].getPlain());
@@ -155,16 +155,16 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
         runSequencer(*time, n);
     }
 
-    // Envelope input by kEnvSource: 0 "Int+Ext", 1 "Ext", 2 "Int".
+    // Envelope input by kEnvSource.
     double* envelope = scratchBuffers_[kScratchEnvelope].get();
-    const int source = static_cast<int>(plain(kEnvSource));
-    if (source == 1)
+    const auto source = static_cast<EnvelopeSource>(static_cast<int>(plain(kEnvSource)));
+    if (source == kEnvelopeSourceExternal)
         std::fill(envelope, envelope + n, 0.0);
     else if (mono)
         std::copy(left, left + n, envelope);
     else
         for (int k = 0; k < n; ++k) envelope[k] = left[k] + right[k];
-    if (source != 2)
+    if (source != kEnvelopeSourceInternal)
         for (int c = 0; c < 3; ++c)
             if (const Sample* s = side[c])
                 for (int k = 0; k < n; ++k) {
@@ -227,7 +227,7 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
 
     // Set 1 and strip 1.
     runMatrix(0);
-    if (mode == 2)
+    if (mode == kStereoModeMS)
         for (int k = 0; k < n; ++k) {
             const double l = left[k], r = right[k];
             left[k] = l + r;
@@ -235,31 +235,32 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
         }
     double* dualLeft = scratchBuffers_[kScratchDualLeft].get();
     double* dualRight = scratchBuffers_[kScratchDualRight].get();
-    if (mode == 3) {
+    if (mode == kStereoModeDual) {
         std::copy(left, left + n, dualLeft);
         std::copy(right, right + n, dualRight);
         runStrip(0, {dualLeft, mono ? nullptr : dualRight});
     } else {
-        runStrip(0, {left, mode == 1 || mode == 2 || mono ? nullptr : right});
+        runStrip(0,
+                 {left, mode == kStereoModeLR || mode == kStereoModeMS || mono ? nullptr : right});
     }
 
     // Set 2 and strip 2.
-    if (mode != 0 && (!mono || mode == 3)) {
+    if (mode != kStereoModeStereo && (!mono || mode == kStereoModeDual)) {
         runMatrix(1);
-        if (mode == 3)
+        if (mode == kStereoModeDual)
             runStrip(1, {left, right});
         else
             runStrip(1, {right, nullptr});
     }
 
     // Decoding.
-    if (mode == 2) {
+    if (mode == kStereoModeMS) {
         for (int k = 0; k < n; ++k) {
             const double m = left[k], s = right[k];
             left[k] = 0.5 * m + 0.5 * s;
             right[k] = 0.5 * m - 0.5 * s;
         }
-    } else if (mode == 3) {
+    } else if (mode == kStereoModeDual) {
         for (int k = 0; k < n; ++k) {
             left[k] = 0.5 * (dualLeft[k] + left[k]);
             right[k] = 0.5 * (dualRight[k] + right[k]);
@@ -267,9 +268,10 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
     }
 }
 
-template void Plug::processPiece<float>(const float* const[3], int, const VstTimeInfo*, int, bool);
-template void Plug::processPiece<double>(const double* const[3], int, const VstTimeInfo*, int,
-                                         bool);
+template void Plug::processPiece<float>(const float* const[3], int, const VstTimeInfo*, StereoMode,
+                                        bool);
+template void Plug::processPiece<double>(const double* const[3], int, const VstTimeInfo*,
+                                         StereoMode, bool);
 
 void Plug::runSequencer(const VstTimeInfo& time, int n) {
     const ParameterTable& table = *workingTable_;

@@ -94,7 +94,8 @@ void Plug::parametersChanged(int) {
 void Plug::applySignalSettings() {
     bypassFlag_.store(getParameterPlain(kBypass) != 0.0f, std::memory_order_relaxed);
     updateModulationSources();
-    const int mode = std::clamp(truncated(getParameterPlain(kStereoMode)), 0, 3);
+    const int mode = std::clamp(truncated(getParameterPlain(kStereoMode)), +kStereoModeStereo,
+                                +kStereoModeDual);
     stereoMode_.store(mode, std::memory_order_relaxed);
     if (!strips_[0] || !strips_[1]) return;
     const double rate = getSampleRate();
@@ -116,7 +117,7 @@ void Plug::applySignalSettings() {
                           truncated(getParameterPlain(kFXMixPoint)),
                           truncated(getParameterPlain(kGainPoint)));
     }
-    strips_[1]->setInvertOutput(getParameterPlain(kDualPhase) != 0.0f && mode == 3);
+    strips_[1]->setInvertOutput(getParameterPlain(kDualPhase) != 0.0f && mode == kStereoModeDual);
 }
 
 // 0 while bypassed, else the strip's latency; the host hears of a change only.

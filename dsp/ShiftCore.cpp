@@ -6,18 +6,22 @@
 #include <numbers>
 
 ShiftModeFlags shiftModeFlags(int mode) {
-    // Bit 0 Old, bit 1 Rev, bit 2 Sync, bit 3 Geo, bit 4 SemiSynch, by menu order.
-    static constexpr int kFlagBits[kShiftModeCount] = {4, 6, 5, 7, 0, 2, 8, 10, 20, 22};
+    // By menu order.
+    static constexpr int kFlagBits[kShiftModeCount] = {
+            kShiftModeSync,                                        // Sync Fwd New
+            kShiftModeSync | kShiftModeRev,                        // Sync Rev New
+            kShiftModeSync | kShiftModeOld,                        // Sync Fwd Old
+            kShiftModeSync | kShiftModeRev | kShiftModeOld,        // Sync Rev Old
+            0,                                                     // Async Fwd
+            kShiftModeRev,                                         // Async Rev
+            kShiftModeGeo,                                         // Async Fwd Geo
+            kShiftModeGeo | kShiftModeRev,                         // Async Rev Geo
+            kShiftModeSemiSynch | kShiftModeSync,                  // SemiSynch Fwd
+            kShiftModeSemiSynch | kShiftModeSync | kShiftModeRev,  // SemiSynch Rev
+    };
     int index = mode % kShiftModeCount;
     if (index < 0) index += kShiftModeCount;
-    const int bits = kFlagBits[index];
-    ShiftModeFlags flags;
-    flags.old = (bits & 1) != 0;
-    flags.rev = (bits & 2) != 0;
-    flags.sync = (bits & 4) != 0;
-    flags.geo = (bits & 8) != 0;
-    flags.semiSynch = (bits & 16) != 0;
-    return flags;
+    return shiftModeFlagsOf(kFlagBits[index]);
 }
 
 double besselI0(double x) {

@@ -27,6 +27,35 @@ struct ShiftModeFlags {
     bool operator==(const ShiftModeFlags&) const = default;
 };
 
+// `ShiftModeBit` values: the five mode flags packed into one word, as the shift modes' table and
+// the strip's hand-over of its flags keep them. shiftModeBits and shiftModeFlagsOf are the one
+// encoder and decoder of the packing.
+enum ShiftModeBit : int {
+    kShiftModeOld = 1 << 0,
+    kShiftModeRev = 1 << 1,
+    kShiftModeSync = 1 << 2,
+    kShiftModeGeo = 1 << 3,
+    kShiftModeSemiSynch = 1 << 4
+};
+
+// The packed word of the five mode flags (extraRange is not packed).
+constexpr int shiftModeBits(const ShiftModeFlags& flags) {
+    return (flags.old ? kShiftModeOld : 0) | (flags.rev ? kShiftModeRev : 0) |
+           (flags.sync ? kShiftModeSync : 0) | (flags.geo ? kShiftModeGeo : 0) |
+           (flags.semiSynch ? kShiftModeSemiSynch : 0);
+}
+
+// The five mode flags of a packed word; extraRange is left false.
+constexpr ShiftModeFlags shiftModeFlagsOf(int bits) {
+    ShiftModeFlags flags;
+    flags.old = (bits & kShiftModeOld) != 0;
+    flags.rev = (bits & kShiftModeRev) != 0;
+    flags.sync = (bits & kShiftModeSync) != 0;
+    flags.geo = (bits & kShiftModeGeo) != 0;
+    flags.semiSynch = (bits & kShiftModeSemiSynch) != 0;
+    return flags;
+}
+
 // Number of shift modes ("Sync Fwd New" .. "SemiSynch Rev").
 inline constexpr int kShiftModeCount = 10;
 

@@ -94,9 +94,13 @@ bool Shifter::setFilterType(int eqType, int order) {
 }
 
 void Shifter::setModeFlags(bool old, bool rev, bool sync, bool geo, bool semiSynch) {
-    modeBits_.store((old ? 1 : 0) | (rev ? 2 : 0) | (sync ? 4 : 0) | (geo ? 8 : 0) |
-                            (semiSynch ? 16 : 0),
-                    std::memory_order_relaxed);
+    ShiftModeFlags flags;
+    flags.old = old;
+    flags.rev = rev;
+    flags.sync = sync;
+    flags.geo = geo;
+    flags.semiSynch = semiSynch;
+    modeBits_.store(shiftModeBits(flags), std::memory_order_relaxed);
 }
 
 void Shifter::setDelayMode(int mode) { delayMode_.store(mode, std::memory_order_relaxed); }
@@ -163,13 +167,7 @@ void Shifter::process(ChannelPair channels, int count, const double* shift, cons
                       const double* q, const double* gain, const double* smoothing,
                       const double* outputMix) {
     // Block start: geometry of the pitch core for its flags, a pending reset, settings.
-    const int bits = modeBits_.load(std::memory_order_relaxed);
-    ShiftModeFlags flags;
-    flags.old = (bits & 1) != 0;
-    flags.rev = (bits & 2) != 0;
-    flags.sync = (bits & 4) != 0;
-    flags.geo = (bits & 8) != 0;
-    flags.semiSynch = (bits & 16) != 0;
+    ShiftModeFlags flags = shiftModeFlagsOf(modeBits_.load(std::memory_order_relaxed));
     flags.extraRange = extraRange_.load(std::memory_order_relaxed);
     core_.configure(flags);
     if (resetRequest_.exchange(false, std::memory_order_relaxed)) {

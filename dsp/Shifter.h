@@ -127,7 +127,7 @@ private:
     std::atomic<double> delayCoefficient_{0.0};  // 0: none given yet
     std::atomic<float> spliceScalar_{1.0f};
     std::atomic<int> delayMode_{kDelayNone};
-    std::atomic<int> modeBits_{0};  // bit 0 Old .. bit 4 SemiSynch
+    std::atomic<int> modeBits_{0};  // ShiftModeBit values
     std::atomic<bool> extraRange_{false};
     std::atomic<int> routing_{0};  // topology flags, FX mix point, gain point
     std::atomic<bool> invertOutput_{false};
