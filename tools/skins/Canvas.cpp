@@ -191,6 +191,23 @@ void Canvas::drawTextCentred(const GlyphFace& face, std::string_view text, int l
              top + (bottom - top - face.cellHeight()) / 2, colour);
 }
 
+void Canvas::drawImage(const Image& image, int x, int y, int sx, int sy, int width, int height,
+                       double opacity) {
+    if (width < 0) width = image.width - sx;
+    if (height < 0) height = image.height - sy;
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            const int ix = sx + col, iy = sy + row, px = x + col, py = y + row;
+            if (ix < 0 || iy < 0 || ix >= image.width || iy >= image.height) continue;
+            if (px < 0 || py < 0 || px >= width_ || py >= height_) continue;
+            const auto* p = image.pixel(ix, iy);
+            const double a = (image.hasAlpha ? p[3] / 255.0 : 1.0) * opacity;
+            if (a <= 0) continue;
+            blend(px, py, {p[0] / 255.0 * a, p[1] / 255.0 * a, p[2] / 255.0 * a, a});
+        }
+    }
+}
+
 Colour Canvas::at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
 
 Image Canvas::toImage(bool withAlpha) const {

@@ -83,6 +83,12 @@ public:
     void drawTextCentred(const GlyphFace& face, std::string_view text, int left, int top, int right,
                          int bottom, Colour colour);
 
+    // Composites the part (sx, sy, width, height) of an image (straight alpha; an image without
+    // alpha is opaque) with its top-left corner at pixel (x, y); a width or height below 0
+    // takes the rest of the image.
+    void drawImage(const Image& image, int x, int y, int sx = 0, int sy = 0, int width = -1,
+                   int height = -1, double opacity = 1.0);
+
     // Premultiplied colour of a pixel, for tests.
     Colour at(int x, int y) const;
     // The image in file form: straight colours, with or without alpha (without,

@@ -8,6 +8,7 @@
 
 #include "tools/skins/GlyphStrip.h"
 #include "tools/skins/Knob.h"
+#include "tools/skins/SkinArt.h"
 
 namespace skins {
 
@@ -18,11 +19,15 @@ Image knob(std::string&) { return knobStrip(); }
 }  // namespace
 
 const std::vector<Skin>& allSkins() {
-    static const std::vector<Skin> skins = {
-            {101, 490, 9, "glyph strip, cells of 7 x 9", smallGlyphStrip},
-            {102, 630, 11, "glyph strip, cells of 9 x 11", largeGlyphStrip},
-            {700, 45, 16200, "knob film strip, 360 frames of 45 x 45", knob},
-    };
+    static const std::vector<Skin> skins = [] {
+        std::vector<Skin> all = {
+                {101, 490, 9, "glyph strip, cells of 7 x 9", smallGlyphStrip},
+                {102, 630, 11, "glyph strip, cells of 9 x 11", largeGlyphStrip},
+                {700, 45, 16200, "knob film strip, 360 frames of 45 x 45", knob},
+        };
+        for (const Skin& skin : artSkins()) all.push_back(skin);
+        return all;
+    }();
     return skins;
 }
 
