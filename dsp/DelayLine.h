@@ -122,9 +122,11 @@ private:
     void prefetchAhead(int slot) const {
         __builtin_prefetch(samples_.data() + slot + kPrefetchAhead);
     }
-    // The "Bit" read of one line at the limited delay d whose whole and fractional parts,
-    // first slot and all-pass coefficient are given.
-    double bitFrom(int i1, double a);
+    // The "Bit" read of one line from the slot i1 (the sample n + 1 back) with the all-pass
+    // coefficient a; `whole` is n. A delay below one sample (n = 0, while the glide creeps up
+    // to one sample from below, which it never quite reaches) reads the sample one back:
+    // the sample n back would be the oldest slot, a copy of the input one ring length late.
+    double bitFrom(int i1, double a, int whole);
     static double bitCoefficient(double t);
     // Plain reads; any delay value is safe.
     double plainCrunchy(double delay) const;
@@ -168,10 +170,14 @@ inline double DelayLine::bitCoefficient(double t) {
     return 0.333333 + u * (-0.888889 + u * (0.592593 + u * (-0.395062 + u * kFourth)));
 }
 
-inline double DelayLine::bitFrom(int i1, double a) {
+inline double DelayLine::bitFrom(int i1, double a, int whole) {
     prefetchAhead(i1);
     const double* s = samples_.data();
     const double older = s[i1];
+    if (whole == 0) {
+        allpassState_ = older;
+        return older;
+    }
     const double newer = s[i1 + 1];  // the sample n back (the guard copy when i1 is the last slot)
     allpassState_ = flushDenormal(allpassState_);
     const double y = older + a * (newer - allpassState_);
@@ -185,7 +191,7 @@ inline double DelayLine::readBit() {
     const double t = d - n;
     int i1 = writeIndex_ - n - 1;  // the sample n + 1 back
     if (i1 < 0) i1 += capacity_;
-    return bitFrom(i1, bitCoefficient(t));
+    return bitFrom(i1, bitCoefficient(t), n);
 }
 
 inline void DelayLine::readPair(DelayLine& left, DelayLine& right, int mode, double& l, double& r,
@@ -198,8 +204,8 @@ inline void DelayLine::readPair(DelayLine& left, DelayLine& right, int mode, dou
         int i1 = left.writeIndex_ - n - 1;
         if (i1 < 0) i1 += left.capacity_;
         const double a = bitCoefficient(t);
-        l = left.bitFrom(i1, a);
-        r = right.bitFrom(i1, a);
+        l = left.bitFrom(i1, a, n);
+        r = right.bitFrom(i1, a, n);
         return;
     }
     l = left.read(mode);

@@ -246,6 +246,35 @@ TEST(ShifterMapping, AsyncSpliceLength) {
     }
 }
 
+// The shortest delay (0 ms asks for one sample) heard through the output mix, in every
+// delay mode: the impulse comes back once and nothing follows it, over more than the whole
+// ring (a read that took the oldest slot as its newest tap would repeat the impulse about
+// one ring length later).
+TEST(ShifterDelay, ShortestDelayHasNothingAfterItsPeak) {
+    for (int mode : {int{kDelayBit}, int{kDelayCrunchy}, int{kDelayModern}}) {
+        SCOPED_TRACE(mode);
+        Strip strip(0);
+        strip.shifter->setDelayMode(mode);
+        strip.shifter->setGlobalParams(0.0, 0.0, 1000.0 / kRate);  // the fastest delay glide
+        strip.shifter->setTopology(kTopologyDelayFbFilter, kFxMixDelay, kGainMix);
+        strip.controls.delay = 0.0;
+        strip.controls.outMix = 1.0;  // the delay output alone
+        const std::size_t at = 2000;
+        const auto out = strip.run(impulse(at + kRate + kRate / 4, at));
+        const std::size_t peak = loudest(out);
+        EXPECT_NEAR(std::fabs(out[peak]), 1.0, 1e-6);
+        double after = 0.0;
+        std::size_t where = peak;
+        for (std::size_t n = peak + 1; n < out.size(); ++n) {
+            if (std::fabs(out[n]) > after) {
+                after = std::fabs(out[n]);
+                where = n;
+            }
+        }
+        EXPECT_LT(after, 1e-7) << "at " << where - peak << " samples after the peak";
+    }
+}
+
 // The four topologies, told apart by two measurements with an echo of D = 1000:
 // an opaque filter (low-pass at 20 Hz) removes the echo from the shifted signal only when
 // it sits inside the loop; a transparent one (high-pass at 20 Hz) heard through the output
