@@ -14,9 +14,15 @@ constexpr int kFxFilter = 4;   // the output mix blends with the filter output
 constexpr int kGainShift = 8;  // gain point in the bits above
 constexpr int kNoGainPoint = 7;
 
-// Beyond this magnitude the feedback loop counts as diverged: its state is cleared before
-// any sum, square or filter in the strip could overflow.
-constexpr double kLoopLimit = 1e100;
+// +36 dBFS: the feedback loop's signal (what enters the shifter and what the delay lines
+// hold) and every output sample are held within this magnitude. Normal signals never come
+// near it; a loop gain above 1 grows to it and stays there instead of running on towards
+// the float limit (which the next plug-in in a host's chain would turn into Inf).
+constexpr double kLoopLimit = 64.0;
+
+inline double holdLoop(double x) {
+    return x > kLoopLimit ? kLoopLimit : (x < -kLoopLimit ? -kLoopLimit : x);
+}
 
 // clamp that takes a NaN to the lower limit.
 inline double limit(double v, double lo, double hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
@@ -26,9 +32,9 @@ inline double cleanInput(double x) {
     return std::fabs(x) >= DBL_MIN && std::fabs(x) <= DBL_MAX ? x : 0.0;
 }
 
-// No output sample is subnormal, Inf or NaN.
+// No output sample is subnormal, Inf or NaN, or beyond +36 dBFS.
 inline double cleanOutput(double x) {
-    return std::fabs(x) >= DBL_MIN && std::fabs(x) <= DBL_MAX ? x : 0.0;
+    return std::fabs(x) >= DBL_MIN && std::fabs(x) <= DBL_MAX ? holdLoop(x) : 0.0;
 }
 
 }  // namespace
@@ -383,14 +389,15 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count, c
                 xL += fb * srcL;  // the same value: the divisor is exactly 1
                 xR += fb * srcR;
             }
-            if (!(std::fabs(xL) < kLoopLimit && std::fabs(xR) < kLoopLimit)) {
-                // The loop diverged: start it again from silence, keep this sample's input.
+            if (!(std::fabs(xL) <= DBL_MAX && std::fabs(xR) <= DBL_MAX)) {
+                // Cannot happen with the loop held (a guard): start it again from silence,
+                // keep this sample's input.
                 resetLoop();
                 dL = dR = fL = fR = 0.0;
                 xL = gainPoint == kGainInput ? dryL * G : dryL;
                 xR = gainPoint == kGainInput ? dryR * G : dryR;
             }
-            double yL = flushDenormal(xL), yR = flushDenormal(xR);
+            double yL = flushDenormal(holdLoop(xL)), yR = flushDenormal(holdLoop(xR));
             core_.shiftSampleT<Old, Rev, Sync, Geo, Stereo>(yL, yR, splice, step, ratio);
 
             const int p = (paramPos_ + i) & kMask;
@@ -409,9 +416,9 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count, c
                     fR = yR;
                     filterR.processSample(fR);
                 }
-                DelayLine::writePair(lineL, lineR, fL, fR, linesInStep);
+                DelayLine::writePair(lineL, lineR, holdLoop(fL), holdLoop(fR), linesInStep);
             } else {
-                DelayLine::writePair(lineL, lineR, yL, yR, linesInStep);
+                DelayLine::writePair(lineL, lineR, holdLoop(yL), holdLoop(yR), linesInStep);
             }
             if (!inLoop) {
                 fL = onDelay ? dL : yL;

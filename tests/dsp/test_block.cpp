@@ -300,7 +300,7 @@ TEST(BlockProcess, RandomParameterStormsStayFiniteAndNormal) {
         host.setTransport(137.0, rate);
         const int total = static_cast<int>(rate) * 2;
         std::vector<float> l(4096), r(4096), sideL(4096), sideR(4096);
-        int bad = 0;
+        int bad = 0, loud = 0;
         for (int done = 0, block = 0; done < total; done += block) {
             block = std::min(blockSize(random), total - done);
             for (int p = 0; p < 1 + block / 32; ++p) {
@@ -320,9 +320,12 @@ TEST(BlockProcess, RandomParameterStormsStayFiniteAndNormal) {
             for (int k = 0; k < block; ++k) {
                 bad += !std::isfinite(l[k]) || std::fpclassify(l[k]) == FP_SUBNORMAL;
                 if (!mono) bad += !std::isfinite(r[k]) || std::fpclassify(r[k]) == FP_SUBNORMAL;
+                // Runaway feedback is held at +36 dBFS.
+                loud += std::fabs(l[k]) > 64.0f || (!mono && std::fabs(r[k]) > 64.0f);
             }
         }
         EXPECT_EQ(bad, 0) << rate;
+        EXPECT_EQ(loud, 0) << rate;
     }
 }
 

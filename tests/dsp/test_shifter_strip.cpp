@@ -402,9 +402,9 @@ TEST(ShifterLifecycle, EmptyBlockAppliesAPendingReset) {
 }
 
 // With distortion 0 and a loop gain of 2 (gain 200 % at the delay, feedback +1) the loop
-// grows without bound; each time it would leave the finite range it starts again, and the
-// strip keeps sounding.
-TEST(ShifterRobustness, DivergingLoopRestartsInsteadOfPoisoningTheStrip) {
+// would grow without bound; it is held at +36 dBFS (64), so that no output sample exceeds
+// that, and the strip keeps sounding.
+TEST(ShifterRobustness, DivergingLoopIsHeldAt36dBFS) {
     Strip strip(0);
     strip.shifter->setTopology(kTopologyDelayFbFilter, kFxMixDelay, kGainDelay);
     strip.controls.gain = 1.0;
@@ -418,8 +418,9 @@ TEST(ShifterRobustness, DivergingLoopRestartsInsteadOfPoisoningTheStrip) {
         largest = std::max(largest, std::fabs(out[n]));
         if (n > out.size() - 1000) late = std::max(late, std::fabs(out[n]));
     }
-    EXPECT_GT(largest, 1e50);  // it did grow loud
-    EXPECT_GT(late, 0.0);
+    EXPECT_LE(largest, 64.0);
+    EXPECT_GT(largest, 32.0);  // it did grow to the limit
+    EXPECT_GT(late, 1.0);
 }
 
 // Noise through random settings every block: all ten modes, every topology, gain point,
@@ -531,7 +532,9 @@ TEST(ShifterRobustness, RandomSettingsEveryBlock) {
         for (int i = 0; i < n; ++i) {
             ASSERT_TRUE(std::isfinite(left[i])) << "block " << b;
             ASSERT_TRUE(left[i] == 0.0 || std::fabs(left[i]) >= DBL_MIN) << "block " << b;
+            ASSERT_LE(std::fabs(left[i]), 64.0) << "block " << b;
             if (stereo) {
+                ASSERT_LE(std::fabs(right[i]), 64.0) << "block " << b;
                 ASSERT_TRUE(std::isfinite(right[i])) << "block " << b;
                 ASSERT_TRUE(right[i] == 0.0 || std::fabs(right[i]) >= DBL_MIN) << "block " << b;
             }
