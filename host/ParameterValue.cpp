@@ -68,8 +68,13 @@ std::optional<double> parseNumber(std::string_view text) {
 
 std::string formatFixed(double value, int decimals) {
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                         std::chars_format::fixed, decimals);
+    // Beyond about 15 digits fixed notation is noise (or does not fit): the shortest exact form.
+    if (std::isfinite(value) && std::fabs(value) < 1e15) {
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                             std::chars_format::fixed, decimals);
+        if (ec == std::errc()) return std::string(buffer, end);
+    }
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     if (ec != std::errc()) return "?";
     return std::string(buffer, end);
 }

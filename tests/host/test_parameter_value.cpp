@@ -85,6 +85,11 @@ TEST(ParameterValue, RefusesWithAReason) {
             {"kWetDry=lots", ValueForm::Normalized, "not a value"},
             {"kStereoMode=Quad", ValueForm::Normalized, "not a value"},
             {"kQ=2.5 ms", ValueForm::Normalized, "no unit"},
+            // Values too large for fixed notation still show themselves and the range.
+            {"kDelay=1e300ms", ValueForm::Normalized,
+             "1e+300 is out of range (0.00 to 1000.00 ms)"},
+            {"kMode=-1e300", ValueForm::Plain, "-1e+300 is out of range (0.00 to 9.00)"},
+            {"kWetDry=1e39", ValueForm::Normalized, "1e+39 is out of range for a normalised"},
     };
     for (const Case& c : cases) {
         std::string error;
