@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "host/Host.h"
+#include "platform/win/SafeFile.h"
 
 namespace host {
 
@@ -180,28 +181,18 @@ int64_t AudioReader::readMixed(float* mono, int64_t frames) {
 
 AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate,
                          SampleFormat sampleFormat)
-    : path_(path), channels_(channels) {
+    : path_(path), channels_(channels), pending_(path) {
     const int format = containerFormat(path, sampleFormat);
     if (channels <= 0 || sampleRate <= 0) throw HostError(path + ": nothing to write");
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string name = std::string(".");
-    name.append(target.filename().string()).append(".XXXXXX");
-    std::string pattern = (folder / name).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw HostError(path + ": cannot write in " + folder.string());
-    temporary_ = pattern;
+    if (!pending_.ok()) throw HostError(path + ": " + win::writeFaultText(pending_.fault()));
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
     info.format = format;
-    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-    if (file_ == nullptr) {
-        ::close(fd);
-        std::remove(temporary_.c_str());
+    // The descriptor stays the pending file's: it is flushed and renamed after the library is done.
+    file_ = sf_open_fd(pending_.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (file_ == nullptr)
         throw HostError(path + ": cannot write this format (" + sf_strerror(nullptr) + ")");
-    }
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     interleaved_.resize(
             static_cast<std::size_t>(std::max<int64_t>(64, kPieceSamples / channels) * channels));
@@ -209,15 +200,13 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate,
 
 AudioWriter::~AudioWriter() {
     if (file_) sf_close(file_);
-    if (!committed_) {
-        std::error_code ec;
-        std::filesystem::remove(temporary_, ec);
-    }
 }
 
 void AudioWriter::fail() {
     if (file_) sf_close(file_);
     file_ = nullptr;
+    pending_.fail(win::WriteFault::WriteFailed);
+    pending_.discard();
     throw HostError(path_ + ": write failed");
 }
 
@@ -249,25 +238,19 @@ void AudioWriter::write(const float* const* channels, int64_t frames) {
 }
 
 void AudioWriter::finish() {
-    if (committed_) return;
+    if (committed_ || finished_) return;
     if (file_ == nullptr) fail();
-    sf_write_sync(file_);
     const int closed = sf_close(file_);
     file_ = nullptr;
     if (closed != 0) fail();
+    finished_ = true;
 }
 
 void AudioWriter::commit() {
-    if (file_ != nullptr) finish();
+    finish();
     if (committed_) return;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::permissions(temporary_,
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read,
-                    ec);
-    fs::rename(temporary_, path_, ec);
-    if (ec) fail();
+    const win::WriteFault fault = pending_.commit();
+    if (fault != win::WriteFault::None) throw HostError(path_ + ": " + win::writeFaultText(fault));
     committed_ = true;
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/SafeFile.h"
+
 namespace host {
 
 // A file held in memory, read through the library's virtual I/O.
@@ -73,8 +75,10 @@ private:
 
 enum class SampleFormat { Default, Pcm16, Pcm24, Float };
 
-// Writes an audio file block by block into a temporary file beside the target; commit() renames
-// it over the target. A writer destroyed before commit() removes its temporary file.
+// Writes an audio file block by block into a temporary file beside the target
+// (platform/win/SafeFile.h: made exclusively, never through a link); commit() flushes it and
+// renames it over the target. A writer destroyed before commit() removes its temporary file. A
+// target that exists and is no regular file (a folder, link, fifo or device) is refused.
 class AudioWriter {
 public:
     // The container from the file name's extension (.wav, .aif/.aiff, .flac, any case); Default
@@ -90,23 +94,24 @@ public:
     // Appends frames frames from channels buffers (the writer's channel count); throws HostError
     // when the write fails.
     void write(const float* const* channels, int64_t frames);
-    // Completes the temporary file (flushed to the disk and closed); throws HostError when that
-    // fails. Nothing more can be written afterwards.
+    // Completes the temporary file's audio (the library's last writes); throws HostError when
+    // that fails. Nothing more can be written afterwards.
     void finish();
     // Finishes when not yet done, then renames the temporary file over the target; throws
     // HostError when either fails.
     void commit();
 
     int64_t framesWritten() const { return written_; }
-    const std::string& temporaryPath() const { return temporary_; }
 
 private:
     void fail();
 
-    std::string path_, temporary_;
+    std::string path_;
     SNDFILE* file_ = nullptr;
     int channels_ = 0;
+    win::PendingFile pending_;
     int64_t written_ = 0;
+    bool finished_ = false;
     bool committed_ = false;
     std::vector<float> interleaved_;
 };

@@ -10,65 +10,27 @@
 #include <optional>
 
 #include "core/PlugBaseJSON.h"
+#include "core/StateDocument.h"
 #include "core/ZipChunk.h"
 #include "host/Host.h"
+#include "platform/win/SafeFile.h"
 
 namespace host {
 
 namespace {
 
-struct TreeDeleter {
-    void operator()(cJSON* node) const { cJSON_Delete(node); }
-};
-using Tree = std::unique_ptr<cJSON, TreeDeleter>;
+using Tree = JsonTree;
 
-// The parsed document, or null with the reason.
+// The parsed document (bounded in what it may cost, core/StateDocument.h), or null with the reason.
 Tree parse(const Bytes& bytes, std::string* why) {
-    const std::optional<std::string> text = decodeChunk(bytes.data(), bytes.size());
-    if (!text) {
-        *why = "its compressed data is damaged";
-        return nullptr;
-    }
-    Tree tree(cJSON_Parse(text->c_str()));
-    if (!tree)
-        *why = "it is not a state document (no valid JSON inside)";
-    else if (!cJSON_IsObject(tree.get())) {
-        *why = "it is not a state document";
-        tree.reset();
-    }
+    DocumentFault fault = DocumentFault::None;
+    Tree tree = parseStateDocument(bytes.data(), bytes.size(), &fault);
+    if (!tree) *why = documentFaultText(fault);
     return tree;
 }
 
-bool numbersOnly(const cJSON* parameters) {
-    if (parameters == nullptr) return true;
-    if (!cJSON_IsObject(parameters)) return false;
-    for (const cJSON* p = parameters->child; p; p = p->next)
-        if (!isStorableNumber(p)) return false;
-    return true;
-}
-
-// The rules the effect applies before it loads anything: parameters are finite numbers that fit
-// a float, a name is a text.
-bool validProgram(const cJSON* program) {
-    if (!cJSON_IsObject(program) || !numbersOnly(findMember(program, "parameters"))) return false;
-    const cJSON* name = findMember(program, "name");
-    return name == nullptr || cJSON_IsString(name);
-}
-
-bool validSlotsAndSettings(const cJSON* root) {
-    if (const cJSON* slots = findMember(root, "AB")) {
-        if (!cJSON_IsArray(slots)) return false;
-        for (const cJSON* s = slots->child; s; s = s->next)
-            if (!cJSON_IsObject(s) || !numbersOnly(findMember(s, "parameters"))) return false;
-    }
-    if (const cJSON* settings = findMember(root, "settings")) {
-        if (!cJSON_IsObject(settings)) return false;
-        for (const char* key : {"editBoth", "currentPreset", "currentPage"})
-            if (const cJSON* v = findMember(settings, key); v && !isStorableNumber(v)) return false;
-    }
-    return true;
-}
-
+// Only what makes a document a bank: the effect alone decides whether it takes the rest (the
+// host asks it and reports its answer).
 Tree parseBank(const Bytes& bytes, const std::string& what) {
     std::string why;
     Tree tree = parse(bytes, &why);
@@ -76,11 +38,6 @@ Tree parseBank(const Bytes& bytes, const std::string& what) {
     const cJSON* presets = findMember(tree.get(), "presets");
     if (!cJSON_IsArray(presets) || cJSON_GetArraySize(presets) == 0)
         throw HostError(what + ": not a Quavorine bank: it holds no programs");
-    for (const cJSON* p = presets->child; p; p = p->next)
-        if (!validProgram(p))
-            throw HostError(what + ": not a Quavorine bank: a program is malformed");
-    if (!validSlotsAndSettings(tree.get()))
-        throw HostError(what + ": not a Quavorine bank: its A/B slots or settings are malformed");
     return tree;
 }
 
@@ -94,54 +51,41 @@ Bytes encode(const cJSON* tree) {
 
 }  // namespace
 
-Bytes readFileBytes(const std::string& path) {
+Bytes readFileBytes(const std::string& path, std::size_t cap) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) throw HostError(path + ": is a folder");
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        throw HostError(path + ": is not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw HostError(path + ": cannot open the file");
-    constexpr std::size_t kMaxSize = std::size_t{64} << 20;
     Bytes bytes;
     char buffer[65536];
     while (in) {
         in.read(buffer, sizeof buffer);
         bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-        if (bytes.size() > kMaxSize) throw HostError(path + ": file too large");
+        if (bytes.size() > cap)
+            throw HostError(path + ": too large (more than " + std::to_string(cap >> 20) + " MiB)");
     }
     return bytes;
 }
 
 void writeFileBytes(const std::string& path, const Bytes& bytes) {
-    namespace fs = std::filesystem;
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw HostError(path + ": cannot write the file");
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            throw HostError(path + ": write failed");
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        throw HostError(path + ": write failed");
-    }
+    const win::WriteFault fault = win::writeFileSafely(path, bytes.data(), bytes.size());
+    if (fault != win::WriteFault::None) throw HostError(path + ": " + win::writeFaultText(fault));
 }
 
 void checkBank(const Bytes& bytes, const std::string& what) { (void)parseBank(bytes, what); }
 
-void checkPreset(const Bytes& bytes, const std::string& what) {
+JsonTree readPreset(const Bytes& bytes, const std::string& what) {
     std::string why;
     Tree tree = parse(bytes, &why);
     if (!tree) throw HostError(what + ": not a Quavorine preset: " + why);
-    if (!cJSON_IsObject(findMember(tree.get(), "parameters")) || !validProgram(tree.get()))
+    if (!cJSON_IsObject(findMember(tree.get(), "parameters")))
         throw HostError(what + ": not a Quavorine preset: it holds no parameters");
+    return tree;
 }
+
+void checkPreset(const Bytes& bytes, const std::string& what) { (void)readPreset(bytes, what); }
 
 std::vector<std::string> programNames(const Bytes& bank) {
     Tree tree = parseBank(bank, "the bank");
@@ -171,11 +115,10 @@ ProgramValues programValues(const Bytes& bank, int index) {
     return values;
 }
 
-Bytes bankWithPreset(const Bytes& bank, const Bytes& preset, int index) {
-    checkPreset(preset, "the preset");
+Bytes bankWithPreset(const Bytes& bank, const cJSON* preset, int index) {
     Tree tree = parseBank(bank, "the bank");
-    std::string why;
-    Tree program = parse(preset, &why);
+    Tree program(cJSON_Duplicate(preset, 1));
+    if (!program) throw HostError("cannot copy the preset");
     cJSON* presets = cJSON_GetObjectItem(tree.get(), "presets");
     if (index < 0 || index >= cJSON_GetArraySize(presets))
         throw HostError("no program " + std::to_string(index + 1));

@@ -9,19 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "core/StateDocument.h"
+
 namespace host {
 
 using Bytes = std::vector<unsigned char>;
 
-// Reads a whole file (at most 64 MiB); throws HostError.
-Bytes readFileBytes(const std::string& path);
-// Writes through a temporary file renamed over the target; throws HostError.
+// The most a state document's file may hold: its text (core/StateDocument.h) and its zero byte.
+inline constexpr std::size_t kMaxDocumentFile = kMaxDocumentText + 1;
+
+// Reads a whole regular file of at most cap bytes; throws HostError ("too large" beyond it).
+Bytes readFileBytes(const std::string& path, std::size_t cap = kMaxDocumentFile);
+// Writes through a temporary file renamed over the target (platform/win/SafeFile.h: a target that
+// is no regular file is refused); throws HostError.
 void writeFileBytes(const std::string& path, const Bytes& bytes);
 
-// Throws HostError with what (e.g. "bank") and the reason unless the bytes decode and parse as a
-// bank document (an object with a "presets" array of program objects).
+// Throws HostError with what (e.g. "bank") and the reason unless the bytes decode and parse, at a
+// bounded cost, as a bank document: an object with a non-empty "presets" array. Whether the effect
+// takes what it holds only the effect decides (the host asks it when it loads the bank).
 void checkBank(const Bytes& bytes, const std::string& what);
-// The same for a preset document (an object with a "parameters" object).
+// The same for a preset document (an object with a "parameters" object); readPreset answers the
+// tree, so the document is parsed once.
+JsonTree readPreset(const Bytes& bytes, const std::string& what);
 void checkPreset(const Bytes& bytes, const std::string& what);
 
 // The names of a bank's programs in order ("-" marks an empty program).
@@ -36,7 +45,7 @@ ProgramValues programValues(const Bytes& bank, int index);
 
 // The bank with program index replaced by the preset document's program (its name, values,
 // editor values and curve texts), encoded again.
-Bytes bankWithPreset(const Bytes& bank, const Bytes& preset, int index);
+Bytes bankWithPreset(const Bytes& bank, const cJSON* preset, int index);
 
 // The bank with program index copied over program 0 (the current program of a freshly loaded
 // bank), encoded again; index 0 gives the bank unchanged.

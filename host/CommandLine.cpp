@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@
 #include "host/MidiFile.h"
 #include "host/ParameterValue.h"
 #include "host/Phrase.h"
+#include "platform/win/SafeFile.h"
 
 namespace host {
 
@@ -35,7 +37,8 @@ constexpr int kMaxSampleRate = 384000;
 
 struct RenderOptions {
     std::string input, output;
-    std::string program, bank, preset, state, saveState, sideChain, midi;
+    std::optional<std::string> program;
+    std::string bank, preset, state, saveState, sideChain, midi;
     std::vector<std::pair<std::string, ValueForm>> settings;
     std::optional<double> tempo;
     std::optional<std::pair<int, int>> meter;
@@ -90,9 +93,10 @@ RenderOptions parseRender(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-p" || a == "--program")
+        if (a == "-p" || a == "--program") {
             o.program = valueOf(args, i);
-        else if (a == "--bank")
+            if (o.program->empty()) throw UsageError(a + " needs a program number or name");
+        } else if (a == "--bank")
             o.bank = valueOf(args, i);
         else if (a == "--preset")
             o.preset = valueOf(args, i);
@@ -176,15 +180,40 @@ int findProgram(const std::vector<std::string>& names, const std::string& text) 
     throw HostError("--program: no program named '" + text + "' (see quavorine info)");
 }
 
-// Loads a bank into the instance and makes sure the effect took it (it refuses a document whole,
-// without saying so): the programs it then holds carry the bank's names.
+// Loads a bank into the instance. The effect alone decides whether it takes a document, and
+// answers through the adapter: a refusal is an error before anything is written, never a render
+// with the bank it had before.
 void loadBank(Instance& instance, const Bytes& bank, const std::string& what) {
-    instance.loadState(bank);
-    const std::vector<std::string> wanted = programNames(bank);
-    const std::vector<std::string> held = programNames(instance.saveState());
-    for (std::size_t i = 0; i < wanted.size() && i < held.size(); ++i)
-        if (wanted[i] != "-" && wanted[i] != held[i])
-            throw HostError(what + ": the effect refused this bank");
+    if (instance.loadState(bank) != AAX_SUCCESS)
+        throw HostError(what + ": the effect refused it (a member it cannot read, such as a " +
+                        "value of the wrong kind or a curve text that does not read)");
+}
+
+// Two paths that name the same file (through links or other spellings); false when either is
+// not there yet and their absolute forms differ.
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+// A program name as the terminal should show it: control characters (and the backslash that
+// introduces their escapes) written as \xNN, so a name from a file cannot drive the terminal.
+std::string escapedName(const std::string& name) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || b == '\\') {
+            text += "\\x";
+            text += hex[b >> 4];
+            text += hex[b & 15];
+        } else {
+            text += c;
+        }
+    }
+    return text;
 }
 
 // The progress bar on a terminal's error stream. A render whose length is not known ahead (a
@@ -236,6 +265,24 @@ constexpr int kStreamFrames = 8192;
 int render(const RenderOptions& o, const std::string& modulePath, std::ostream& out,
            std::ostream& err) {
     checkAudioFileName(o.output, o.bits);
+    // Outputs never replace an input or each other, and both must be writable before anything
+    // is rendered.
+    if (sameFile(o.input, o.output))
+        throw HostError(o.output + ": is the input file; give another name for the output");
+    if (!o.sideChain.empty() && sameFile(o.sideChain, o.output))
+        throw HostError(o.output + ": is the side-chain file; give another name for the output");
+    if (!o.saveState.empty()) {
+        if (sameFile(o.saveState, o.output))
+            throw HostError(o.saveState + ": is also the output file; give another name");
+        if (sameFile(o.saveState, o.input) ||
+            (!o.sideChain.empty() && sameFile(o.saveState, o.sideChain)))
+            throw HostError(o.saveState + ": is an input file; give another name for the state");
+        if (const win::WriteFault f = win::checkWriteTarget(o.saveState);
+            f != win::WriteFault::None)
+            throw HostError(o.saveState + ": " + win::writeFaultText(f));
+    }
+    if (const win::WriteFault f = win::checkWriteTarget(o.output); f != win::WriteFault::None)
+        throw HostError(o.output + ": " + win::writeFaultText(f));
     AudioReader input(o.input);
     const int channels = input.channels();
     if (channels > 2)
@@ -267,22 +314,27 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
         if (!s) throw HostError(why);
         settings.push_back(*s);
     }
-    Bytes stateBytes, presetBytes;
+    // Each document is read and parsed once here (a bounded parse that names what is wrong with
+    // a file that is no document at all); what it holds the effect decides when it loads it.
+    Bytes stateBytes;
+    JsonTree preset;
     if (!o.state.empty()) checkBank(stateBytes = readFileBytes(o.state), o.state);
     if (!o.bank.empty()) checkBank(stateBytes = readFileBytes(o.bank), o.bank);
-    if (!o.preset.empty()) checkPreset(presetBytes = readFileBytes(o.preset), o.preset);
+    if (!o.preset.empty()) preset = readPreset(readFileBytes(o.preset), o.preset);
 
     Module module(modulePath);
     Instance instance(module, channels == 1 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo,
                       static_cast<AAX_CSampleRate>(rate));
     if (!stateBytes.empty()) loadBank(instance, stateBytes, o.state.empty() ? o.bank : o.state);
     int program = 0;
-    if (!o.program.empty()) program = findProgram(programNames(instance.saveState()), o.program);
-    if (!presetBytes.empty())
-        instance.loadState(bankWithPreset(instance.saveState(), presetBytes, program));
+    if (o.program) program = findProgram(programNames(instance.saveState()), *o.program);
+    if (preset)
+        loadBank(instance, bankWithPreset(instance.saveState(), preset.get(), program), o.preset);
     // The host plays a program by making it the current one: copied over program 1, which the
     // load then applies whole (values, curves, editor values).
-    if (program != 0) instance.loadState(bankWithProgramFirst(instance.saveState(), program));
+    if (program != 0)
+        loadBank(instance, bankWithProgramFirst(instance.saveState(), program),
+                 "program " + std::to_string(program + 1));
     for (const ParameterSetting& s : settings) {
         const AAX_Result r = instance.setParameter(s.index, s.normalized);
         if (r != AAX_SUCCESS)
@@ -328,7 +380,15 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
     std::vector<AAX_CMidiPacket> packets;
     packets.reserve(64);
 
+    // Both outputs go to temporary files made now; they take their names only when both are
+    // complete, so a failed state leaves no audio behind and the other way round.
     AudioWriter output(o.output, channels, input.sampleRate(), o.bits);
+    std::optional<win::PendingFile> stateFile;
+    if (!o.saveState.empty()) {
+        stateFile.emplace(o.saveState);
+        if (!stateFile->ok())
+            throw HostError(o.saveState + ": " + win::writeFaultText(stateFile->fault()));
+    }
     // The output is the input plus the tail; the effect runs latency frames longer, whose first
     // latency frames of output are dropped. The input's length is known once its data ends.
     int64_t frames = -1, total = -1, renderFrames = -1;
@@ -387,8 +447,15 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
     }
     progress.finish();
 
+    output.finish();
+    if (stateFile) {
+        const Bytes state = instance.saveState();
+        if (state.empty()) throw HostError(o.saveState + ": the effect gave no state");
+        stateFile->write(state.data(), state.size());
+        if (const win::WriteFault f = stateFile->commit(); f != win::WriteFault::None)
+            throw HostError(o.saveState + ": " + win::writeFaultText(f));
+    }
     output.commit();
-    if (!o.saveState.empty()) writeFileBytes(o.saveState, instance.saveState());
     if (!o.quiet)
         out << "wrote " << o.output << " (" << total << " frames, " << channels
             << (channels == 1 ? " channel, " : " channels, ") << input.sampleRate() << " Hz)\n";
@@ -471,7 +538,8 @@ int info(const InfoOptions& o, const std::string& modulePath, std::ostream& out)
         out << " (" << (o.bank.empty() ? o.state : o.bank) << ")";
     out << ":\n";
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] != "-") out << (i + 1 < 10 ? " " : "") << i + 1 << "  " << names[i] << "\n";
+        if (names[i] != "-")
+            out << (i + 1 < 10 ? " " : "") << i + 1 << "  " << escapedName(names[i]) << "\n";
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "core/ParameterIds.h"
+#include "core/ZipChunk.h"
 #include "host/AudioFile.h"
 #include "host/Bank.h"
 #include "host/Host.h"
@@ -150,6 +152,24 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
             << R"({"presets": [{"name": "A"}], "ab": [{"parameters": {"kWetDry": []}}]})";
     std::ofstream(file("song.mid"), std::ios::binary)
             << std::string("MThd\0\0\0\6\0\2\0\1\1\xe0", 14);
+    // What the host's own reading once let through and the effect then refused, so the render
+    // ran with the factory bank and answered 0.
+    std::ofstream(file("bad-curve.qvb")) << R"({"presets": [{"name": "A", "LFO0": "0,0.5,x"}]})";
+    std::ofstream(file("gui-kind.qvb")) << R"({"presets": [{"name": "A", "gui_parameters": 3}]})";
+    std::ofstream(file("trailing.qvb")) << R"({"presets": [{"name": "A"}]} and more)";
+    std::ofstream(file("bad-curve.qvi")) << R"({"parameters": {}, "LFO1": "1,2,nan"})";
+    // Small files that would cost gigabytes: millions of zeros in a valid bank, compressed.
+    auto bankOfZeros = [&](const char* name, std::size_t zeros) {
+        std::string text = R"({"presets": [{"name": "A", "x": [0)";
+        for (std::size_t i = 1; i < zeros; ++i) text += ",0";
+        const std::vector<uint8_t> bytes = encodeZipChunk(text + "]}]}");
+        std::ofstream(file(name), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+    };
+    bankOfZeros("bomb.qvb", std::size_t{3} << 20);
+    bankOfZeros("many.qvb", 200000);
+    ASSERT_EQ(::mkfifo(file("pipe.wav").c_str(), 0600), 0);
     const std::string in = file("in.wav"), out = file("out.wav");
     struct Case {
         std::vector<std::string> args;
@@ -169,8 +189,20 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
             {{"render", in, out, "--set", "kDelay=5000ms"}, "out of range"},
             {{"render", in, out, "--bank", file("bank.qvb")}, "not a Quavorine bank"},
             {{"render", in, out, "--state", file("plain.qvb")}, "not a Quavorine bank"},
-            {{"render", in, out, "--bank", file("text-value.qvb")}, "a program is malformed"},
-            {{"render", in, out, "--bank", file("bad-slot.qvb")}, "A/B slots"},
+            {{"render", in, out, "--bank", file("text-value.qvb")}, "the effect refused it"},
+            {{"render", in, out, "--bank", file("bad-slot.qvb")}, "the effect refused it"},
+            {{"render", in, out, "--bank", file("bad-curve.qvb")}, "the effect refused it"},
+            {{"render", in, out, "--state", file("gui-kind.qvb")}, "the effect refused it"},
+            {{"render", in, out, "--preset", file("bad-curve.qvi")}, "the effect refused it"},
+            {{"render", in, out, "--bank", file("trailing.qvb")}, "no valid JSON inside"},
+            {{"render", in, out, "--bank", file("bomb.qvb")}, "too large"},
+            {{"render", in, out, "--bank", file("many.qvb")}, "too many values"},
+            {{"render", in, out, "--save-state", file("no-folder/s.qvb")}, "folder does not exist"},
+            {{"render", in, out, "--save-state", "/dev/null"}, "not a regular file"},
+            {{"render", in, out, "--save-state", folder_.string()}, "not a regular file"},
+            {{"render", in, out, "--save-state", file("pipe.wav")}, "not a regular file"},
+            {{"render", in, file("pipe.wav")}, "not a regular file"},
+            {{"render", in, out, "--program", ""}, "needs a program"},
             {{"render", in, out, "--preset", file("plain.qvb")}, "not a Quavorine preset"},
             {{"render", in, out, "--bank", file("missing.qvb")}, "cannot open"},
             {{"render", in, out, "--midi", file("song.mid")}, "format 2"},
@@ -201,6 +233,51 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
     for (const auto& entry : std::filesystem::directory_iterator(folder_))
         EXPECT_EQ(entry.path().filename().string().rfind(".out", 0), std::string::npos)
                 << entry.path();
+}
+
+// The outputs never take the place of an input or of each other, however the paths are spelt.
+TEST_F(Command, OutputsThatNameAnInputAreRefusedBeforeRendering) {
+    host::writeAudioFile(file("in.wav"), sine(1, 300.0, 1000));
+    const std::string before = slurp(file("in.wav"));
+    std::filesystem::create_directory(folder_ / "sub");
+    const std::string in = file("in.wav"), out = file("out.wav");
+    const std::string otherSpelling = (folder_ / "sub" / ".." / "in.wav").string();
+    const std::vector<std::string> cases[] = {
+            {"render", in, in},
+            {"render", in, otherSpelling},
+            {"render", in, out, "--sidechain", in, "--save-state", out},
+            {"render", in, out, "--save-state", otherSpelling},
+    };
+    for (const auto& args : cases) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 1) << args.back();
+        EXPECT_NE(r.err.find("give another name"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(file("in.wav")), before);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+// Links planted where a writer with fixed temporary names would write are never followed.
+TEST_F(Command, WritesDoNotFollowPlantedLinks) {
+    host::writeAudioFile(file("in.wav"), sine(1, 300.0, 1000));
+    std::ofstream(file("victim")) << "precious";
+    for (const char* planted : {"s.qvb.part", "out.wav.part", ".out.wav.tmp"})
+        ASSERT_EQ(::symlink(file("victim").c_str(), file(planted).c_str()), 0);
+    const Result r =
+            run({"render", file("in.wav"), file("out.wav"), "-q", "--save-state", file("s.qvb")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(file("victim")), "precious");
+    EXPECT_NO_THROW(host::checkBank(host::readFileBytes(file("s.qvb")), "state"));
+    EXPECT_EQ(host::readAudioFile(file("out.wav")).frames(), 1000);
+}
+
+TEST_F(Command, InfoShowsControlCharactersOfProgramNamesEscaped) {
+    std::ofstream(file("names.qvb")) << "{\"presets\": [{\"name\": \"Evil\\u001b[2J\\u0007\"}]}";
+    const Result r = run({"info", "--bank", file("names.qvb")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" 1  Evil\\x1B[2J\\x07\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos);
 }
 
 // Frequency of a steady tone from its upward zero crossings in [from, to) seconds.
