@@ -97,7 +97,7 @@ AAX_IUnknown* AAXWrap_Parameters::Create() {
 }
 
 AAXWrap_Parameters::AAXWrap_Parameters() {
-    effect_ = createEffectInstance(AAXWrap_AudioMaster);
+    effect_.reset(createEffectInstance(AAXWrap_AudioMaster));
     if (effect_ == nullptr) return;
     // From now on the effect's host requests are served.
     effect_->getAeffect()->user = this;
@@ -106,15 +106,11 @@ AAXWrap_Parameters::AAXWrap_Parameters() {
 }
 
 AAXWrap_Parameters::~AAXWrap_Parameters() {
-    if (effect_) {
-        effect_->close();
-        delete effect_;
-    }
+    if (effect_) effect_->close();
 }
 
 AAX_CTypeID AAXWrap_Parameters::getEffectChunkID() const {
-    return effect_ ? static_cast<AAX_CTypeID>(const_cast<Plug*>(effect_)->getAeffect()->uniqueID)
-                   : 0;
+    return effect_ ? static_cast<AAX_CTypeID>(effect_->getAeffect()->uniqueID) : 0;
 }
 
 AAX_Result AAXWrap_Parameters::EffectInit() {
@@ -138,7 +134,7 @@ AAX_Result AAXWrap_Parameters::EffectInit() {
         auto* parameter = new (std::nothrow)
                 AAX_CParameter<float>(identifier, AAX_CString(name), effect_->getParameter(i),
                                       AAX_CLinearTaperDelegate<float>(0.0f, 1.0f),
-                                      AAXWrap_DisplayDelegate(effect_, i), true);
+                                      AAXWrap_DisplayDelegate(effect_.get(), i), true);
         if (parameter == nullptr) return AAX_ERROR_NULL_OBJECT;
         parameter->SetNumberOfSteps(
                 static_cast<uint32_t>(stepped ? (steps == 1 ? 2 : steps) : kContinuousSteps));

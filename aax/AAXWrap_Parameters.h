@@ -12,6 +12,7 @@
 // callback reads only the accessors marked [audio-thread] or [any-thread].
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "platform/aax/AAXEffectParameters.h"
@@ -77,7 +78,7 @@ public:
 
     // --- for the render callback and the GUI object
     // [any-thread] Fixed for the object's life.
-    Plug* getEffect() const { return effect_; }
+    Plug* getEffect() const { return effect_.get(); }
     // [audio-thread] Filled by the render callback before each block, read by the effect there.
     VstTimeInfo& getTimeInfo() { return timeInfo_; }
     // [any-thread] Fixed for the object's life.
@@ -99,7 +100,7 @@ protected:
     AAX_Result EffectInit() override;
 
 private:
-    Plug* effect_ = nullptr;
+    std::unique_ptr<Plug> effect_;  // closed before it is deleted
     VstTimeInfo timeInfo_{};
     bool effectCanBypass_ = false;
     std::atomic<bool> bypass_{false};
