@@ -118,18 +118,34 @@ private:
 };
 
 // An editor whose views a test builds: with a build function set, loading the layout calls it
-// on the new frame instead and then registers what it built; without one, the editor loads
-// the named layout as the product does.
+// on the new frame instead and then registers what it built; with a layout text set, the
+// builder builds that text; with neither, the editor loads the named layout resource. The
+// element names the builder does not know go to the factory function when one is set.
 class HarnessEditor : public VGEditor {
 public:
+    using Factory =
+            std::function<CView*(const char* name, const CRect& rect, CControlListener* listener,
+                                 int32_t tag, CFrame* frame, const CPoint& offset,
+                                 const CPoint& handleOffset, const char* const* attributes)>;
     using VGEditor::VGEditor;
     void loadUI(const char* resourceName) override {
         if (build_) {
             build_(*getFrame(), *this);
             rebuildControlList();
+        } else if (!layout_.empty()) {
+            std::vector<char> copy(layout_.begin(), layout_.end());
+            copy.push_back(0);
+            buildFromText(copy.data(), layout_.size());
         } else {
             VGEditor::loadUI(resourceName);
         }
+    }
+    CView* createCustomControl(const char* name, const CRect& rect, CControlListener* listener,
+                               int32_t tag, CFrame* frame, const CPoint& offset,
+                               const CPoint& handleOffset, const char* const* attributes) override {
+        return factory_ ? factory_(name, rect, listener, tag, frame, offset, handleOffset,
+                                   attributes)
+                        : nullptr;
     }
     std::function<void(CGFrame&, HarnessEditor&)> build_;
 
@@ -151,6 +167,8 @@ public:
     };
     std::function<std::string(int32_t, float, bool)> display_;
     std::vector<Typed> typed_;
+    std::string layout_;
+    Factory factory_;
 };
 
 // One open editor over an echoing effect, with scripted providers and a clean key state for
@@ -159,11 +177,17 @@ class Harness {
 public:
     explicit Harness(std::function<void(CGFrame&, HarnessEditor&)> build)
         : providers_(&popup_, &typing_, &files_) {
-        win::headlessKeyState().releaseAll();
         editor_ = new HarnessEditor(&effect_);  // the effect owns its editor
         editor_->build_ = std::move(build);
-        editor_->openFromResource(&window_, "ui");
-        frame().idle();
+        open();
+    }
+    // Builds a layout text, offering the names the builder does not know to the factory.
+    Harness(std::string layout, HarnessEditor::Factory factory)
+        : providers_(&popup_, &typing_, &files_) {
+        editor_ = new HarnessEditor(&effect_);
+        editor_->layout_ = std::move(layout);
+        editor_->factory_ = std::move(factory);
+        open();
     }
     ~Harness() {
         editor_->close();
@@ -241,6 +265,12 @@ public:
     }
 
 private:
+    void open() {
+        win::headlessKeyState().releaseAll();
+        editor_->openFromResource(&window_, "ui");
+        frame().idle();
+    }
+
     ScriptedPopupMenu popup_;
     ScriptedTextEdit typing_;
     ScriptedFileSelector files_;
