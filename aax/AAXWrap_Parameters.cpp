@@ -86,7 +86,10 @@ VstIntPtr AAXWrap_AudioMaster(AEffect* effect, VstInt32 opcode, VstInt32 index, 
 
 // ---------------------------------------------------------------------------- effect parameters
 
-AAX_IUnknown* AAXWrap_Parameters::Create() {
+// The host's calls below catch what the effect may throw (it allocates while it builds and loads
+// state): no exception crosses into the host, and each answers a failure instead.
+
+AAX_IUnknown* AAXWrap_Parameters::Create() try {
     auto* object = new (std::nothrow) AAXWrap_Parameters;
     if (object == nullptr) return nullptr;
     if (object->effect_ == nullptr) {
@@ -94,6 +97,8 @@ AAX_IUnknown* AAXWrap_Parameters::Create() {
         return nullptr;
     }
     return object;
+} catch (...) {
+    return nullptr;  // the half-made object was destroyed on the way out
 }
 
 AAXWrap_Parameters::AAXWrap_Parameters() {
@@ -113,7 +118,7 @@ AAX_CTypeID AAXWrap_Parameters::getEffectChunkID() const {
     return effect_ ? static_cast<AAX_CTypeID>(effect_->getAeffect()->uniqueID) : 0;
 }
 
-AAX_Result AAXWrap_Parameters::EffectInit() {
+AAX_Result AAXWrap_Parameters::EffectInit() try {
     if (effect_ == nullptr) return AAX_ERROR_NULL_OBJECT;
     AAX_IController* controller = Controller();
     AAX_CSampleRate rate = 0;
@@ -153,6 +158,8 @@ AAX_Result AAXWrap_Parameters::EffectInit() {
     bypassParameter_ = bypass;
     mParameterManager.AddParameter(bypass);
     return AAX_SUCCESS;
+} catch (...) {
+    return AAX_ERROR_NULL_OBJECT;
 }
 
 AAX_Result AAXWrap_Parameters::GetParameterValueInfo(AAX_CParamID, int32_t, int32_t* value) const {
@@ -162,7 +169,7 @@ AAX_Result AAXWrap_Parameters::GetParameterValueInfo(AAX_CParamID, int32_t, int3
 
 AAX_Result AAXWrap_Parameters::UpdateParameterNormalizedValue(AAX_CParamID identifier,
                                                               double normalized,
-                                                              AAX_EUpdateSource) {
+                                                              AAX_EUpdateSource) try {
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr) return AAX_ERROR_UNKNOWN_PARAMETER;
     if (!parameter->UpdateNormalizedValue(normalized)) return AAX_ERROR_BAD_VALUE;
@@ -178,6 +185,8 @@ AAX_Result AAXWrap_Parameters::UpdateParameterNormalizedValue(AAX_CParamID ident
     }
     mNumPlugInChanges.fetch_add(1, std::memory_order_relaxed);
     return result;
+} catch (...) {
+    return AAX_ERROR_NULL_OBJECT;
 }
 
 AAX_Result AAXWrap_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) {
@@ -206,7 +215,7 @@ AAX_Result AAXWrap_Parameters::GetChunkIDFromIndex(int32_t index, AAX_CTypeID* c
     return AAX_SUCCESS;
 }
 
-AAX_Result AAXWrap_Parameters::GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) {
+AAX_Result AAXWrap_Parameters::GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) try {
     if (effect_ == nullptr || chunkID != getEffectChunkID())
         return AAX_CEffectParameters::GetChunkSize(chunkID, size);
     if (size == nullptr) return AAX_ERROR_NULL_ARGUMENT;
@@ -221,9 +230,12 @@ AAX_Result AAXWrap_Parameters::GetChunkSize(AAX_CTypeID chunkID, uint32_t* size)
     hasKeptChunk_ = true;
     *size = static_cast<uint32_t>(keptChunk_.size());
     return AAX_SUCCESS;
+} catch (...) {
+    hasKeptChunk_ = false;
+    return AAX_ERROR_NULL_OBJECT;
 }
 
-AAX_Result AAXWrap_Parameters::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) {
+AAX_Result AAXWrap_Parameters::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) try {
     if (effect_ == nullptr || chunkID != getEffectChunkID())
         return AAX_CEffectParameters::GetChunk(chunkID, chunk);
     if (chunk == nullptr) return AAX_ERROR_NULL_ARGUMENT;
@@ -240,9 +252,12 @@ AAX_Result AAXWrap_Parameters::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* c
     chunk->fVersion = kEffectChunkVersion;
     chunk->SetName(kEffectChunkName);
     return AAX_SUCCESS;
+} catch (...) {
+    hasKeptChunk_ = false;
+    return AAX_ERROR_NULL_OBJECT;
 }
 
-AAX_Result AAXWrap_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) {
+AAX_Result AAXWrap_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) try {
     if (effect_ == nullptr || chunkID != getEffectChunkID())
         return AAX_CEffectParameters::SetChunk(chunkID, chunk);
     if (chunk == nullptr) return AAX_ERROR_NULL_ARGUMENT;
@@ -252,4 +267,6 @@ AAX_Result AAXWrap_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInCh
     const VstInt32 loaded =
             effect_->setChunk(copy.data(), static_cast<VstInt32>(copy.size()), false);
     return loaded > 0 ? AAX_SUCCESS : AAX_ERROR_BAD_CHUNK;
+} catch (...) {
+    return AAX_ERROR_BAD_CHUNK;
 }

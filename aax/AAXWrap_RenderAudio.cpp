@@ -62,6 +62,15 @@ void sendMidi(AAX_IMIDINode* node, AudioEffect& effect) {
     }
 }
 
+// Zeroes the host's main output channels of one block.
+void silenceOutputs(const RenderContext& context, int32_t stemChannels) {
+    if (context.mOutputs == nullptr || context.mBufferLength == nullptr) return;
+    const int32_t frames = *context.mBufferLength;
+    if (frames <= 0) return;
+    for (int32_t c = 0; c < std::clamp<int32_t>(stemChannels, 0, kMaxOutputs); ++c)
+        if (float* out = context.mOutputs[c]) std::fill(out, out + frames, 0.0f);
+}
+
 }  // namespace
 
 void AAXWrap_RenderInstance(const RenderContext& context, VstTimeInfo& timeInfo,
@@ -107,8 +116,14 @@ void AAXWrap_RenderAudio(RenderContext* const instancesBegin[], const void* inst
             *context->mPrivateData == nullptr)
             continue;
         AAXWrap_Parameters& instance = *static_cast<AAXWrap_Parameters*>(*context->mPrivateData);
-        if (Plug* effect = instance.getEffect())
-            AAXWrap_RenderInstance(*context, instance.getTimeInfo(), *effect,
-                                   instance.effectWantsEvents(), instance.getStemChannels());
+        // Nothing on this path is meant to throw; should anything, it stays here (the host is not
+        // C++), the instance's block is silence and the others are still processed.
+        try {
+            if (Plug* effect = instance.getEffect())
+                AAXWrap_RenderInstance(*context, instance.getTimeInfo(), *effect,
+                                       instance.effectWantsEvents(), instance.getStemChannels());
+        } catch (...) {
+            silenceOutputs(*context, instance.getStemChannels());
+        }
     }
 }

@@ -2,6 +2,9 @@
 // the entry points calls GetEffectDescriptions of the binary it is linked into).
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "platform/aax/AAXEffectParameters.h"
 #include "platform/aax/AAXGUI.h"
 #include "platform/aax/AAXModule.h"
@@ -13,16 +16,22 @@ namespace {
 AAX_Result describeResult = AAX_SUCCESS;
 int describeCalls = 0;
 bool refuseCreate = false;
+bool describeThrows = false;
+bool createThrows = false;
 
 class Instance final : public AAX_CEffectParameters {};
 
-AAX_IUnknown* createInstance() { return refuseCreate ? nullptr : new Instance; }
+AAX_IUnknown* createInstance() {
+    if (createThrows) throw std::runtime_error("no instance");
+    return refuseCreate ? nullptr : new Instance;
+}
 void render(RenderContext* const[], const void*) {}
 
 }  // namespace
 
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
     ++describeCalls;
+    if (describeThrows) throw std::bad_alloc();
     if (describeResult != AAX_SUCCESS) return describeResult;
     for (const char* id : {"org.example.first", "org.example.second"}) {
         AAX_IEffectDescriptor* effect = collection->NewDescriptor();
@@ -51,6 +60,8 @@ protected:
         describeResult = AAX_SUCCESS;
         describeCalls = 0;
         refuseCreate = false;
+        describeThrows = false;
+        createThrows = false;
         ASSERT_EQ(ACFCanUnloadNow(nullptr), AAX_SUCCESS);
         ASSERT_EQ(ACFStartup(nullptr), AAX_SUCCESS);
     }
@@ -97,6 +108,35 @@ TEST_F(AAXModuleTest, AFailedDescriptionIsAnsweredAndRetried) {
     describeResult = AAX_SUCCESS;
     EXPECT_EQ(ACFRegisterPlugin(nullptr, definition.put()), AAX_SUCCESS);
     EXPECT_EQ(describeCalls, 2);
+}
+
+// An exception inside the module never reaches the host: the entry point answers a failure, its
+// out parameter stays null, and the next call works.
+TEST_F(AAXModuleTest, ExceptionsStayInsideTheEntryPoints) {
+    describeThrows = true;
+    AAX_Ref<AAX_IPluginDefinition> definition;
+    EXPECT_EQ(ACFRegisterPlugin(nullptr, definition.put()), AAX_ERROR_NULL_OBJECT);
+    EXPECT_FALSE(definition);
+    AAX_Ref<AAX_IComponentDefinition> component;
+    EXPECT_EQ(ACFRegisterComponent(nullptr, 0, component.put()), AAX_ERROR_NULL_OBJECT);
+    EXPECT_FALSE(component);
+    const AAX_SClassID id{"org.example.first", AAX_eProcPtrID_Create_EffectParameters};
+    AAX_Ref<AAX_IClassFactory> factory;
+    EXPECT_EQ(ACFGetClassFactory(nullptr, &id, factory.put()), AAX_ERROR_NULL_OBJECT);
+    EXPECT_FALSE(factory);
+
+    describeThrows = false;
+    ASSERT_EQ(ACFGetClassFactory(nullptr, &id, factory.put()), AAX_SUCCESS);
+    const int32_t before = AAX_LiveObjectCount();
+    createThrows = true;
+    AAX_Ref<AAX_IEffectParameters> parameters;
+    EXPECT_EQ(factory->CreateInstance(AAX_IEffectParameters::kIID, parameters.putVoid()),
+              AAX_ERROR_NULL_OBJECT);
+    EXPECT_FALSE(parameters);
+    EXPECT_EQ(AAX_LiveObjectCount(), before);
+    createThrows = false;
+    EXPECT_EQ(factory->CreateInstance(AAX_IEffectParameters::kIID, parameters.putVoid()),
+              AAX_SUCCESS);
 }
 
 TEST_F(AAXModuleTest, ComponentsCountAcrossEffects) {

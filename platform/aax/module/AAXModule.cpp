@@ -75,10 +75,16 @@ AAX_IUnknown* createMessageLoop() { return new (std::nothrow) MessageLoop; }
 class ClassFactory final : public AAX_CRefCounted<AAX_IClassFactory> {
 public:
     explicit ClassFactory(AAX_CCreateProc create) : mCreate(create) {}
+    // A create procedure that throws made no object: no exception reaches the host.
     AAX_Result CreateInstance(AAX_IID iid, void** out) override {
         if (out == nullptr) return AAX_ERROR_NULL_ARGUMENT;
         *out = nullptr;
-        AAX_IUnknown* made = mCreate();
+        AAX_IUnknown* made = nullptr;
+        try {
+            made = mCreate();
+        } catch (...) {
+            return AAX_ERROR_NULL_OBJECT;
+        }
         if (made == nullptr) return AAX_ERROR_NULL_OBJECT;
         const AAX_Result result = made->QueryInterface(iid, out);
         made->Release();
@@ -97,22 +103,30 @@ bool started() {
 
 }  // namespace
 
-AAX_Result ACFStartup(AAX_IUnknown*) {
+// No exception leaves an entry point: the host calling them is not C++. A failure inside (the
+// description running out of memory, or the product's GetEffectDescriptions throwing) is answered
+// as an object that could not be made, with every out parameter null.
+
+AAX_Result ACFStartup(AAX_IUnknown*) try {
     ModuleState& s = state();
     std::lock_guard lock(s.mutex);
     ++s.startups;
     return AAX_SUCCESS;
+} catch (...) {
+    return AAX_ERROR_NULL_OBJECT;
 }
 
-AAX_Result ACFShutdown(AAX_IUnknown*) {
+AAX_Result ACFShutdown(AAX_IUnknown*) try {
     ModuleState& s = state();
     std::lock_guard lock(s.mutex);
     if (s.startups == 0) return AAX_ERROR_NOT_INITIALIZED;
     if (--s.startups == 0) s.description.reset();
     return AAX_SUCCESS;
+} catch (...) {
+    return AAX_ERROR_NULL_OBJECT;
 }
 
-AAX_Result ACFRegisterPlugin(AAX_IUnknown*, AAX_IPluginDefinition** definition) {
+AAX_Result ACFRegisterPlugin(AAX_IUnknown*, AAX_IPluginDefinition** definition) try {
     if (definition == nullptr) return AAX_ERROR_NULL_ARGUMENT;
     *definition = nullptr;
     AAX_Result result = AAX_SUCCESS;
@@ -120,10 +134,12 @@ AAX_Result ACFRegisterPlugin(AAX_IUnknown*, AAX_IPluginDefinition** definition) 
     if (!collection) return result;
     *definition = new (std::nothrow) PluginDefinition(std::move(collection));
     return *definition ? AAX_SUCCESS : AAX_ERROR_NULL_OBJECT;
+} catch (...) {
+    return AAX_ERROR_NULL_OBJECT;
 }
 
 AAX_Result ACFRegisterComponent(AAX_IUnknown*, uint32_t index,
-                                AAX_IComponentDefinition** definition) {
+                                AAX_IComponentDefinition** definition) try {
     if (definition == nullptr) return AAX_ERROR_NULL_ARGUMENT;
     *definition = nullptr;
     AAX_Result result = AAX_SUCCESS;
@@ -137,10 +153,12 @@ AAX_Result ACFRegisterComponent(AAX_IUnknown*, uint32_t index,
         index -= static_cast<uint32_t>(effect.components.size());
     }
     return AAX_ERROR_BAD_INDEX;
+} catch (...) {
+    return AAX_ERROR_NULL_OBJECT;
 }
 
 AAX_Result ACFGetClassFactory(AAX_IUnknown*, const AAX_SClassID* classID,
-                              AAX_IClassFactory** factory) {
+                              AAX_IClassFactory** factory) try {
     if (factory == nullptr || classID == nullptr) return AAX_ERROR_NULL_ARGUMENT;
     *factory = nullptr;
     AAX_CCreateProc create = nullptr;
@@ -157,6 +175,8 @@ AAX_Result ACFGetClassFactory(AAX_IUnknown*, const AAX_SClassID* classID,
     if (create == nullptr) return AAX_ERROR_BAD_INDEX;
     *factory = new (std::nothrow) ClassFactory(create);
     return *factory ? AAX_SUCCESS : AAX_ERROR_NULL_OBJECT;
+} catch (...) {
+    return AAX_ERROR_NULL_OBJECT;
 }
 
 AAX_Result ACFCanUnloadNow(AAX_IUnknown*) {
