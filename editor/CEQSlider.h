@@ -1,0 +1,73 @@
+#pragma once
+// The horizontal slider with a floating value label: a boxed value text (CEQText) 30 x 11
+// pixels that follows the handle, to its right while the value is at most 0.5 and to its left
+// above. The label is shown never, only while the pointer is over the slider or the label, or
+// always. A press that misses the handle does not move it; a double-click (or Control with the
+// left button) resets to the default.
+//
+// The label joins the slider's container as a sibling placed after it when the slider is
+// attached; the slider keeps a reference of its own, so the label goes with whichever of the
+// two is released last, and a slider that was never attached still frees it.
+
+#include "editor/CEQText.h"
+#include "platform/vstgui/CControls.h"
+
+#include <cstdint>
+
+class VGEditor;
+
+// CEQSlider::setLabelStyle
+enum CEQSliderLabel : int32_t {
+    kLabelNever = 0,
+    kLabelOnHover = 1,
+    kLabelAlways = 2,
+};
+
+inline constexpr CCoord kSliderLabelWidth = 30;
+inline constexpr CCoord kSliderLabelHeight = 11;
+
+class CEQSlider : public CSlider {
+public:
+    // The toolkit slider from (size, listener, tag, handleOffset, rangeHandle, handle,
+    // background, offset, style); the label in the font with the editor's display texts.
+    CEQSlider(CBitmap* handle, int32_t rangeHandle, CBitmap* background, const CRect& size,
+              CControlListener* listener, int32_t tag, const CPoint& handleOffset, CDIB* font,
+              VGEditor* editor, const CPoint& offset, int32_t style);
+    ~CEQSlider() override;
+    CEQSlider(const CEQSlider&) = delete;
+    CEQSlider& operator=(const CEQSlider&) = delete;
+
+    // Also while the label needs drawing, so the area under it is drawn with it.
+    bool isDirty() const override;
+    CMouseEventResult onMouseDown(const CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseUp(const CPoint& where, int32_t buttons) override;
+    // The toolkit's drag; the label follows at once.
+    CMouseEventResult onMouseMoved(const CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseEntered(const CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseExited(const CPoint& where, int32_t buttons) override;
+    using CSlider::onWheel;
+    bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
+    bool attached(CView* parent) override;
+    // Stores the value and moves the label beside the handle.
+    void setValue(float value) override;
+    bool isTypeOf(const char* type) const override;
+
+    // CEQSliderLabel; any other style only stores the number.
+    virtual void setLabelStyle(int32_t style);
+    int32_t getLabelStyle() const { return labelStyle_; }
+    CEQText* getLabel() const { return label_; }
+
+private:
+    void placeLabel();
+
+    CEQText* label_ = nullptr;
+    int32_t labelStyle_ = kLabelOnHover;
+    int32_t rangePixels_;  // the handle's travel as given
+};
+
+// The element "CEQHSlider": all behaviour is the slider's.
+class CEQHSlider : public CEQSlider {
+public:
+    using CEQSlider::CEQSlider;
+    bool isTypeOf(const char* type) const override;
+};
