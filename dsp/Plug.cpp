@@ -150,12 +150,9 @@ Plug::Plug(audioMasterCallback audioMaster) : PlugBaseJSON(audioMaster) {
     ensureScratchBuffers(kScratchInitialFrames);
 
     if (PlugEditorFactory factory = getPlugEditorFactory()) {
-        if (AEffEditor* made = factory(*this)) {
+        if (AEffEditor* made = factory(*this))
             if (getEditor() != made)
                 setEditor(made);  // the effect owns it whatever its constructor did
-            ownEditor_ = made;
-            editorInterface_ = dynamic_cast<EffectEditorInterface*>(made);
-        }
     }
 
     PreferenceStore& preferences = getPreferences();
@@ -454,5 +451,7 @@ bool Plug::isRetriggerRequested(int lfo) const {
 Shifter* Plug::getStrip(int set) { return set == 0 || set == 1 ? strips_[set].get() : nullptr; }
 
 EffectEditorInterface* Plug::getEditorInterface() const {
-    return ownEditor_ && getEditor() == ownEditor_ ? editorInterface_ : nullptr;
+    // Read from the one record of the editor (AudioEffect's), so it can never name an editor that
+    // has since been replaced or deleted.
+    return dynamic_cast<EffectEditorInterface*>(getEditor());
 }

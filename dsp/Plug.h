@@ -253,7 +253,8 @@ public:
     bool isRetriggerRequested(int lfo) const;
     // [any-thread] The strip of parameter set 0 or 1; null out of range.
     Shifter* getStrip(int set);
-    // [ui-thread] The product editor, or null when the effect runs without one.
+    // [ui-thread] The product editor: the effect's editor (getEditor) as the product's interface,
+    // or null when the effect runs without one.
     EffectEditorInterface* getEditorInterface() const;
     // [any-thread] The signal side's view of the parameters and MIDI, as the next block will use
     // them: the stereo mode, the bypass flag, the held transposition note in semitones from note
@@ -280,8 +281,6 @@ protected:
     std::recursive_mutex curveMutex_;
     std::string defaultBankPath_;
     bool legacyDocument_ = false;
-    AEffEditor* ownEditor_ = nullptr;
-    EffectEditorInterface* editorInterface_ = nullptr;
 
     // --- signal state (written by the signal side; read by the accessors above)
     std::array<std::atomic<bool>, kNumLfos> retriggerRequests_{};
