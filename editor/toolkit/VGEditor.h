@@ -16,6 +16,7 @@
 // Threads: the editor, its frame and its views live on the UI thread; every operation here is
 // [ui-thread] unless it says otherwise.
 
+#include "core/EditorHost.h"
 #include "editor/toolkit/CDIB.h"
 #include "editor/toolkit/XmlReader.h"
 #include "platform/vst/AEffEditor.h"
@@ -31,23 +32,7 @@
 
 class AudioEffect;
 
-// Between the editor's frame and the host adapter.
-class iVSTFrameCallbackInterface {
-public:
-    virtual ~iVSTFrameCallbackInterface() = default;
-    // The tag of the control under the frame point (x, y); the interface's own body writes -1.
-    virtual void getTagAt(int32_t x, int32_t y, int32_t* tag) {
-        (void)x;
-        (void)y;
-        if (tag != nullptr) *tag = -1;
-    }
-    // Kind 0: a mouse-down on the control with this tag; non-zero when the receiver takes it.
-    // Kind 1: the editor's size changed (the tag is ignored).
-    virtual int32_t onFrameEvent(int32_t kind, int32_t tag) = 0;
-};
-
-inline constexpr int32_t kFrameEventMouseDown = 0;
-inline constexpr int32_t kFrameEventSizeChanged = 1;
+// iVSTFrameCallbackInterface and the frame event kinds: core/EditorHost.h.
 
 // A view container whose children the control registry walks.
 class iCGinterface {
@@ -159,7 +144,10 @@ inline constexpr CColor kHighlightColours[5] = {kBlackCColor, kRedCColor, kBlueC
                                                 kYellowCColor};
 CColor highlightColourOf(int32_t colourIndex);
 
-class VGEditor : public AEffGUIEditor, public CControlListener, public iVSTFrameCallbackInterface {
+class VGEditor : public AEffGUIEditor,
+                 public CControlListener,
+                 public iVSTFrameCallbackInterface,
+                 public EditorHostInterface {
 public:
     explicit VGEditor(AudioEffect* effect);
     // Closes the editor first when it is open; the last editor of the process frees the
@@ -188,7 +176,7 @@ public:
     virtual bool openFromResource(void* parent, const char* resourceName);
     // Remembers (on) or forgets the highlight and outlines every highlightable control of the
     // tag. A request made while closed is applied after the next build.
-    virtual void setHighlight(int32_t tag, bool on, int16_t colourIndex);
+    void setHighlight(int32_t tag, bool on, int16_t colourIndex) override;
     // The inner outline, cyan for an even which, magenta for an odd; not remembered.
     virtual void setInnerHighlight(int32_t tag, bool on, int32_t which);
     virtual void reapplyHighlights();
@@ -270,6 +258,12 @@ public:
     int32_t onFrameEvent(int32_t kind, int32_t tag) override;
 
     CGFrame* getFrame() const { return frame_; }
+
+    // ---- For the host view ----
+    void setFrameCallback(iVSTFrameCallbackInterface* callback) override {
+        frameCallback = callback;
+    }
+    CFrame* getHostFrame() override { return frame_; }
     const std::map<int32_t, int32_t>& getHighlights() const { return highlights_; }
 
     // The host side's callback; set and cleared by the host adapter only.

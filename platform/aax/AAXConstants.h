@@ -51,6 +51,10 @@ constexpr AAX_IID AAX_IID_EffectParameters = AAX_FourCC("eprm");
 constexpr AAX_IID AAX_IID_EffectGUI = AAX_FourCC("egui");
 constexpr AAX_IID AAX_IID_ViewContainer = AAX_FourCC("vcon");
 constexpr AAX_IID AAX_IID_MessageLoop = AAX_FourCC("mlop");
+// Our own: the offscreen view container a host offers, and the input side of a GUI object
+// opened in one.
+constexpr AAX_IID AAX_IID_OffscreenViewContainer = AAX_FourCC("ovcn");
+constexpr AAX_IID AAX_IID_OffscreenView = AAX_FourCC("ovew");
 
 // --- stem formats: the channel count in the low 16 bits
 enum AAX_EStemFormat : int32_t {
@@ -158,7 +162,10 @@ enum AAX_EViewContainerType : int32_t {
     AAX_eViewContainer_Type_Null = 0,
     AAX_eViewContainer_Type_NSView = 1,
     AAX_eViewContainer_Type_UIView = 2,
-    AAX_eViewContainer_Type_NativeWindow = 3,  // GetPtr is a native window handle
+    AAX_eViewContainer_Type_NativeWindow = 3,  // GetPtr is a native window handle (X11 window id)
+    // Our own: no window; the container receives the editor's pixels after each paint
+    // (AAX_IOffscreenViewContainer) and the GUI object takes input (AAX_IOffscreenView).
+    AAX_eViewContainer_Type_Offscreen = 0x4f46,
 };
 // Modifier bits of view-container mouse calls.
 enum AAX_EModifiers : uint32_t {

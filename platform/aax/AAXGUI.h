@@ -23,6 +23,37 @@ public:
     virtual AAX_Result HandleParameterMouseUp(AAX_CParamID identifier, uint32_t modifiers) = 0;
 };
 
+// A view container without a window: after each paint of the editor the GUI object hands it
+// the frame's pixels, 32-bit top-down BGRA rows of stride bytes, valid during the call.
+class AAX_IOffscreenViewContainer : public AAX_IViewContainer {
+public:
+    static constexpr AAX_IID kIID = AAX_IID_OffscreenViewContainer;
+
+    virtual void FramePainted(const uint8_t* bgra, int32_t width, int32_t height,
+                              int32_t stride) = 0;
+};
+
+// Input to a GUI object opened in an offscreen container, in the editor's coordinates, with the
+// toolkit's button and modifier bits (left 0x02, right 0x08, Shift 0x10, Control 0x20, Alt
+// 0x40, double-click 0x400). Each call answers the editor's result (mouse: 0 not implemented,
+// 1 handled, 2 not handled, 3 handled without further events; wheel and keys: 1 taken, 0 not)
+// or AAX_ERROR_NULL_OBJECT when no editor is open. The pixels are handed over again when the
+// event painted anything.
+class AAX_IOffscreenView : public AAX_IUnknown {
+public:
+    static constexpr AAX_IID kIID = AAX_IID_OffscreenView;
+
+    virtual AAX_Result MouseDown(int32_t x, int32_t y, int32_t buttons) = 0;
+    virtual AAX_Result MouseMoved(int32_t x, int32_t y, int32_t buttons) = 0;
+    virtual AAX_Result MouseUp(int32_t x, int32_t y, int32_t buttons) = 0;
+    // wheelDelta: 120 per notch, positive away from the user.
+    virtual AAX_Result Wheel(int32_t x, int32_t y, int32_t wheelDelta, int32_t buttons) = 0;
+    // virtualKey: the toolkit's virtual key numbers (Return 4, Escape 6, ...), or 0 with a
+    // character.
+    virtual AAX_Result KeyDown(int32_t character, int32_t virtualKey, int32_t modifiers) = 0;
+    virtual AAX_Result KeyUp(int32_t character, int32_t virtualKey, int32_t modifiers) = 0;
+};
+
 // What the host calls on a GUI object, in this order.
 class AAX_IEffectGUI : public AAX_IUnknown {
 public:
