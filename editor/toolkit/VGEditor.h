@@ -270,13 +270,14 @@ public:
     iVSTFrameCallbackInterface* frameCallback = nullptr;
 
 protected:
-    // What the frame asks of its editor: edits of a tag reach the effect; knobs follow the
+    // What the frame asks of its editor: edits of a tag reach the effect through the editor's
+    // own beginEdit and endEdit (a product editor may widen a gesture); knobs follow the
     // editor's knob mode.
     class FrameEditor : public VSTGUIEditorInterface {
     public:
         explicit FrameEditor(VGEditor& owner) : owner_(owner) {}
-        void beginEdit(int32_t index) override { owner_.AEffGUIEditor::beginEdit(index); }
-        void endEdit(int32_t index) override { owner_.AEffGUIEditor::endEdit(index); }
+        void beginEdit(int32_t index) override { owner_.beginEdit(index); }
+        void endEdit(int32_t index) override { owner_.endEdit(index); }
         int32_t getKnobMode() const override { return owner_.knobMode_; }
 
     private:

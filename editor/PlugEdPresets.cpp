@@ -1,0 +1,26 @@
+// The preset box's menu and file commands of the product editor: the presets folder tree behind
+// the preset menu, the menu's choice, the bank and preset files and the setup page's credits.
+#include "editor/PlugEd.h"
+
+#include <cJSON.h>
+
+void PlugEd::showProgramInPresetMenu() {}
+
+void PlugEd::rebuildPresetMenu() {}
+
+void PlugEd::presetMenuChoice(CControl* control) { (void)control; }
+
+void PlugEd::fileCommand(int32_t tag, CControl* control) {
+    (void)tag;
+    (void)control;
+}
+
+bool PlugEd::showCredits() { return false; }
+
+void PlugEd::scanPresetFolder(const char* path) { (void)path; }
+
+void PlugEd::freePresetTree() {
+    if (presetTree_ != nullptr) cJSON_Delete(presetTree_);
+    presetTree_ = nullptr;
+    loadedBank_ = nullptr;
+}
