@@ -105,6 +105,7 @@ void ShiftCore::configure(const ShiftModeFlags& flags) {
     windowSize_ = window;
     lagCount_ = window / 4;
     fitsEveryRatio_ = (ring - 8) / 10;
+    fitsEveryRatioBehind_ = (ring - 8 - window / 2) / 10;
     limits_ = RestartLimits{};
     if (ringChanged)
         reset();

@@ -193,7 +193,7 @@ private:
     double spliceFrames(double ratio);
     template <bool Stereo>
     void interpolate(double& left, double& right, double fraction, double ratio, double inverse);
-    enum class SpliceKind { forward, grain, reverse };
+    enum class SpliceKind { forward, grain, reverse, reverseSync };
     void limitSplice(int& spliceLength, double& step, double inverse, SpliceKind kind) const;
     double advancePhase(double ratio, int& frames);
     int distanceOf(int position) const { return (writePos_ - position) & ringMask_; }
@@ -207,6 +207,7 @@ private:
     int lagCount_ = kMaxWindow / 4;
     double aliasing_ = 0.0;
     int fitsEveryRatio_ = (kLongRing - 8) / 10;  // longest splice that never needs limiting
+    int fitsEveryRatioBehind_ = (kLongRing - 8 - kMaxWindow / 2) / 10;  // the same, reverseSync
 
     // The restart limits of the last splice length and ratio (spliceLength -1: none yet;
     // cleared by configure(), since they also depend on the ring and the splice routine).

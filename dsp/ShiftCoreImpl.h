@@ -333,8 +333,10 @@ inline int ShiftCore::jumpLength(int spliceLength) {
 // fits (only long asynchronous splices at low ratios are affected).
 inline void ShiftCore::limitSplice(int& spliceLength, double& step, double inverse,
                                    SpliceKind kind) const {
-    if (spliceLength <= fitsEveryRatio_) return;
-    const int room = ringSize_ - 8;
+    // A synchronous reversed grain starts up to one period behind the write position.
+    const bool startsBehind = kind == SpliceKind::reverseSync;
+    if (spliceLength <= (startsBehind ? fitsEveryRatioBehind_ : fitsEveryRatio_)) return;
+    const int room = ringSize_ - 8 - (startsBehind ? windowSize_ / 2 : 0);
     const double slower = inverse > 1.0 ? inverse : 1.0;
     double factor;
     if (kind == SpliceKind::forward)
@@ -446,7 +448,8 @@ inline void ShiftCore::restartForward(double step, double ratio, double inverse,
 
 template <bool Sync, bool Old, bool Rev, bool Geo>
 inline double ShiftCore::spliceGrain(double step, double ratio, double inverse, int spliceLength) {
-    limitSplice(spliceLength, step, inverse, Rev ? SpliceKind::reverse : SpliceKind::grain);
+    limitSplice(spliceLength, step, inverse,
+                Rev ? (Sync ? SpliceKind::reverseSync : SpliceKind::reverse) : SpliceKind::grain);
     const int L = spliceLength;
     // Every restart needs a head at rest (crossfade exactly 0 or 1).
     if (crossfade_ == 0.0 || crossfade_ == 1.0)
@@ -484,37 +487,49 @@ inline void ShiftCore::restartGrain(double step, double ratio, double inverse, i
         }
     };
 
+    // A new grain for the head at rest, relieving the one that sounds (oldDistance: where
+    // that one reads next). An asynchronous or cosine grain starts at `from`; a synchronous
+    // reversed one starts in phase with the grain it replaces, a whole number of periods J
+    // from that grain's next read and as near the write position as that allows (1 .. J
+    // frames behind it), so that the two crossfade in phase and the restarts keep the pitch.
+    const auto startGrain = [&](int from, int oldDistance, int& head, int& counter, int& grainStart,
+                                int& distance) {
+        const int J = jumpLength<Sync, Old>(L);
+        counter = J;
+        if constexpr (Sync && Rev) {
+            (void)from;
+            int offset = (oldDistance - 1) % J;  // J >= lagCount > 0
+            if (offset < 0) offset += J;
+            distance = 1 + offset;
+            grainStart = (writePos_ - distance - J) & mask;
+            head = grainStart;
+        } else {
+            (void)oldDistance;
+            head = from & mask;
+            grainStart = head;
+            distance = placed(head, grainStart, counter);
+        }
+    };
+
     if (counterA_ >= jumpThreshold_ && crossfade_ == 0.0) {
         crossfadeStep_ = step;
-        const int J = jumpLength<Sync, Old>(L);
-        headB_ = (headA_ + J) & mask;
-        counterB_ = J;
-        grainStartB_ = headB_;
-        distB_ = placed(headB_, grainStartB_, counterB_);
+        startGrain(headA_ + jumpLength<Sync, Old>(L), distA_, headB_, counterB_, grainStartB_,
+                   distB_);
     }
     if (counterB_ >= jumpThreshold_ && crossfade_ == 1.0) {
         crossfadeStep_ = -step;
-        const int J = jumpLength<Sync, Old>(L);
-        headA_ = (headB_ + J) & mask;
-        counterA_ = J;
-        grainStartA_ = headA_;
-        distA_ = placed(headA_, grainStartA_, counterA_);
+        startGrain(headB_ + jumpLength<Sync, Old>(L), distB_, headA_, counterA_, grainStartA_,
+                   distA_);
     }
     if ((counterA_ <= L || distA_ >= farLimit) && crossfade_ == 0.0) {
         crossfadeStep_ = step;
-        const int J = jumpLength<Sync, Old>(L);
-        headB_ = (writePos_ - J) & mask;
-        counterB_ = J;
-        grainStartB_ = headB_;
-        distB_ = placed(headB_, grainStartB_, counterB_);
+        startGrain(writePos_ - jumpLength<Sync, Old>(L), distA_, headB_, counterB_, grainStartB_,
+                   distB_);
     }
     if ((counterB_ <= L || distB_ >= farLimit) && crossfade_ == 1.0) {
         crossfadeStep_ = -step;
-        const int J = jumpLength<Sync, Old>(L);
-        headA_ = (writePos_ - J) & mask;
-        counterA_ = J;
-        grainStartA_ = headA_;
-        distA_ = placed(headA_, grainStartA_, counterA_);
+        startGrain(writePos_ - jumpLength<Sync, Old>(L), distB_, headA_, counterA_, grainStartA_,
+                   distA_);
     }
 }
 

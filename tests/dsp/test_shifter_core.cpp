@@ -84,23 +84,18 @@ TEST(ShiftCoreLatency, AsyncForwardLagsByTwoSplicesPlus32AtRatio1) {
 constexpr int kPeriod = 256;
 
 // Splice lengths at which every restart of a mode lands on the tone's phase. Other lengths
-// shift the phase at each restart, which moves a steady sine's pitch by up to half a cycle
-// per restart: the sound of these modes, but not a measure of the ratio.
-int pitchSplice(int mode, double ratio) {
+// shift the phase at each restart in the asynchronous modes, which moves a steady sine's
+// pitch by up to half a cycle per restart: the sound of these modes, but not a measure of
+// the ratio. The synchronous modes, forward and reversed, restart on whole periods at the
+// splice length of Smoothing 50 %.
+int pitchSplice(int mode) {
     const ShiftModeFlags flags = shiftModeFlags(mode);
     // Asynchronous jumps 2 x L of 8 periods; the grains then restart on whole periods too.
-    if (!flags.sync) return 4 * kPeriod;
-    if (!flags.rev) return 100;
-    // A reversed grain of one period restarts F = J - L frames after the last one, which
-    // moves the input by F (1 + 1 / ratio): whole periods for F = J below ratio 1, nearly
-    // whole (255 samples) for F = 170 at ratio 2 and F = 204 at ratio 4.
-    if (ratio < 1.0) return 0;
-    return ratio == 2.0 ? kPeriod - 170 : kPeriod - 204;
+    return flags.sync ? 100 : 4 * kPeriod;
 }
 
 // A steady sine shifted by each mode: the dominant frequency of the output is ratio x f,
-// on the exact bin in the synchronous modes (the reversed ones on the exact bin where
-// their restarts can land on whole periods), within 1 % in the others.
+// on the exact bin in the synchronous modes, within 1 % in the others.
 TEST(ShiftCorePitch, DominantFrequencyIsRatioTimesInputInEveryMode) {
     constexpr std::size_t kBlock = 65536;
     constexpr double kCycles = static_cast<double>(kBlock) / kPeriod;
@@ -111,9 +106,9 @@ TEST(ShiftCorePitch, DominantFrequencyIsRatioTimesInputInEveryMode) {
         const ShiftModeFlags flags = shiftModeFlags(mode);
         for (double ratio : {0.25, 0.5, 2.0, 4.0}) {
             SCOPED_TRACE(std::string(kModeNames[mode]) + " ratio " + std::to_string(ratio));
-            const bool exact = flags.sync && !flags.semiSynch && (!flags.rev || ratio < 1.0);
+            const bool exact = flags.sync && !flags.semiSynch;
             CoreRun run(mode);
-            run.splice = pitchSplice(mode, ratio);
+            run.splice = pitchSplice(mode);
             // Noise first, then a reset: nothing of it may stay in the history or the detector.
             for (int n = 0; n < 20000; ++n) run.step(noise(random), ratio);
             run.core->reset();
@@ -127,6 +122,51 @@ TEST(ShiftCorePitch, DominantFrequencyIsRatioTimesInputInEveryMode) {
                 EXPECT_EQ(static_cast<double>(bin), expected);
             } else {
                 EXPECT_NEAR(refinedPeak(magnitude, bin), expected, 0.01 * expected);
+            }
+        }
+    }
+}
+
+// The reversed synchronous modes on steady tones: each new grain starts in phase with the
+// one it replaces, a whole number of detected periods from its read position, so the
+// dominant frequency is ratio x f within 1 %, whatever the tone's period (not a whole
+// number of samples here), the rate, the splice length (Smoothing 10 to 100 %: L = 20 ..
+// 200) and the interval. A pure sine and a tone of four harmonics. (The "Old" detector's
+// lag can be several samples off such periods, and a new grain lies several periods from
+// the old one, so "Sync Rev Old" is held to its whole-sample period above.)
+TEST(ShiftCorePitch, ReversedSyncModesKeepThePitch) {
+    constexpr std::size_t kBlock = 65536;
+    struct Tone {
+        double hz, rate, smoothing;
+        bool harmonics;
+    };
+    const Tone tones[] = {{110.0, 44100.0, 0.1, false},
+                          {220.0, 48000.0, 1.0, false},
+                          {440.0, 44100.0, 0.5, true},
+                          {880.0, 48000.0, 0.25, false},
+                          {165.0, 48000.0, 0.75, true}};
+    for (int mode : {1, 9}) {
+        for (const Tone& tone : tones) {
+            for (int semitones : {12, -12, 7, -5, 24, -24}) {
+                const double ratio = std::exp2(semitones / 12.0);
+                SCOPED_TRACE(std::string(kModeNames[mode]) + " " + std::to_string(tone.hz) +
+                             " Hz at " + std::to_string(tone.rate) + ", smoothing " +
+                             std::to_string(tone.smoothing) + ", " + std::to_string(semitones) +
+                             " semitones");
+                CoreRun run(mode);
+                run.splice = static_cast<int>(200.0 * tone.smoothing);
+                const double f = tone.hz / tone.rate;
+                const auto x = [&](std::size_t n) {
+                    const double w = 2.0 * std::numbers::pi * f * n;
+                    if (!tone.harmonics) return 0.5 * std::sin(w);
+                    return 0.4 * std::sin(w) + 0.2 * std::sin(2 * w + 1) +
+                           0.1 * std::sin(3 * w + 2) + 0.05 * std::sin(4 * w + 3);
+                };
+                std::vector<double> out(kBlock + 8192);
+                for (std::size_t n = 0; n < out.size(); ++n) out[n] = run.step(x(n), ratio);
+                const auto magnitude = magnitudeSpectrum(out.data() + 8192, kBlock);
+                const double measured = refinedPeak(magnitude, peakBin(magnitude)) / kBlock;
+                EXPECT_NEAR(measured / (ratio * f), 1.0, 0.01);
             }
         }
     }
