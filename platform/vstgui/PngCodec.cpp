@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/win/SafeFile.h"
+
 namespace {
 
 struct MemoryReader {
@@ -164,9 +166,7 @@ bool writePngBGRA(const std::string& path, const uint8_t* pixels, int32_t width,
                   int32_t stride, bool withAlpha) {
     std::vector<uint8_t> bytes;
     if (!encodePngBGRA(pixels, width, height, stride, withAlpha, bytes)) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    // Through a temporary file renamed over the target: never through a link, never into a fifo
+    // or device standing at the name.
+    return win::writeFileSafely(path, bytes.data(), bytes.size()) == win::WriteFault::None;
 }

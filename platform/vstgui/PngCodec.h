@@ -29,6 +29,7 @@ std::optional<DecodedPng> decodePngPremultiplied(const uint8_t* data, size_t siz
 // RGBA PNG (withAlpha true: the bytes are written as they are). False on bad arguments.
 bool encodePngBGRA(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
                    bool withAlpha, std::vector<uint8_t>& out);
-// The same, written to a file.
+// The same, written to a file through a temporary file renamed over it (platform/win/SafeFile.h;
+// a target that is no regular file is refused: false).
 bool writePngBGRA(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
                   int32_t stride, bool withAlpha);
