@@ -2,6 +2,7 @@
 
 #include "platform/vstgui/CBitmap.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -36,6 +37,8 @@ nHoverButton::nHoverButton(int32_t tag, const CRect& rect, CControlListener* lis
     : CMovieButton3(tag, rect, listener, background) {}
 
 void nHoverButton::draw(CDrawContext* context) {
+    // A value that is no number shows as off.
+    if (std::isnan(value)) value = vmin;
     bounceValue();
     const CPoint from(hovered_ ? size.width() : 0, value != 0 ? heightOfOneImage : 0);
     if (pBackground != nullptr && context != nullptr) {

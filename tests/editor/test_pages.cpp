@@ -221,6 +221,8 @@ TEST(Tabs, ATiledStripRepeatsItsBitmapAndSwallowsClicks) {
         frame.addView(strip);
         bare = new nTiled(CRect(10, 40, 264, 48), 0, nullptr);  // draws nothing, and ends
         frame.addView(bare);
+        // A bitmap that failed to load has no width: nothing either.
+        frame.addView(new nTiled(CRect(10, 60, 264, 68), 0, getCachedBitmap(9099)));
     });
     int32_t tiles = 0;
     for (int32_t x = 0; x < 300; ++x) tiles += h.rgb(x, 14) == TestImages::asDrawn(0x20A0E0);
@@ -228,6 +230,7 @@ TEST(Tabs, ATiledStripRepeatsItsBitmapAndSwallowsClicks) {
     EXPECT_EQ(h.rgb(9, 14), 0u);
     EXPECT_EQ(h.rgb(264, 14), 0u);
     EXPECT_EQ(h.rgb(100, 44), 0u);
+    EXPECT_EQ(h.rgb(100, 64), 0u);
     EXPECT_EQ(h.click(CPoint(50, 14)), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
     EXPECT_EQ(h.click(CPoint(50, 14), kRButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
     EXPECT_TRUE(h.effect().automated().empty());
@@ -259,6 +262,13 @@ TEST(Buttons, HoverButtonShowsTheQuadrantOfItsStateAndHover) {
     h.moveTo(CPoint(150, 80));
     EXPECT_EQ(colour(), TestImages::asDrawn(kSheet[1][0]));
     EXPECT_EQ(button->onMouseDown(CPoint(20, 15), kRButton), kMouseEventNotHandled);
+    // Whatever the tag's value, a row of the sheet: no number shows as off, beyond 1 as on.
+    h.editor().setParameter(kButtonTag, std::numeric_limits<float>::quiet_NaN());
+    h.idle();
+    EXPECT_EQ(colour(), TestImages::asDrawn(kSheet[0][0]));
+    h.editor().setParameter(kButtonTag, 7.0f);
+    h.idle();
+    EXPECT_EQ(colour(), TestImages::asDrawn(kSheet[1][0]));
 }
 
 TEST(Buttons, MovieButtonsToggleAtTheReleaseOrAtThePress) {
