@@ -23,9 +23,12 @@ CFrame::CFrame(const CRect& rect, void* systemWindow, VSTGUIEditorInterface* edi
     bIsAttached = true;
     allocateSurface();
     frames().push_back(this);
+    if (systemWindow != nullptr && getWindowSystem() != nullptr)
+        pWindow = getWindowSystem()->openFrameWindow(*this, systemWindow);
 }
 
 CFrame::~CFrame() {
+    pWindow.reset();
     std::erase(frames(), this);
     pFocusView = nullptr;
     pModalView = nullptr;
@@ -179,6 +182,7 @@ void CFrame::paint(const CRect& rect) {
     CViewContainer::drawRect(&context, area);
     ++paintCount;
     drawing = wasDrawing;
+    if (pWindow && !wasDrawing) pWindow->present(surface, area);
 }
 
 bool CFrame::idle() {
@@ -238,6 +242,7 @@ bool CFrame::setSize(CCoord width, CCoord height) {
     size = CRect(0, 0, width, height);
     mouseableArea = size;
     allocateSurface();
+    if (pWindow) pWindow->resize(width, height);
     return true;
 }
 

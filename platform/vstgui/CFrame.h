@@ -6,6 +6,9 @@
 
 #include "platform/vstgui/CDrawContext.h"
 #include "platform/vstgui/CView.h"
+#include "platform/vstgui/WindowSystem.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -73,6 +76,9 @@ public:
     bool writePng(const std::string& path) const;
     // How many times the frame has drawn into its surface.
     int32_t getPaintCount() const { return paintCount; }
+    // The window the frame is shown in (null while offscreen): made through the window system
+    // when the frame was constructed with a system window.
+    IFrameWindow* getFrameWindow() const { return pWindow.get(); }
 
     // ---- Frame state ----
     // A new size clears the surface and redraws everything at the next idle; a size beyond
@@ -137,4 +143,5 @@ private:
     std::vector<CRect> scheduled;
     std::vector<uint8_t> surfaceMemory;
     CDrawSurface surface;
+    std::unique_ptr<IFrameWindow> pWindow;  // last: it goes first, while the frame is whole
 };

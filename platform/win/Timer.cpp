@@ -26,6 +26,47 @@ struct TimerTable {
     std::uint64_t lastOrder = 0;
 };
 
+struct EventSource {
+    std::thread::id owner;
+    int descriptor = -1;
+    EVENTSOURCEPROC drain = nullptr;
+    void* context = nullptr;
+};
+
+struct SourceTable {
+    std::mutex mutex;
+    std::map<int, EventSource> sources;
+    int lastId = 0;
+};
+
+SourceTable& sources() {
+    static SourceTable* instance = new SourceTable;  // outlives every static destructor
+    return *instance;
+}
+
+int drainEventSources() {
+    SourceTable& t = sources();
+    const std::thread::id self = std::this_thread::get_id();
+    std::vector<int> ids;
+    {
+        std::lock_guard lock(t.mutex);
+        for (const auto& [id, source] : t.sources)
+            if (source.owner == self) ids.push_back(id);
+    }
+    int handled = 0;
+    for (int id : ids) {
+        EventSource source;
+        {
+            std::lock_guard lock(t.mutex);
+            auto found = t.sources.find(id);
+            if (found == t.sources.end()) continue;  // removed by an earlier drain
+            source = found->second;
+        }
+        handled += source.drain(source.context);
+    }
+    return handled;
+}
+
 TimerTable& table() {
     static TimerTable* instance = new TimerTable;  // outlives every static destructor
     return *instance;
@@ -100,7 +141,37 @@ int pumpMessages() {
         proc(nullptr, WM_TIMER, d.id, static_cast<DWORD>(now));
         ++delivered;
     }
-    return delivered;
+    return delivered + drainEventSources();
+}
+
+int addEventSource(int descriptor, EVENTSOURCEPROC drain, void* context) {
+    if (drain == nullptr) return 0;
+    SourceTable& t = sources();
+    std::lock_guard lock(t.mutex);
+    do {
+        ++t.lastId;
+    } while (t.lastId <= 0 || t.sources.count(t.lastId) != 0);
+    t.sources[t.lastId] = EventSource{std::this_thread::get_id(), descriptor, drain, context};
+    return t.lastId;
+}
+
+bool removeEventSource(int id) {
+    SourceTable& t = sources();
+    std::lock_guard lock(t.mutex);
+    return t.sources.erase(id) != 0;
+}
+
+int eventDescriptors(int* descriptors, int capacity) {
+    SourceTable& t = sources();
+    const std::thread::id self = std::this_thread::get_id();
+    std::lock_guard lock(t.mutex);
+    int count = 0;
+    for (const auto& [id, source] : t.sources) {
+        if (source.owner != self) continue;
+        if (descriptors != nullptr && count < capacity) descriptors[count] = source.descriptor;
+        ++count;
+    }
+    return count;
 }
 
 std::int64_t millisecondsUntilNextTimer() {

@@ -39,6 +39,18 @@ bool KillTimer(HWND window, UINT_PTR id);
 // of ticks delivered.
 int pumpMessages();
 
+// A source of events besides the timers, such as a window system's connection: it belongs to
+// the thread that added it, and pumpMessages on that thread calls drain(context) after the due
+// timers; drain answers the number of events it handled (counted with the ticks). Answers the
+// source's id (never 0); 0 without a drain procedure.
+using EVENTSOURCEPROC = int (*)(void* context);
+int addEventSource(int descriptor, EVENTSOURCEPROC drain, void* context);
+// Removes a source, whichever thread added it; false when no such source exists.
+bool removeEventSource(int id);
+// The file descriptors of the calling thread's sources, which a host polls for input before
+// pumping: at most capacity of them are written; answers how many there are.
+int eventDescriptors(int* descriptors, int capacity);
+
 // Milliseconds until the calling thread's next timer is due (0 when one is due
 // now), or -1 when the thread has no timer. A loop may sleep this long.
 std::int64_t millisecondsUntilNextTimer();

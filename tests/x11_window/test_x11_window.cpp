@@ -1,0 +1,525 @@
+// The editor's desktop in a real X server: what the window shows, input sent through the
+// server (XTest, as a user's mouse and keyboard), pop-up menus, typing, the clipboard and the
+// file dialog. Needs a server with a 24-bit TrueColor screen: scripts/test runs these under
+// xvfb-run; without $DISPLAY they are skipped.
+
+// gtest first: Xlib's macros (None, Bool, Status) must not reach its templates.
+#include <gtest/gtest.h>
+
+#include "platform/vstgui/VSTGUI.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/Timer.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/FrameWindow.h"
+#include "platform/x11/MenuLayout.h"
+#include "platform/x11/Modal.h"
+#include "platform/x11/WindowSystem.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A second client: the host's top-level window and the user's mouse and keyboard.
+class User {
+public:
+    User() : display_(XOpenDisplay(nullptr)) {}
+    ~User() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    Display* display() const { return display_; }
+
+    Window topLevel(int width, int height) {
+        const int s = DefaultScreen(display_);
+        const Window w = XCreateSimpleWindow(display_, RootWindow(display_, s), 0, 0,
+                                             static_cast<unsigned>(width),
+                                             static_cast<unsigned>(height), 0, 0, 0);
+        XSelectInput(display_, w, StructureNotifyMask);
+        XMapWindow(display_, w);
+        XEvent e;
+        do XWindowEvent(display_, w, StructureNotifyMask, &e);
+        while (e.type != MapNotify);
+        return w;
+    }
+
+    void moveTo(int x, int y) {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XFlush(display_);
+    }
+    void button(unsigned int number, bool down) {
+        XTestFakeButtonEvent(display_, number, down ? True : False, CurrentTime);
+        XFlush(display_);
+    }
+    void click(int x, int y, unsigned int number = 1) {
+        moveTo(x, y);
+        button(number, true);
+        button(number, false);
+    }
+    void key(KeySym symbol, bool shift = false) {
+        const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
+        const KeyCode code = XKeysymToKeycode(display_, symbol);
+        if (shift) XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        if (shift) XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
+        XFlush(display_);
+    }
+    void type(const std::string& text) {
+        for (char c : text) {
+            if (c == '/')
+                key(XK_slash);
+            else if (c == '.')
+                key(XK_period);
+            else if (c == '_')
+                key(XK_underscore, true);
+            else if (c >= 'A' && c <= 'Z')
+                key(XK_A + (c - 'A'), true);
+            else
+                key(static_cast<KeySym>(static_cast<unsigned char>(c)));
+        }
+    }
+
+    // Waits (a bounded time) until a mapped override-redirect window (a pop-up) is on screen.
+    bool waitForPopup() {
+        for (int i = 0; i < 500; ++i) {
+            if (popupShown()) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    bool popupShown() {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        bool found = false;
+        XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display_, children[i], &a) && a.override_redirect &&
+                a.map_state == IsViewable)
+                found = true;
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+    // Waits until a mapped top-level window has this title (our own file dialog) and the
+    // keyboard focus.
+    bool waitForFocusedTitled(const char* title) {
+        for (int i = 0; i < 500; ++i) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
+            bool found = false;
+            for (unsigned int c = 0; c < count && !found; ++c) {
+                char* name = nullptr;
+                XWindowAttributes a;
+                if (XFetchName(display_, children[c], &name) && name != nullptr) {
+                    Window focus = 0;
+                    int revert = 0;
+                    XGetInputFocus(display_, &focus, &revert);
+                    found = std::strcmp(name, title) == 0 &&
+                            XGetWindowAttributes(display_, children[c], &a) &&
+                            a.map_state == IsViewable && focus == children[c];
+                    XFree(name);
+                }
+            }
+            if (children != nullptr) XFree(children);
+            if (found) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    // Waits until window has a mapped child (the typing field over a value).
+    bool waitForChild(Window window) {
+        for (int i = 0; i < 500; ++i) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            XQueryTree(display_, window, &root, &parent, &children, &count);
+            bool mapped = false;
+            for (unsigned int c = 0; c < count; ++c) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(display_, children[c], &a) && a.map_state == IsViewable)
+                    mapped = true;
+            }
+            if (children != nullptr) XFree(children);
+            if (mapped) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+private:
+    Display* display_;
+};
+
+// Runs the module side's loop (timers and our connection) until done, a bounded time.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        win::pumpMessages();
+        if (done()) return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return done();
+}
+
+void pumpFor(std::chrono::milliseconds time) {
+    pumpUntil([] { return false; }, time);
+}
+
+struct Listener : CControlListener {
+    int changes = 0;
+    float last = -1;
+    void valueChanged(CControl* control) override {
+        ++changes;
+        last = control->getValue();
+    }
+};
+
+class X11Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X server";
+        ASSERT_NE(user.display(), nullptr);
+        x11::installWindowSystem();
+        ASSERT_NE(x11::Connection::get(), nullptr);
+        if (x11::Connection::get()->visual() == nullptr)
+            GTEST_SKIP() << "the server has no 24-bit TrueColor visual";
+        host = user.topLevel(400, 300);
+    }
+    void TearDown() override {
+        delete frame;
+        x11::uninstallWindowSystem();
+    }
+
+    void makeFrame() {
+        frame = new CFrame(CRect(0, 0, 400, 300), reinterpret_cast<void*>(host), nullptr);
+        frame->setBackgroundColor(MakeCColor(30, 32, 36));
+        ASSERT_NE(frame->getFrameWindow(), nullptr);
+    }
+    x11::FrameWindow& window() const {
+        return *static_cast<x11::FrameWindow*>(frame->getFrameWindow());
+    }
+
+    // The root position of a frame point.
+    std::pair<int, int> root(CCoord x, CCoord y) {
+        int rx = 0, ry = 0;
+        EXPECT_TRUE(window().toRoot(CPoint(x, y), rx, ry));
+        return {rx, ry};
+    }
+
+    // What the server shows in our window, as the frame's BGRA bytes (alpha from the frame).
+    std::vector<uint8_t> screenBytes() {
+        XSync(x11::Connection::get()->display(), False);
+        XImage* image =
+                XGetImage(user.display(), window().window(), 0, 0, 400, 300, AllPlanes, ZPixmap);
+        std::vector<uint8_t> bytes;
+        if (image == nullptr) return bytes;
+        const CDrawSurface& s = frame->getSurface();
+        bytes.resize(static_cast<size_t>(s.width) * s.height * 4);
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                uint8_t* out = &bytes[(static_cast<size_t>(y) * s.width + x) * 4];
+                out[0] = p & 0xff;
+                out[1] = (p >> 8) & 0xff;
+                out[2] = (p >> 16) & 0xff;
+                out[3] = s.pixels[static_cast<size_t>(y) * s.stride + x * 4 + 3];
+            }
+        XDestroyImage(image);
+        return bytes;
+    }
+    std::vector<uint8_t> surfaceBytes() const {
+        const CDrawSurface& s = frame->getSurface();
+        std::vector<uint8_t> bytes;
+        for (int y = 0; y < s.height; ++y)
+            bytes.insert(bytes.end(), s.pixels + static_cast<size_t>(y) * s.stride,
+                         s.pixels + static_cast<size_t>(y) * s.stride + s.width * 4);
+        return bytes;
+    }
+
+    User user;
+    Window host = 0;
+    CFrame* frame = nullptr;
+};
+
+TEST_F(X11Window, ShowsTheSurfaceByteForByteAndAnExposeDoesNotRepaint) {
+    makeFrame();
+    auto* box = new CViewContainer(CRect(20, 30, 220, 130), frame);
+    box->setBackgroundColor(MakeCColor(232, 160, 58));
+    frame->addView(box);
+    auto* label = new CTextLabel(CRect(40, 160, 300, 190), "Quavorine 2.5k");
+    label->setFontColor(MakeCColor(220, 222, 228));
+    label->setBackColor(MakeCColor(16, 17, 19));
+    frame->addView(label);
+    frame->idle();
+    EXPECT_EQ(screenBytes(), surfaceBytes());
+
+    // The server loses the window's contents; the Expose shows the surface again, unpainted.
+    const int paints = frame->getPaintCount();
+    XClearArea(user.display(), window().window(), 0, 0, 400, 300, True);
+    XFlush(user.display());
+    pumpFor(100ms);
+    EXPECT_EQ(frame->getPaintCount(), paints);
+    EXPECT_EQ(screenBytes(), surfaceBytes());
+
+    // A new size: the window follows and shows the repainted surface.
+    frame->setSize(300, 200);
+    frame->idle();
+    XSync(x11::Connection::get()->display(), False);
+    XWindowAttributes a;
+    XGetWindowAttributes(user.display(), window().window(), &a);
+    EXPECT_EQ(a.width, 300);
+    EXPECT_EQ(a.height, 200);
+}
+
+TEST_F(X11Window, ClicksAndTheWheelReachTheControlsUnderThePointer) {
+    makeFrame();
+    Listener listener;
+    CBitmap* strip = new CBitmap(40, 80);
+    auto* button = new COnOffButton(CRect(10, 10, 50, 50), &listener, 0, strip);
+    frame->addView(button);
+    auto* knob = new CKnob(CRect(100, 10, 160, 70), &listener, 1, strip, nullptr);
+    frame->addView(knob);
+    strip->forget();
+    frame->idle();
+    pumpFor(50ms);
+
+    const auto [bx, by] = root(30, 30);
+    user.click(bx, by);
+    ASSERT_TRUE(pumpUntil([&] { return listener.changes >= 1; }));
+    EXPECT_EQ(button->getValue(), 1.0f);
+    EXPECT_EQ(listener.changes, 1);
+
+    knob->setValue(0.5f);
+    const auto [kx, ky] = root(130, 40);
+    user.moveTo(kx, ky);
+    user.button(4, true);
+    user.button(4, false);
+    ASSERT_TRUE(pumpUntil([&] { return listener.changes >= 2; }));
+    EXPECT_NEAR(knob->getValue(), 0.6f, 1e-6);
+    user.button(5, true);
+    user.button(5, false);
+    ASSERT_TRUE(pumpUntil([&] { return listener.changes >= 3; }));
+    EXPECT_NEAR(knob->getValue(), 0.5f, 1e-6);
+}
+
+TEST_F(X11Window, APopupMenuChoosesTheEntryClickedAndEscapeChoosesNothing) {
+    makeFrame();
+    Listener listener;
+    auto* menu = new COptionMenu(CRect(50, 60, 150, 80), &listener, 5);
+    for (const char* entry : {"Stereo", "M+S", "Dual"}) menu->addEntry(entry);
+    menu->setValue(0);
+    frame->addView(menu);
+    frame->idle();
+    const x11::MenuLayout layout(*menu, 1024);
+    const auto [mx, my] = root(60, 70);
+    const auto [px, py] = root(50, 60);  // the pop-up opens at the menu's top-left
+    const CRect row = layout.rowOf(1);
+
+    std::thread person([&, mx = mx, my = my, px = px, py = py] {
+        User hand;
+        hand.click(mx, my);
+        if (!hand.waitForPopup()) return;
+        hand.click(px + row.left + 10, py + row.top + row.height() / 2);
+    });
+    const bool chosen = pumpUntil([&] { return listener.changes >= 1; });
+    person.join();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(menu->getValue(), 1.0f);
+
+    std::atomic<bool> pressed{false};
+    std::thread escape([&, mx = mx, my = my] {
+        User hand;
+        hand.click(mx, my);
+        if (hand.waitForPopup()) hand.key(XK_Escape);
+        pressed = true;
+    });
+    pumpUntil([&] { return pressed && !user.popupShown(); });
+    escape.join();
+    EXPECT_EQ(listener.changes, 1);
+    EXPECT_EQ(menu->getValue(), 1.0f);
+    EXPECT_FALSE(user.popupShown());
+}
+
+TEST_F(X11Window, TheTypingFieldTakesTypedTextAndReturn) {
+    makeFrame();
+    Listener listener;
+    auto* name = new CTextEdit(CRect(20, 200, 220, 220), &listener, 9, "Init");
+    frame->addView(name);
+    frame->idle();
+    const auto [nx, ny] = root(40, 210);
+    const Window frameWindow = window().window();
+    std::thread person([&, nx = nx, ny = ny] {
+        User hand;
+        hand.click(nx, ny);
+        if (!hand.waitForChild(frameWindow)) return;
+        hand.type("Warm");
+        hand.key(XK_Return);
+    });
+    const bool typed = pumpUntil([&] { return listener.changes >= 1; });
+    person.join();
+    ASSERT_TRUE(typed);
+    EXPECT_STREQ(name->getText(), "Warm");
+    EXPECT_TRUE(name->wasReturnPressed());
+}
+
+// Another client's side of the CLIPBOARD selection.
+struct OtherClient {
+    User user;
+    Window window = 0;
+    std::string offered;
+    std::string received;
+    std::atomic<bool> stop{false};
+
+    OtherClient() {
+        window = XCreateSimpleWindow(user.display(), DefaultRootWindow(user.display()), 0, 0, 1, 1,
+                                     0, 0, 0);
+    }
+    Atom atom(const char* name) { return XInternAtom(user.display(), name, False); }
+
+    // Owns the selection with text and answers requests until stopped.
+    void serve(const std::string& text) {
+        Display* d = user.display();
+        offered = text;
+        XSetSelectionOwner(d, atom("CLIPBOARD"), window, CurrentTime);
+        XFlush(d);
+        while (!stop) {
+            while (XPending(d) > 0) {
+                XEvent e;
+                XNextEvent(d, &e);
+                if (e.type != SelectionRequest) continue;
+                XSelectionRequestEvent& r = e.xselectionrequest;
+                XSelectionEvent reply{};
+                reply.type = SelectionNotify;
+                reply.requestor = r.requestor;
+                reply.selection = r.selection;
+                reply.target = r.target;
+                reply.time = r.time;
+                reply.property = None;
+                if (r.target == atom("UTF8_STRING")) {
+                    XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(offered.data()),
+                                    static_cast<int>(offered.size()));
+                    reply.property = r.property;
+                }
+                XSendEvent(d, r.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+                XFlush(d);
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+
+    // Asks the owner for UTF8_STRING and waits for the answer.
+    void request() {
+        Display* d = user.display();
+        const Atom property = atom("TEST_PASTE");
+        XConvertSelection(d, atom("CLIPBOARD"), atom("UTF8_STRING"), property, window, CurrentTime);
+        XFlush(d);
+        for (int i = 0; i < 500 && !stop; ++i) {
+            XEvent e;
+            if (XCheckTypedWindowEvent(d, window, SelectionNotify, &e)) {
+                if (e.xselection.property == None) return;
+                Atom type;
+                int format;
+                unsigned long count, remaining;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(d, window, property, 0, 1 << 16, True, AnyPropertyType, &type,
+                                   &format, &count, &remaining, &data);
+                if (data != nullptr) {
+                    received.assign(reinterpret_cast<char*>(data), count);
+                    XFree(data);
+                }
+                return;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+};
+
+TEST_F(X11Window, TheClipboardIsTheClipboardSelection) {
+    makeFrame();  // the window system goes live with the first frame window
+    // Ours to another client.
+    ASSERT_TRUE(win::OpenClipboard(nullptr));
+    ASSERT_TRUE(win::EmptyClipboard());
+    ASSERT_TRUE(win::SetClipboardText("0.0 0.5 0.25 0.75 1.0 0.5"));
+    win::CloseClipboard();
+    {
+        OtherClient other;
+        std::thread reader([&] { other.request(); });
+        pumpUntil([&] { return !other.received.empty(); });
+        other.stop = true;
+        reader.join();
+        EXPECT_EQ(other.received, "0.0 0.5 0.25 0.75 1.0 0.5");
+    }
+    // Another client's text to us, capped.
+    for (const std::string& text : {std::string("pasted curve"), std::string(5000, 'c')}) {
+        OtherClient other;
+        std::thread owner([&] { other.serve(text); });
+        std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(win::OpenClipboard(nullptr));
+        EXPECT_TRUE(win::IsClipboardFormatAvailable(win::CF_TEXT));
+        const std::optional<std::string> got = win::GetClipboardText();
+        win::CloseClipboard();
+        other.stop = true;
+        owner.join();
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, text.substr(0, x11::SelectionClipboard::kMaxBytes));
+    }
+}
+
+int foreignErrors = 0;
+int countForeign(Display*, XErrorEvent*) {
+    ++foreignErrors;
+    return 0;
+}
+
+TEST_F(X11Window, OurErrorsNeverReachTheHostsHandler) {
+    XErrorHandler before = XSetErrorHandler(countForeign);
+    foreignErrors = 0;
+    const unsigned long trapped = x11::trappedErrors();
+    // A parent that is no window: the frame stays offscreen, the error stays ours.
+    CFrame offscreen(CRect(0, 0, 50, 50), reinterpret_cast<void*>(uintptr_t{0x3fffff0}), nullptr);
+    EXPECT_EQ(offscreen.getFrameWindow(), nullptr);
+    EXPECT_GT(x11::trappedErrors(), trapped);
+    EXPECT_EQ(foreignErrors, 0);
+    // The host's own errors still reach its handler.
+    XDestroyWindow(user.display(), 0x3fffff0);
+    XSync(user.display(), False);
+    EXPECT_EQ(foreignErrors, 1);
+    XSetErrorHandler(before);
+}
+
+TEST_F(X11Window, TheBuiltInFileDialogTakesATypedPath) {
+    setenv("QUAVORINE_FILE_DIALOG", "builtin", 1);
+    makeFrame();
+    CFileSelectorRequest request;
+    request.save = true;
+    request.title = "Save Bank";
+    request.initialPath = "x";
+    std::thread person([&] {
+        User hand;
+        if (!hand.waitForFocusedTitled("Save Bank")) return;
+        hand.key(XK_BackSpace);
+        hand.type("/tmp/my.qvb");
+        hand.key(XK_Return);
+    });
+    const std::optional<std::string> path = getFileSelectorProvider()->selectFile(request);
+    person.join();
+    unsetenv("QUAVORINE_FILE_DIALOG");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, "/tmp/my.qvb");
+}
+
+}  // namespace
