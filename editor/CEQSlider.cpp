@@ -50,8 +50,9 @@ void CEQSlider::placeLabel() {
     label_->setMouseableArea(rect);
 }
 
+// Kept within 0..1 (anything not a number as 0): the handle and the label are placed by it.
 void CEQSlider::setValue(float v) {
-    value = v;
+    value = unitValue(v);
     placeLabel();
 }
 

@@ -48,7 +48,7 @@ public:
     using CSlider::onWheel;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     bool attached(CView* parent) override;
-    // Stores the value and moves the label beside the handle.
+    // Stores the value, limited to 0..1, and moves the label beside the handle.
     void setValue(float value) override;
     bool isTypeOf(const char* type) const override;
 
