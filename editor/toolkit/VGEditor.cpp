@@ -80,14 +80,12 @@ bool CGViewContainer::isTypeOf(const char* type) const {
 
 nCGViewContainer::nCGViewContainer(const CRect& rect, CFrame* frame, bool hide)
     : CGViewContainer(rect, frame, nullptr, hide) {
-    backgroundDIB = new CDIB(rect.width(), rect.height());
+    backgroundDIB.reset(new CDIB(rect.width(), rect.height()));
     setBackground(backgroundDIB);
 }
 
 nCGViewContainer::~nCGViewContainer() {
-    setBackground(nullptr);
-    backgroundDIB->forget();
-    backgroundDIB = nullptr;
+    setBackground(nullptr);  // before the holder lets the bitmap go
 }
 
 // The image is taken before the container attaches its children, so that children added

@@ -17,6 +17,7 @@
 // [ui-thread] unless it says otherwise.
 
 #include "core/EditorHost.h"
+#include "editor/toolkit/BitmapRef.h"
 #include "editor/toolkit/CDIB.h"
 #include "editor/toolkit/XmlReader.h"
 #include "platform/vst/AEffEditor.h"
@@ -116,7 +117,7 @@ public:
 
     bool attached(CView* parent) override;
 
-    CDIB* backgroundDIB = nullptr;
+    BitmapRef<CDIB> backgroundDIB;
 };
 
 class CGFrame : public CFrame, public iCGinterface {

@@ -8,18 +8,11 @@ nControl::nControl(const CRect& size, CControlListener* listener, int32_t tag)
     : CControl(size, listener, tag, nullptr), rect(size), width(size.width()),
       height(size.height()) {
     stride = width * 4;
-    backgroundCopy = new CDIB(width, height);
-    drawBuffer = new CDIB(width, height);
+    backgroundCopy.reset(new CDIB(width, height));
+    drawBuffer.reset(new CDIB(width, height));
     if (backgroundCopy->pixels != nullptr)
         std::memset(backgroundCopy->pixels, 0,
                     static_cast<size_t>(backgroundCopy->stride) * height);
-}
-
-nControl::~nControl() {
-    backgroundCopy->forget();
-    backgroundCopy = nullptr;
-    drawBuffer->forget();
-    drawBuffer = nullptr;
 }
 
 void CHighlightControl::setHighlight(bool on, const CColor& colour) {

@@ -13,6 +13,7 @@
 // where the drag began ("Hide Mouse" preference). The system counts show and hide requests;
 // the mix-in issues at most one hide and one matching show per drag.
 
+#include "editor/toolkit/BitmapRef.h"
 #include "editor/toolkit/CDIB.h"
 #include "platform/vstgui/CControl.h"
 #include "platform/win/Pointer.h"
@@ -22,7 +23,6 @@ class CDrawContext;
 class nControl : public CControl {
 public:
     nControl(const CRect& size, CControlListener* listener, int32_t tag);
-    ~nControl() override;
     nControl(const nControl&) = delete;
     nControl& operator=(const nControl&) = delete;
 
@@ -30,8 +30,8 @@ public:
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;  // bytes per row of both buffers
-    CDIB* drawBuffer = nullptr;
-    CDIB* backgroundCopy = nullptr;
+    BitmapRef<CDIB> drawBuffer;
+    BitmapRef<CDIB> backgroundCopy;
 };
 
 class CHighlightControl {

@@ -1,3 +1,4 @@
+#include "editor/toolkit/BitmapRef.h"
 #include "editor/toolkit/CDIB.h"
 #include "editor/toolkit/VGEditor.h"
 
@@ -70,6 +71,30 @@ TEST_F(Bitmaps, BlankBitmapIsWhatTheToolkitDraws) {
     EXPECT_EQ(surface[1 * 20 + 10], 33);
     EXPECT_EQ(surface[0], 0);
     EXPECT_FALSE(CDIB(0, 4).buffer().valid());
+}
+
+// A holder keeps exactly one reference: it adopts a new bitmap's first one, a copy remembers, a
+// reset or the holder's end forgets. A view holding the bitmap too outlives the holders.
+TEST_F(Bitmaps, HolderKeepsOneReferenceEach) {
+    auto* bitmap = new CDIB(4, 4);
+    bitmap->remember();  // the test's own reference, so the count stays readable
+    {
+        BitmapRef<CDIB> held(bitmap);
+        EXPECT_EQ(bitmap->getNbReference(), 2);
+        {
+            BitmapRef<CDIB> copy = held;
+            EXPECT_EQ(bitmap->getNbReference(), 3);
+            BitmapRef<CDIB> moved = std::move(copy);
+            EXPECT_EQ(bitmap->getNbReference(), 3);
+            EXPECT_EQ(moved.get(), bitmap);
+        }
+        EXPECT_EQ(bitmap->getNbReference(), 2);
+        held.reset(new CDIB(2, 2));
+        EXPECT_EQ(bitmap->getNbReference(), 1);
+        EXPECT_EQ(held->getWidth(), 2);
+    }
+    EXPECT_EQ(bitmap->getNbReference(), 1);
+    bitmap->forget();
 }
 
 TEST_F(Bitmaps, CacheGivesOneObjectPerIdAndDecodesOnce) {
