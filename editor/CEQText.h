@@ -105,6 +105,9 @@ public:
     void setLeftAlign(bool on) { leftAlign_ = on; }
     void setStripPrefix(bool on) { stripPrefix_ = on; }
     void setTruncateToFit(bool on) { truncateToFit_ = on; }
+    // [ui-thread] The alternate display (cents for the shifts), as the "Pitch values in"
+    // preference chooses; the text follows at the next value.
+    void setAltDisplay(bool on) { altDisplay_ = on; }
     bool getAltDisplay() const { return altDisplay_; }
     int32_t getMode() const { return mode_; }
     uint32_t getTextColour() const { return textColour_; }

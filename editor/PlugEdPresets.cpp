@@ -2,9 +2,20 @@
 // the preset menu, the menu's choice, the bank and preset files and the setup page's credits.
 #include "editor/PlugEd.h"
 
+#include "dsp/Plug.h"
+#include "editor/OptionMenus.h"
+
 #include <cJSON.h>
 
-void PlugEd::showProgramInPresetMenu() {}
+void PlugEd::showProgramInPresetMenu() {
+    auto* menu = dynamic_cast<CPresetMenu*>(presetMenu_);
+    if (menu == nullptr) return;
+    char name[kProgramNameSize] = {};
+    plug_->getProgramName(name);
+    menu->setDisplayText(name);
+    menu->selectNodeEntry(presetTree_, plug_->getProgram());
+    menu->setValue(-1);
+}
 
 void PlugEd::rebuildPresetMenu() {}
 

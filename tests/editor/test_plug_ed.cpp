@@ -9,6 +9,13 @@
 #include "core/PreferenceStore.h"
 #include "dsp/Plug.h"
 #include "editor/BezierGraph.h"
+#include "editor/Buttons.h"
+#include "editor/CEQKnob.h"
+#include "editor/CEQSlider.h"
+#include "editor/CEQText.h"
+#include "editor/OptionMenus.h"
+#include "editor/Pages.h"
+#include "editor/Tabs.h"
 #include "platform/vstgui/CControls.h"
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CParamDisplay.h"
@@ -57,11 +64,44 @@ constexpr char kLayout[] = R"(<ui>
 <EnvGraph x=0 y=0 width=100 height=40 tag=kGUIEnvFollowerGraph/>
 </ui>)";
 
+// Every product element kind, inside a root page as the product's layout has it.
+constexpr char kProductKinds[] = R"(<ui>
+<nPage x=0 y=0 width=776 height=675 tag=kGUIParams pagenumber=0>
+<nCGViewContainer x=0 y=0 width=50 height=50 hide=true/>
+<TextLabel x=0 y=0 width=50 height=12 txt="Label"/>
+<CEQKnob x=0 y=0 width=45 height=45 tag=kFreq/>
+<CEQKnobD x=50 y=0 width=45 height=45 tag=kQ/>
+<CEQText x=0 y=50 width=40 height=12 tag=kPitchShift/>
+<CEQTextNote x=0 y=70 width=40 height=12 tag=kDelay/>
+<CEQTextL x=0 y=90 width=40 height=12 tag=kPitchShift_b/>
+<nGroup x=100 y=0 width=50 height=50 tag=kGUIModShow pagenumber=2/>
+<nDraggablePage x=200 y=0 width=50 height=50 tag=kGUIPresetBox pagenumber=1/>
+<nPageSelect x=300 y=0 width=20 height=20 tag=kGUIControls val=1/>
+<CEQHSlider x=0 y=200 width=100 height=10 tag=kWetDry rangehandle=90 style=0/>
+<SOptionMenu x=0 y=220 width=60 height=12 tag=kMode alttag=kMode_b txt="A\nB\nC"/>
+<SOptionMenuH x=0 y=240 width=60 height=12 tag=kFiltType alttag=kNothing txt="A\nB"/>
+<nHoverButton x=0 y=260 width=20 height=20 tag=kGUIFlat/>
+<CPresetMenu x=0 y=280 width=100 height=12 tag=kGUIPresetMenu/>
+<nMenu x=0 y=300 width=60 height=12 tag=kTopology text="1\n2\n3\n4"/>
+<dMenu x=0 y=320 width=60 height=12 tag=kDelaySynchTime nametag=kGUIEditDelay1 text="1/2\n1/4"/>
+<dMenuC x=0 y=340 width=60 height=12 tag=kSync1 nametag=kGUIEditSync1 text="Free\n-\n16"/>
+<CMovieButton3 x=0 y=360 width=20 height=20 tag=kGUIUndo/>
+<CMovieButton4 x=30 y=360 width=20 height=20 tag=kGUIRedo/>
+<nTiled x=0 y=380 width=100 height=10 tag=kGUIEnvFollowerGraph/>
+<nHover x=0 y=400 width=20 height=20 tag=kGUIModShow val=3/>
+<BGraph x=340 y=390 width=436 height=277 tag=kGUILFOGraph3/>
+<EnvGraph x=0 y=420 width=100 height=40 tag=kGUIEnvFollowerGraph/>
+<SomethingElse x=0 y=0 width=1 height=1/>
+</nPage>
+</ui>)";
+
+const char* layoutText = kLayout;
+
 class TestPlugEd : public PlugEd {
 public:
     using PlugEd::PlugEd;
     void loadUI(const char*) override {
-        std::string copy = kLayout;
+        std::string copy = layoutText;
         buildFromText(copy.data(), copy.size());
     }
     using PlugEd::firstControl;
@@ -86,6 +126,7 @@ protected:
     void TearDown() override {
         plug_.reset();
         setPlugEditorFactory(nullptr);
+        layoutText = kLayout;
     }
 
     void open() {
@@ -510,6 +551,116 @@ TEST_F(PlugEdTest, CurveEditsMarkTheShapeCustom) {
     const ProgramExtras* x = plug_->getProgramExtras(plug_->getProgram());
     EXPECT_EQ(x->getCurveText(1), plug_->getLfoCurve(1)->toText());
     EXPECT_EQ(plug_->getLfoCurve(1)->segments[0].end.y, 100.0f);
+}
+
+TEST_F(PlugEdTest, EveryProductElementKind) {
+    layoutText = kProductKinds;
+    open();
+    struct Case {
+        int32_t tag;
+        const char* kind;
+        CRect rect;
+    };
+    const Case cases[] = {
+            {kFreq, "CEQKnob", CRect(0, 0, 45, 45)},
+            {kQ, "CEQKnob", CRect(50, 0, 95, 45)},
+            {kPitchShift, "CEQText", CRect(0, 50, 40, 62)},
+            {kDelay, "CEQText", CRect(0, 70, 40, 82)},
+            {kGUIControls, "nPageSelect", CRect(300, 0, 320, 20)},
+            {kWetDry, "CEQHSlider", CRect(0, 200, 100, 210)},
+            {kMode, "SOptionMenu", CRect(0, 220, 60, 232)},
+            {kFiltType, "SOptionMenuHover", CRect(0, 240, 60, 252)},
+            {kGUIFlat, "nHoverButton", CRect(0, 260, 20, 280)},
+            {kGUIPresetMenu, "CPresetMenu", CRect(0, 280, 100, 292)},
+            {kTopology, "nMenu", CRect(0, 300, 60, 312)},
+            {kDelaySynchTime, "dMenu", CRect(0, 320, 60, 332)},
+            {kGUIUndo, "CMovieButton3", CRect(0, 360, 20, 380)},
+            {kGUIRedo, "CMovieButton4", CRect(30, 360, 50, 380)},
+            {kGUILFOGraph3, "BezierGraph", CRect(340, 390, 776, 667)},
+    };
+    for (const Case& c : cases) {
+        CControl* v = control(c.tag);
+        ASSERT_NE(v, nullptr) << c.kind;
+        EXPECT_TRUE(v->isTypeOf(c.kind)) << c.kind;
+        EXPECT_EQ(v->getViewSize(), c.rect) << c.kind;
+        EXPECT_EQ(v->getListener(), editor_) << c.kind;
+    }
+    EXPECT_TRUE(dynamic_cast<CEQKnob*>(control(kQ))->isDisabled());
+    EXPECT_FALSE(dynamic_cast<CEQKnob*>(control(kFreq))->isDisabled());
+    EXPECT_TRUE(dynamic_cast<CEQText*>(control(kDelay))->getNoteMode());
+    EXPECT_EQ(dynamic_cast<nPageSelect*>(control(kGUIControls))->getSelectValue(), 1);
+    auto* strip = dynamic_cast<SOptionMenu*>(control(kMode));
+    EXPECT_EQ(strip->getAltTag(), kMode_b);
+    EXPECT_EQ(strip->getNbEntries(), 3);
+    EXPECT_EQ(dynamic_cast<SOptionMenu*>(control(kFiltType))->getAltTag(), 0);  // unknown: none
+    EXPECT_EQ(dynamic_cast<nMenu*>(control(kTopology))->getNbEntries(), 4);
+    EXPECT_TRUE(dynamic_cast<dMenu*>(control(kDelaySynchTime))->isTypable());
+    auto* centred = dynamic_cast<dMenu*>(control(kSync1));
+    ASSERT_NE(centred, nullptr);
+    EXPECT_TRUE(centred->isCentered());
+    EXPECT_EQ(centred->getNbEntries(), 3);
+    // The pages: the root first in the registry, a group and a draggable page of their numbers.
+    EXPECT_EQ(editor_->getControlTag(0), kGUIParams);
+    EXPECT_EQ(editor_->getPanelShown(), 0);  // a new editor starts with the panel hidden
+    EXPECT_EQ(editor_->getFrame()->getViewSize().height(), 575);
+    auto* root = dynamic_cast<iControlWrapper*>(editor_->getControl(0));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->control->getViewRect()->height(), 575);
+    int pages = 0;
+    for (int32_t i = 0; i < editor_->getControlCount(); ++i)
+        if (auto* w = dynamic_cast<iControlWrapper*>(editor_->getControl(i)))
+            pages += dynamic_cast<nPage*>(w->control) != nullptr;
+    EXPECT_EQ(pages, 3);
+    // The envelope plot is the first control of its tag that is one: the tiled strip before it
+    // is not marked.
+    EXPECT_TRUE(control(kGUIEnvFollowerGraph)->isTypeOf("nTiled"));
+    // The preset menu was found and shows the program's name with no entry chosen.
+    EXPECT_FLOAT_EQ(control(kGUIPresetMenu)->getValue(), -1.0f);
+}
+
+TEST_F(PlugEdTest, PreferencesReachTheControls) {
+    layoutText = kProductKinds;
+    open();
+    struct Case {
+        int32_t hide, sticky, pitch;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 1, 1}}) {
+        setPreference("Hide Mouse", getPreferences(), c.hide);
+        setPreference("Sticky Hover", getPreferences(), c.sticky);
+        setPreference("Pitch values in", getPreferences(), c.pitch);
+        plug_->preferencesChanged();
+        EXPECT_EQ(dynamic_cast<CEQKnob*>(control(kFreq))->hideMouse, c.hide != 0);
+        auto* hover = dynamic_cast<nHover*>(editor_->getControl(
+                editor_->findNextControl(kGUIModShow, editor_->findNextControl(kGUIModShow, -1))));
+        ASSERT_NE(hover, nullptr);
+        EXPECT_EQ(hover->isSticky(), c.sticky != 0);
+        // "Cents" (0) shows the shifts in cents: the alternate display.
+        EXPECT_EQ(dynamic_cast<CEQText*>(control(kPitchShift))->getAltDisplay(), c.pitch == 0);
+        EXPECT_EQ(dynamic_cast<CEQText*>(control(kPitchShift_b))->getAltDisplay(), c.pitch == 0);
+        EXPECT_FALSE(dynamic_cast<CEQText*>(control(kDelay))->getAltDisplay());
+    }
+    for (const char* name : {"Hide Mouse", "Sticky Hover", "Pitch values in"})
+        setPreference(name, getPreferences(), 0);
+}
+
+// The effect's modulation display values as the signal side writes them.
+class DisplayPlug : public Plug {
+public:
+    using Plug::Plug;
+    float getModDisplayValue(int i) override { return i == 4 ? 0.75f : (i == 13 ? 0.25f : 0.0f); }
+    float getLfoDisplayPosition(int lfo) override { return lfo == 2 ? 0.5f : 0.0f; }
+};
+
+TEST_F(PlugEdTest, TickFeedsTheModulationRingsAndPlayHeads) {
+    layoutText = kProductKinds;
+    plug_ = std::make_unique<DisplayPlug>(RecordingHost::callback);
+    editor_ = dynamic_cast<TestPlugEd*>(plug_->getEditor());
+    ASSERT_NE(editor_, nullptr);
+    open();
+    tick();
+    EXPECT_FLOAT_EQ(dynamic_cast<CEQKnob*>(control(kFreq))->getModulationValue(), 0.75f);
+    EXPECT_FLOAT_EQ(dynamic_cast<CEQKnob*>(control(kQ))->getModulationValue(), 0.0f);
+    EXPECT_FLOAT_EQ(dynamic_cast<BezierGraph*>(control(kGUILFOGraph3))->getPlayPosition(), 0.5f);
 }
 
 // ---------------------------------------------------------------------------------------------
