@@ -14,6 +14,7 @@
 #include "core/PlugBaseJSON.h"
 #include "host/AudioFile.h"
 #include "host/Bank.h"
+#include "host/EditorCommand.h"
 #include "host/Host.h"
 #include "host/MidiFile.h"
 #include "host/ParameterValue.h"
@@ -617,6 +618,7 @@ std::string generalHelp() {
            "                   the loaded bank\n"
            "  validate [MODULE] check the module as a strict host does (quavorine validate "
            "--help)\n"
+           "  editor --png F   draw the effect's editor into a PNG file, without a display\n"
            "  phrase OUT       write a short generated test phrase (melody, kick, clicks) to try\n"
            "                   the effect on\n"
            "  help [COMMAND]   show this text, or the options of a command\n"
@@ -729,6 +731,8 @@ int runCommandLine(const std::vector<std::string>& arguments, const std::string&
                 out << phraseHelp();
             else if (!args.empty() && args[0] == "info")
                 out << infoHelp();
+            else if (!args.empty() && args[0] == "editor")
+                out << editorHelp();
             else
                 out << generalHelp();
             return 0;
@@ -748,6 +752,14 @@ int runCommandLine(const std::vector<std::string>& arguments, const std::string&
             }
             const std::string module = moduleFrom(args, defaultModule);
             return info(parseInfo(args), module, out);
+        }
+        if (command == "editor") {
+            if (wantsHelp(args)) {
+                out << editorHelp();
+                return 0;
+            }
+            const std::string module = moduleFrom(args, defaultModule);
+            return editorCommand(args, module, out, err);
         }
         if (command == "phrase") {
             if (wantsHelp(args)) {

@@ -102,6 +102,21 @@ AAX_Ref<AAX_IEffectParameters> Module::createParameters() {
     return parameters;
 }
 
+AAX_Ref<AAX_IEffectGUI> Module::createGUI() {
+    if (!definition_) throw HostError(path_ + ": the module has been released");
+    const std::string& id = effect().identifier;
+    const AAX_SClassID guiClass{id.c_str(), AAX_eProcPtrID_Create_EffectGUI};
+    AAX_Ref<AAX_IClassFactory> factory;
+    if (classFactory_(nullptr, &guiClass, factory.put()) != AAX_SUCCESS || !factory)
+        throw HostError(path_ + ": the effect has no create procedure for its editor view");
+    AAX_Ref<AAX_IEffectGUI> gui;
+    const AAX_Result made = factory->CreateInstance(AAX_IEffectGUI::kIID, gui.putVoid());
+    if (made != AAX_SUCCESS || !gui)
+        throw HostError(path_ + ": the editor view could not be created (" + std::to_string(made) +
+                        ")");
+    return gui;
+}
+
 // ------------------------------------------------------------------------------------ Controller
 
 AAX_Result HostController::GetSampleRate(AAX_CSampleRate* rate) const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/aax/AAXEffectParameters.h"
+#include "platform/aax/AAXGUI.h"
 #include "platform/aax/AAXModule.h"
 #include "platform/aax/AAXRender.h"
 
@@ -59,6 +60,9 @@ public:
     // A new effect-parameters object through the effect's create procedure (class factory of
     // proc 0); throws HostError when the module cannot make one.
     AAX_Ref<AAX_IEffectParameters> createParameters();
+    // A new GUI object through the effect's create procedure 1; throws HostError when the module
+    // makes none.
+    AAX_Ref<AAX_IEffectGUI> createGUI();
 
 private:
     template <typename T>

@@ -1,0 +1,238 @@
+#include "host/EditorCommand.h"
+
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+#include "core/ParameterIds.h"
+#include "host/Bank.h"
+#include "host/EditorView.h"
+#include "host/ParameterValue.h"
+#include "platform/vstgui/VSTGUIBase.h"
+
+namespace host {
+
+namespace {
+
+struct Usage : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Action {
+    enum class Kind { Page, Click } kind;
+    std::string page;
+    int32_t x = 0, y = 0, buttons = kLButton;
+};
+
+struct EditorOptions {
+    std::string png, state, bank;
+    std::optional<std::string> program;
+    std::vector<std::pair<std::string, ValueForm>> settings;
+    std::vector<Action> actions;
+    bool mono = false;
+};
+
+// Where the editor's own controls reach each page, for the window with its top panel; the
+// sections below the panel are 100 pixels higher without it.
+constexpr int32_t kPanelRows = 100;
+constexpr int32_t kTabX = 24;
+constexpr int32_t kModTabY[4] = {257, 282, 307, 332};  // LFO 1..3, envelope
+constexpr int32_t kSetBTabY = 204;
+constexpr int32_t kBarY = 12;
+constexpr int32_t kPanelButtonX = 622, kPresetsButtonX = 673, kSetupButtonX = 724;
+constexpr int32_t kLogoX = 84;
+
+const char* const kPages[] = {"lfo1",     "lfo2",  "lfo3",    "envelope", "set-b",
+                              "no-panel", "setup", "credits", "presets"};
+
+Action parseClick(const std::string& text) {
+    Action a;
+    a.kind = Action::Kind::Click;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (parts.size() < 2 || parts.size() > 3)
+        throw Usage("--click: '" + text + "' is not X,Y or X,Y,MODIFIER");
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<double> v = parseNumber(parts[static_cast<std::size_t>(i)]);
+        if (!v || *v != std::floor(*v) || *v < 0 || *v > 4096)
+            throw Usage("--click: '" + parts[static_cast<std::size_t>(i)] +
+                        "' is not a pixel position (0 to 4096)");
+        (i == 0 ? a.x : a.y) = static_cast<int32_t>(*v);
+    }
+    if (parts.size() == 3) {
+        const std::string& m = parts[2];
+        if (m == "right")
+            a.buttons = kRButton;
+        else if (m == "shift")
+            a.buttons = kLButton | kShift;
+        else if (m == "ctrl")
+            a.buttons = kLButton | kControl;
+        else if (m == "alt")
+            a.buttons = kLButton | kAlt;
+        else if (m == "double")
+            a.buttons = kLButton | kDoubleClick;
+        else
+            throw Usage("--click: '" + m + "' (use right, shift, ctrl, alt or double)");
+    }
+    return a;
+}
+
+EditorOptions parse(const std::vector<std::string>& args) {
+    EditorOptions o;
+    const auto value = [&](std::size_t& i) -> const std::string& {
+        if (i + 1 >= args.size()) throw Usage(args[i] + " needs a value");
+        return args[++i];
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--png")
+            o.png = value(i);
+        else if (a == "--page") {
+            const std::string& p = value(i);
+            bool known = false;
+            for (const char* page : kPages) known = known || p == page;
+            if (!known)
+                throw Usage("--page: '" + p +
+                            "' (use lfo1, lfo2, lfo3, envelope, set-b, no-panel, setup, credits "
+                            "or presets)");
+            o.actions.push_back({Action::Kind::Page, p});
+        } else if (a == "--click")
+            o.actions.push_back(parseClick(value(i)));
+        else if (a == "--state")
+            o.state = value(i);
+        else if (a == "--bank")
+            o.bank = value(i);
+        else if (a == "-p" || a == "--program")
+            o.program = value(i);
+        else if (a == "-s" || a == "--set")
+            o.settings.emplace_back(value(i), ValueForm::Normalized);
+        else if (a == "--plain")
+            o.settings.emplace_back(value(i), ValueForm::Plain);
+        else if (a == "--mono")
+            o.mono = true;
+        else
+            throw Usage("unknown option " + a + " (see quavorine editor --help)");
+    }
+    if (o.png.empty()) throw Usage("editor needs --png FILE (see quavorine editor --help)");
+    if (!o.bank.empty() && !o.state.empty()) throw Usage("give --bank or --state, not both");
+    return o;
+}
+
+int findProgramIn(const std::vector<std::string>& names, const std::string& text) {
+    if (const std::optional<double> n = parseNumber(text)) {
+        if (*n != std::floor(*n) || *n < 1 || *n > static_cast<double>(names.size()))
+            throw HostError("--program: no program " + text + " (programs are 1 to " +
+                            std::to_string(names.size()) + ")");
+        return static_cast<int>(*n) - 1;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == text) return static_cast<int>(i);
+    throw HostError("--program: no program named '" + text + "' (see quavorine info)");
+}
+
+void load(Instance& instance, const Bytes& bank, const std::string& what) {
+    if (instance.loadState(bank) != AAX_SUCCESS) throw HostError(what + ": the effect refused it");
+}
+
+void showPage(EditorView& view, Instance& instance, const std::string& page) {
+    const int32_t dy = view.height() == 675 ? 0 : -kPanelRows;
+    if (page == "lfo1" || page == "lfo2" || page == "lfo3" || page == "envelope") {
+        const int i = page == "envelope" ? 3 : page[3] - '1';
+        view.click(kTabX, kModTabY[i] + dy, kLButton);
+    } else if (page == "set-b") {
+        // Set B has its tab only beside a stereo mode with two sets: "Stereo" becomes "L+R".
+        if (instance.parameter(kStereoMode) < 1.0 / 6.0) {
+            instance.setParameter(kStereoMode, 1.0 / 3.0);
+            view.settle(0);
+        }
+        view.click(kTabX, kSetBTabY + dy, kLButton);
+    } else if (page == "no-panel") {
+        if (view.height() == 675) view.click(kPanelButtonX, kBarY, kLButton);
+    } else if (page == "setup") {
+        view.click(kSetupButtonX, kBarY, kLButton);
+    } else if (page == "credits") {
+        view.click(kLogoX, kBarY, kLButton);
+    } else if (page == "presets") {
+        view.click(kPresetsButtonX, kBarY, kLButton);
+    }
+}
+
+}  // namespace
+
+int editorCommand(const std::vector<std::string>& args, const std::string& modulePath,
+                  std::ostream& out, std::ostream& err) {
+    EditorOptions o;
+    try {
+        o = parse(args);
+    } catch (const Usage& e) {
+        err << "quavorine: " << e.what() << "\n";
+        return 2;
+    }
+    std::vector<ParameterSetting> settings;
+    for (const auto& [text, form] : o.settings) {
+        std::string why;
+        const std::optional<ParameterSetting> s = parseParameterSetting(text, form, &why);
+        if (!s) throw HostError(why);
+        settings.push_back(*s);
+    }
+    Bytes stateBytes;
+    if (!o.state.empty()) checkBank(stateBytes = readFileBytes(o.state), o.state);
+    if (!o.bank.empty()) checkBank(stateBytes = readFileBytes(o.bank), o.bank);
+
+    Module module(modulePath);
+    Instance instance(module, o.mono ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo, 48000.0);
+    if (!stateBytes.empty()) load(instance, stateBytes, o.state.empty() ? o.bank : o.state);
+    if (o.program) {
+        const int program = findProgramIn(programNames(instance.saveState()), *o.program);
+        if (program != 0)
+            load(instance, bankWithProgramFirst(instance.saveState(), program),
+                 "program " + std::to_string(program + 1));
+    }
+    for (const ParameterSetting& s : settings)
+        if (instance.setParameter(s.index, s.normalized) != AAX_SUCCESS)
+            throw HostError("the effect refused a setting");
+    instance.settle(0);
+    {
+        EditorView view(module, instance);
+        view.settle(100);
+        for (const Action& a : o.actions) {
+            if (a.kind == Action::Kind::Page)
+                showPage(view, instance, a.page);
+            else
+                view.click(a.x, a.y, a.buttons);
+            view.settle(150);
+        }
+        view.settle(200);
+        if (!view.writePng(o.png)) throw HostError(o.png + ": the picture could not be written");
+        out << o.png << ": " << view.container().width() << " x " << view.container().height()
+            << "\n";
+    }
+    return 0;
+}
+
+std::string editorHelp() {
+    return "usage: quavorine editor --png FILE [options]\n"
+           "Draws the module's editor into a PNG file, without a display: the real editor,\n"
+           "opened by the module's editor view in an offscreen container, after the pages\n"
+           "and clicks given, in order.\n"
+           "  --png FILE          the picture to write (RGB, 776 x 675 or 776 x 575)\n"
+           "  --page PAGE         lfo1, lfo2, lfo3, envelope, set-b, no-panel, setup,\n"
+           "                      credits or presets (clicks the editor's own tab or button)\n"
+           "  --click X,Y[,MOD]   a click at the pixel; MOD is right, shift, ctrl, alt or\n"
+           "                      double (repeatable)\n"
+           "  --state FILE        load a saved state first\n"
+           "  --bank FILE         load a bank first\n"
+           "  -p, --program N     show program N (1..64) or the program of that name\n"
+           "  -s, --set NAME=V    set a parameter to a normalised value (0..1)\n"
+           "  --plain NAME=V      set a parameter to a plain value with its unit\n"
+           "  --mono              a mono instance (stereo without it)\n"
+           "  --module PATH       the module to load\n";
+}
+
+}  // namespace host
