@@ -144,6 +144,17 @@ void LfoState::takeNewTable() {
 
 LfoBlockReport LfoState::renderRaw(const LfoSettings& settings, const VstTimeInfo& timeInfo,
                                    double sampleRate, bool restart, double* out, int frames) {
+    return play<true>(settings, timeInfo, sampleRate, restart, out, frames);
+}
+
+LfoBlockReport LfoState::advance(const LfoSettings& settings, const VstTimeInfo& timeInfo,
+                                 double sampleRate, bool restart, int frames) {
+    return play<false>(settings, timeInfo, sampleRate, restart, nullptr, frames);
+}
+
+template <bool Values>
+LfoBlockReport LfoState::play(const LfoSettings& settings, const VstTimeInfo& timeInfo,
+                              double sampleRate, bool restart, double* out, int frames) {
     LfoBlockReport report;
     report.displayPosition = displayPosition_;
     smoothingPending_ = false;
@@ -220,7 +231,9 @@ LfoBlockReport LfoState::renderRaw(const LfoSettings& settings, const VstTimeInf
     // First the table position of every sample (in entries, before the phase offset) into out.
     // The pair moves on only where m reaches 2, so the samples between two such points form runs
     // in which m is m0 + k perSample throughout: a loop without branches. (m0 + k perSample never
-    // falls as k grows, so a run ends at the first sample whose m reaches 2.)
+    // falls as k grows, so a run ends at the first sample whose m reaches 2.) Without values
+    // only the last sample's position is worked out, by the same steps.
+    double lastEntry = 0.0;
     for (int k = 0; k < frames;) {
         double m = m0 + k * perSample;
         while (m >= 2.0) {
@@ -242,12 +255,36 @@ LfoBlockReport LfoState::renderRaw(const LfoSettings& settings, const VstTimeInf
             const double w = mk < ratio ? mk * firstSlope : 1.0 + (mk - ratio) * secondSlope;
             return (start + w) * entriesPerUnit;
         };
-        out[k] = position(m);  // m as the pair's move left it
-        for (int j = k + 1; j < end; ++j) out[j] = position(offset + j * perSample);
+        if constexpr (Values) {
+            out[k] = position(m);  // m as the pair's move left it
+            for (int j = k + 1; j < end; ++j) out[j] = position(offset + j * perSample);
+        } else if (end == frames) {
+            lastEntry = frames - 1 > k ? position(offset + (frames - 1) * perSample) : position(m);
+        }
         k = end;
     }
-    double entry = frames > 0 ? out[frames - 1] : 0.0;
+    if constexpr (Values) lastEntry = frames > 0 ? out[frames - 1] : 0.0;
+    double entry = lastEntry;
     if (!(std::fabs(entry) < 9.0e18)) entry = 0.0;
+
+    if constexpr (!Values) {
+        // The play state as the values would have left it: the last sample's index and value.
+        // What the block's values would have said of the top and the bottom is not looked for
+        // (no other LFO follows this one), and the smoothing takes the last value as settled.
+        takeNewTable();
+        if (frames > 0) {
+            lastIndex_ = tableIndex(lastEntry, phaseOffset);
+            previousRaw_ = tables_[playing_][lastIndex_];
+            smoothed_ = flushDenormal(previousRaw_);
+        }
+        if (advances) position += frames;
+        if (settings.freeRunning) position = std::fmod(position, 2.0 * cycle);
+        freeRun_ = position;
+        if (frames > 0) displayPosition_ = static_cast<float>(entry / kLfoTableSize);
+        report.displayPosition = displayPosition_;
+        report.rendered = true;
+        return report;
+    }
 
     // Then the table values. The play state is in locals: out may not alias it.
     takeNewTable();

@@ -114,6 +114,13 @@ public:
     LfoBlockReport renderRaw(const LfoSettings& settings, const VstTimeInfo& timeInfo,
                              double sampleRate, bool restart, double* out, int frames);
     void finishBlock(double* out, int frames);
+    // [audio-thread] renderRaw for an LFO whose values nobody takes (no modulation amount, no
+    // other LFO following it, not a random shape): the play position, the restart and the
+    // display position move exactly as there, the table's value at the last sample is kept, and
+    // the block's values are neither made nor smoothed (the smoothing takes that last value as
+    // settled). The report says nothing of the top or the bottom; there is nothing to finish.
+    LfoBlockReport advance(const LfoSettings& settings, const VstTimeInfo& timeInfo,
+                           double sampleRate, bool restart, int frames);
     bool smoothingIsPending() const { return smoothingPending_; }
     const LfoSmoother& pendingSmoother() const { return pending_; }
     void storeSmoothed(const LfoSmoother& smoother);
@@ -135,6 +142,9 @@ public:
     int lastTableIndex() const { return lastIndex_; }
 
 private:
+    template <bool Values>
+    LfoBlockReport play(const LfoSettings& settings, const VstTimeInfo& timeInfo, double sampleRate,
+                        bool restart, double* out, int frames);
     void takeNewTable();
     void renderAside(const BezierCurve& curve);
 

@@ -307,6 +307,13 @@ public:
     // the smoothing and polarity, which followEnvelopeAndFinishLfos then applies to every LFO
     // rendered so, in one loop with the envelope follower (the filters' chains overlap there).
     void renderLfoRaw(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames);
+    // [audio-thread] renderLfoRaw, or with a null buffer the LFO's play state moved on over the
+    // block without its values (LfoState::advance), for an LFO that lfoIsHeard says nobody hears.
+    void playLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames);
+    // [audio-thread] Whether LFO 0..2's values reach anything: a modulation amount of the first
+    // set (of the second too when secondSet), another LFO's retrigger that follows its top or
+    // bottom, or a random shape (which draws its curves whether heard or not).
+    bool lfoIsHeard(int lfo, bool secondSet);
     void followEnvelopeAndFinishLfos(int frames, double* envelope,
                                      double* const lfoBuffers[kNumLfos]);
     // [any-thread] parametersChanged's part: the LFO smoothing coefficients and the follower's

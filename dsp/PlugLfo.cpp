@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "dsp/ModMatrix.h"
 #include "dsp/Plug.h"
 
 namespace {
@@ -44,11 +45,19 @@ void Plug::renderLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int f
 }
 
 void Plug::renderLfoRaw(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames) {
-    if (!validLfo(lfo) || buffer == nullptr || frames < 0) return;
+    if (buffer == nullptr) return;
+    playLfo(lfo, timeInfo, buffer, frames);
+}
+
+void Plug::playLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames) {
+    if (!validLfo(lfo) || frames < 0) return;
     const auto L = static_cast<std::size_t>(lfo);
     const bool restart = retriggerRequests_[L].exchange(false, std::memory_order_acq_rel);
-    const LfoBlockReport report = lfos_[L].renderRaw(readLfoSettings(lfo), timeInfo,
-                                                     getSampleRate(), restart, buffer, frames);
+    const LfoSettings settings = readLfoSettings(lfo);
+    const double rate = getSampleRate();
+    const LfoBlockReport report =
+            buffer ? lfos_[L].renderRaw(settings, timeInfo, rate, restart, buffer, frames)
+                   : lfos_[L].advance(settings, timeInfo, rate, restart, frames);
     if (!report.rendered) return;
     lfoDisplayPositions_[L].store(report.displayPosition, std::memory_order_relaxed);
     if (report.curveRenewed) {
@@ -66,6 +75,28 @@ void Plug::renderLfoRaw(int lfo, const VstTimeInfo& timeInfo, double* buffer, in
             retriggerRequests_[static_cast<std::size_t>(other)].store(true,
                                                                       std::memory_order_release);
     }
+}
+
+bool Plug::lfoIsHeard(int lfo, bool secondSet) {
+    if (!validLfo(lfo)) return false;
+    // A random shape draws its curves (and the shared random numbers) whether or not it is heard.
+    const int shape = readLfoSettings(lfo).shape;
+    if (shape == kLfoShapeRandom || shape == kLfoShapeRandomFlat) return true;
+    for (int set = 0; set < (secondSet ? 2 : 1); ++set)
+        for (int d = 0; d < kNumModDestinations; ++d)
+            // The matrix's own test of an amount that adds nothing.
+            if (static_cast<double>(getParameterPlain(kMod11 + kNumModDestinations * lfo + d +
+                                                      set * (kPitchShift_b - kPitchShift))) *
+                        0.01 !=
+                0.0)
+                return true;
+    for (int other = 0; other < kNumLfos; ++other) {
+        if (other == lfo) continue;
+        const int type = plainInt(getParameterPlain(kRetriggerType1 + kLfoParameterStride * other));
+        const int top = topCode(other, lfo);
+        if (type == top || type == top + 1) return true;
+    }
+    return false;
 }
 
 void Plug::randomizeLfoCurve(int lfo, bool flat) {

@@ -146,10 +146,17 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
     const double sampleRate = getSampleRate();
 
     // LFOs and the sequencer, with a time info only.
+    // An LFO nobody hears only moves on (its buffer is left out of the smoothing below and the
+    // matrix does not read it).
     double tempo = 120.0;
+    const bool secondSet = mode != kStereoModeStereo && (!mono || mode == kStereoModeDual);
+    bool heard[kNumLfos] = {};
     if (time) {
-        for (int lfo = 0; lfo < kNumLfos; ++lfo)
-            renderLfoRaw(lfo, *time, scratchBuffers_[kScratchLfo1 + lfo].get(), n);
+        for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+            heard[lfo] = lfoIsHeard(lfo, secondSet);
+            playLfo(lfo, *time, heard[lfo] ? scratchBuffers_[kScratchLfo1 + lfo].get() : nullptr,
+                    n);
+        }
         if ((time->flags & kVstTempoValid) && time->tempo > 0.0 && std::isfinite(time->tempo))
             tempo = time->tempo;
         runSequencer(*time, n);
@@ -171,9 +178,9 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
                     const double x = static_cast<double>(s[k]);
                     envelope[k] += std::isfinite(x) ? x : 0.0;
                 }
-    double* const lfoBuffers[kNumLfos] = {scratchBuffers_[kScratchLfo1].get(),
-                                          scratchBuffers_[kScratchLfo1 + 1].get(),
-                                          scratchBuffers_[kScratchLfo1 + 2].get()};
+    double* lfoBuffers[kNumLfos] = {};
+    for (int lfo = 0; lfo < kNumLfos; ++lfo)
+        if (heard[lfo]) lfoBuffers[lfo] = scratchBuffers_[kScratchLfo1 + lfo].get();
     followEnvelopeAndFinishLfos(n, envelope, lfoBuffers);
 
     // The modulation sources and the nine destination buffers.
@@ -245,7 +252,7 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
     }
 
     // Set 2 and strip 2.
-    if (mode != kStereoModeStereo && (!mono || mode == kStereoModeDual)) {
+    if (secondSet) {
         runMatrix(1);
         if (mode == kStereoModeDual)
             runStrip(1, {left, right});

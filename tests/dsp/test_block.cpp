@@ -431,3 +431,47 @@ TEST(BlockProcess, PitchLockShowsTheUnroundedShift) {
     plug->processBlock(in, out, 64);
     EXPECT_NEAR(plug->getModDisplayValue(kModShift), modDisplayCurve(kModShift, 0.03f), 1e-4);
 }
+
+// LFOs that no modulation amount takes only move on; once an amount takes one, the matrix gets
+// the values of an LFO that was heard all along (each LFO free-running or synced, without
+// smoothing: exactly), in the first set and, in "Dual", the second.
+TEST(BlockProcess, AnLfoRoutedNowhereKeepsItsPhaseUntilItIsRouted) {
+    for (const bool dual : {false, true}) {
+        BlockHost hostA, hostB;
+        auto heard = makeBlockPlug(hostA);
+        auto unheard = makeBlockPlug(hostB);
+        const int set = dual ? 1 : 0;
+        const int o = set * (kPitchShift_b - kPitchShift);
+        const int lfo2ToOutMix = static_cast<int>(kMod11) + static_cast<int>(kNumModDestinations) +
+                                 static_cast<int>(kModOutputMix) + o;
+        for (Plug* plug : {heard.get(), unheard.get()}) {
+            if (dual) setPlain(*plug, kStereoMode, 3.0f);
+            setPlain(*plug, kSynchFree1, 1.0f);
+            setPlain(*plug, kSynchFreeFreq1, 3.3f);
+            setPlain(*plug, kSwing2, 40.0f);  // LFO 2 synced, with swing
+            setPlain(*plug, kSync2, 6.0f);
+            for (int lfo = 0; lfo < kNumLfos; ++lfo)
+                setPlain(*plug, kSmooth1 + (kSync2 - kSync1) * lfo, 0.0f);
+        }
+        // LFO 1 to the wet amount and LFO 2 to the output mix, from the start or after a while.
+        setPlain(*heard, kMod11 + o, 40.0f);
+        setPlain(*heard, lfo2ToOutMix, -30.0f);
+        Runner a{hostA, *heard}, b{hostB, *unheard};
+        for (int k = 0; k < 40; ++k) {
+            if (k == 23) {
+                setPlain(*unheard, kMod11 + o, 40.0f);
+                setPlain(*unheard, lfo2ToOutMix, -30.0f);
+            }
+            const int n = 100 + 37 * (k % 7);
+            std::vector<double> left = testSignal(n, k), right = testSignal(n, k + 100);
+            std::vector<double> left2 = left, right2 = right;
+            a.run(left, &right, n);
+            b.run(left2, &right2, n);
+            if (k < 23) continue;
+            for (const int d : {kModWetDry, kModOutputMix})
+                ASSERT_EQ(heard->getModDisplayValue(set * kNumModDestinations + d),
+                          unheard->getModDisplayValue(set * kNumModDestinations + d))
+                        << (dual ? "second set" : "first set") << ", block " << k;
+        }
+    }
+}

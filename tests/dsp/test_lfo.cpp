@@ -339,6 +339,62 @@ TEST(LfoShape, DisplayPositionCountsCycles) {
                     rig.lfo.render(s, songAt(3.0), rig.sr, false, out.data(), 0).displayPosition);
 }
 
+// An LFO that nobody hears only moves on: its position, restarts, table index and display
+// position stay exactly where the rendered LFO's are, block after block, whatever the timing
+// (free and synced, swing, phase, triplets, a stopped transport, restarts, odd block sizes);
+// when it is heard again its values are the rendered one's (without smoothing, exactly).
+TEST(LfoShape, AnLfoNobodyHearsKeepsItsPhase) {
+    struct Case {
+        const char* name;
+        LfoSettings settings;
+        bool playing;
+    };
+    LfoSettings swung = freeAt(3.7);
+    swung.swing = 37.0;
+    swung.phase = -75.0;
+    LfoSettings tripletSwing = synced(6.0, 2);
+    tripletSwing.swing = -61.0;
+    tripletSwing.phase = 200.0;
+    const Case cases[] = {{"free", freeAt(2.0), true},
+                          {"free, swing and phase", swung, true},
+                          {"fast free", freeAt(900.0), true},
+                          {"synced", synced(), true},
+                          {"synced triplets, swing, phase", tripletSwing, true},
+                          {"synced dotted", synced(3.0, 1), true},
+                          {"stopped transport", synced(5.0), false}};
+    const int blocks[] = {512, 1, 37, 4096, 700};
+    for (const Case& c : cases) {
+        Rig heard(kRamp), unheard(kRamp);
+        double ppq = 0.25;
+        std::vector<double> out(4096), mine(4096);
+        for (int k = 0; k < 60; ++k) {
+            const int n = blocks[k % 5];
+            const VstTimeInfo t = songAt(ppq, 133.0, 7, 8, c.playing);
+            const bool restart = k % 17 == 5;
+            const LfoBlockReport a =
+                    heard.lfo.renderRaw(c.settings, t, heard.sr, restart, out.data(), n);
+            heard.lfo.finishBlock(out.data(), n);
+            // Heard again every eleventh block.
+            LfoBlockReport b;
+            if (k % 11 == 10) {
+                b = unheard.lfo.renderRaw(c.settings, t, unheard.sr, restart, mine.data(), n);
+                unheard.lfo.finishBlock(mine.data(), n);
+                for (int i = 0; i < n; ++i) ASSERT_EQ(mine[i], out[i]) << c.name << " block " << k;
+            } else {
+                b = unheard.lfo.advance(c.settings, t, unheard.sr, restart, n);
+                EXPECT_FALSE(unheard.lfo.smoothingIsPending());
+            }
+            ASSERT_EQ(a.rendered, b.rendered) << c.name;
+            ASSERT_EQ(a.displayPosition, b.displayPosition) << c.name << " block " << k;
+            ASSERT_EQ(heard.lfo.lastTableIndex(), unheard.lfo.lastTableIndex())
+                    << c.name << " block " << k;
+            ASSERT_EQ(heard.lfo.freeRunPosition(), unheard.lfo.freeRunPosition()) << c.name;
+            ASSERT_EQ(heard.lfo.smoothedValue(), unheard.lfo.smoothedValue()) << c.name;
+            if (c.playing) ppq += n * 133.0 / (60.0 * heard.sr);
+        }
+    }
+}
+
 TEST(LfoTableHandOver, NewCurveIsPlayedFromTheNextBlock) {
     Rig rig(kFlatTop);
     BezierCurve bottom;
