@@ -9,6 +9,15 @@
 #include "platform/vst/AEffEditor.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/win/KeyState.h"
+#include "platform/x11/WindowSystem.h"
+
+namespace {
+
+// GUI objects that opened the editor in a native window: the X11 desktop is installed while
+// there is one (a window-less host never opens a connection).
+int desktopUsers = 0;
+
+}  // namespace
 
 AAX_IUnknown* AAXWrap_GUI::Create() {
     return static_cast<AAX_IEffectGUI*>(new (std::nothrow) AAXWrap_GUI());
@@ -17,6 +26,7 @@ AAX_IUnknown* AAXWrap_GUI::Create() {
 AAXWrap_GUI::~AAXWrap_GUI() {
     SetViewContainer(nullptr);
     if (parameters_ != nullptr) parameters_->Release();
+    if (usesDesktop_ && --desktopUsers == 0) x11::uninstallWindowSystem();
 }
 
 AAX_Result AAXWrap_GUI::QueryInterface(AAX_IID iid, void** out) {
@@ -114,6 +124,11 @@ void AAXWrap_GUI::CreateEditorView() {
 void AAXWrap_GUI::OpenEditorInWindow(void* window) {
     parentWindow_ = window;
     if (editor_ == nullptr || parameters_ == nullptr) return;
+    if (window != nullptr && !usesDesktop_) {
+        // The frame opens its child window of the host's through the installed window system.
+        usesDesktop_ = true;
+        if (desktopUsers++ == 0) x11::installWindowSystem();
+    }
     if (EditorHostInterface* h = host()) h->setFrameCallback(this);
     editor_->open(window);
     EditorHostInterface* h = host();

@@ -86,6 +86,7 @@ private:
     AEffEditor* editor_ = nullptr;                 // the effect's, borrowed
     CFrame* frame_ = nullptr;                      // while open in a container
     void* parentWindow_ = nullptr;                 // the native window the editor was opened in
+    bool usesDesktop_ = false;                     // counted in the X11 desktop's users
     AAXWrap_Parameters* parameters_ = nullptr;     // one reference while initialised
     AAX_VViewContainer* viewContainer_ = nullptr;  // owned
     AAX_IOffscreenViewContainer* offscreen_ = nullptr;  // one reference while the container is ours

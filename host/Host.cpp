@@ -81,6 +81,19 @@ int64_t Module::millisecondsUntilNextTimer() {
     return loop_ ? loop_->MillisecondsUntilNextTimer() : -1;
 }
 
+std::vector<int32_t> Module::eventDescriptors() {
+    if (!loop_) return {};
+    std::vector<int32_t> descriptors(8);
+    const int32_t count = loop_->GetEventDescriptors(descriptors.data(), 8);
+    descriptors.resize(static_cast<size_t>(std::clamp(count, 0, 8)));
+    if (count > 8) {
+        descriptors.resize(static_cast<size_t>(count));
+        descriptors.resize(static_cast<size_t>(
+                std::clamp(loop_->GetEventDescriptors(descriptors.data(), count), 0, count)));
+    }
+    return descriptors;
+}
+
 AAX_Result Module::releaseAndCanUnload() {
     loop_.reset();
     definition_.reset();

@@ -49,6 +49,9 @@ public:
     int32_t pumpMessages();
     // Milliseconds until the module's next timer is due; -1 when none runs (or it has no loop).
     int64_t millisecondsUntilNextTimer();
+    // The descriptors the module's loop waits on for the calling thread (its editor window's
+    // connection to the window system); empty without a loop.
+    std::vector<int32_t> eventDescriptors();
     // Whether the module gave a message loop (a module without timers need not).
     bool hasMessageLoop() const { return static_cast<bool>(loop_); }
 

@@ -48,6 +48,10 @@ public:
     virtual int32_t PumpMessages() = 0;
     // Milliseconds until the calling thread's next timer of the module is due, -1 when none.
     virtual int64_t MillisecondsUntilNextTimer() = 0;
+    // The file descriptors the module's loop waits on for the calling thread (its window
+    // system's connection, when the editor is in a window): a host polls them with its own and
+    // pumps when one is readable. At most capacity are written; answers how many there are.
+    virtual int32_t GetEventDescriptors(int32_t* descriptors, int32_t capacity) = 0;
 };
 
 // A class of the module: a create procedure of an effect (its identifier and the procedure's id),

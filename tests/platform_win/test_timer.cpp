@@ -228,3 +228,49 @@ TEST(TickCount, MonotonicAndReplaceable) {
     }
     EXPECT_GE(GetTickCount64(), b);
 }
+
+TEST_F(TimerTest, EventSourcesAreDrainedByTheirOwnThreadsLoop) {
+    struct Source {
+        int drains = 0;
+        int pending = 0;
+        static int drain(void* self) {
+            auto* s = static_cast<Source*>(self);
+            ++s->drains;
+            return std::exchange(s->pending, 0);
+        }
+    } first, second;
+    EXPECT_EQ(addEventSource(3, nullptr, &first), 0) << "a source needs a drain";
+    const int a = addEventSource(11, Source::drain, &first);
+    const int b = addEventSource(12, Source::drain, &second);
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, a);
+
+    // Descriptors of this thread, truncated to the room given but counted in full.
+    int fds[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(eventDescriptors(fds, 4), 2);
+    EXPECT_EQ((std::vector<int>{fds[0], fds[1]}), (std::vector<int>{11, 12}));
+    int one = -1;
+    EXPECT_EQ(eventDescriptors(&one, 1), 2);
+    EXPECT_EQ(one, 11);
+    int elsewhere = -1;
+    std::thread([&] { elsewhere = eventDescriptors(nullptr, 0); }).join();
+    EXPECT_EQ(elsewhere, 0);
+
+    // The events a drain handled count with the ticks; another thread's pump drains nothing.
+    first.pending = 2;
+    const UINT_PTR timer = start(10);
+    advance(10);
+    EXPECT_EQ(pumpMessages(), 1 + 2);
+    std::thread([] { pumpMessages(); }).join();
+    EXPECT_EQ(first.drains, 1);
+    EXPECT_EQ(second.drains, 1);
+    KillTimer(nullptr, timer);
+
+    EXPECT_TRUE(removeEventSource(a));
+    EXPECT_FALSE(removeEventSource(a));
+    pumpMessages();
+    EXPECT_EQ(first.drains, 1);
+    EXPECT_EQ(second.drains, 2);
+    EXPECT_TRUE(removeEventSource(b));
+    EXPECT_EQ(eventDescriptors(nullptr, 0), 0);
+}

@@ -68,6 +68,9 @@ class MessageLoop final : public AAX_CRefCounted<AAX_IMessageLoop> {
 public:
     int32_t PumpMessages() override { return win::pumpMessages(); }
     int64_t MillisecondsUntilNextTimer() override { return win::millisecondsUntilNextTimer(); }
+    int32_t GetEventDescriptors(int32_t* descriptors, int32_t capacity) override {
+        return win::eventDescriptors(descriptors, capacity);
+    }
 };
 
 AAX_IUnknown* createMessageLoop() { return new (std::nothrow) MessageLoop; }
