@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "core/ParameterIds.h"
 #include "platform/vst/AudioEffectX.h"
 #include "host/Host.h"
 #include "host/validate/Instance.h"
@@ -24,11 +25,6 @@ namespace validate {
 namespace {
 
 constexpr int kLargeBlock = 16385;  // more than any block announced, and than the effect's pieces
-constexpr int kEffectParameters = 154;
-constexpr int kProgramParameters = 149;  // the parameters that belong to each program
-constexpr int kPresetSequence = 149;
-constexpr int kSequenceRate = 150;
-constexpr int kMIDIEnable = 153;
 constexpr int kGroupTimeoutSeconds = 900;
 
 std::string num(double value) {
@@ -143,7 +139,7 @@ bool pumpUntil(host::Module& module, const std::function<bool()>& done) {
 // A random parameter of a program (not the bypass) to a random value.
 // One value in five is an end of the range.
 void automateOne(Instance& instance, std::mt19937_64& rng) {
-    std::uniform_int_distribution<int> which(1, kProgramParameters - 1);
+    std::uniform_int_distribution<int> which(kBypass + 1, kNumProgramParams - 1);
     std::uniform_real_distribution<double> value(0.0, 1.0);
     std::uniform_int_distribution<int> kind(0, 9);
     const int k = kind(rng);
@@ -153,7 +149,7 @@ void automateOne(Instance& instance, std::mt19937_64& rng) {
 // Every parameter of the programs but the bypass at a random value.
 void randomizeAll(Instance& instance, std::mt19937_64& rng) {
     std::uniform_real_distribution<double> value(0.0, 1.0);
-    for (int k = 1; k < kProgramParameters; ++k) instance.setParameter(k, value(rng));
+    for (int k = kBypass + 1; k < kNumProgramParams; ++k) instance.setParameter(k, value(rng));
 }
 
 struct Context {
@@ -544,7 +540,7 @@ void automation(Reporter& r, Context& x) {
             // Each parameter alone at both ends of its range, the others at the program's values.
             Instance i(x.module, stem, 48000.0f, 512);
             std::string problem;
-            for (int k = 1; k < kEffectParameters && problem.empty() && i.ok(); ++k) {
+            for (int k = kBypass + 1; k < kNumParams && problem.empty() && i.ok(); ++k) {
                 const double original = i.getParameter(k);
                 for (double end : {0.0, 1.0}) {
                     i.setParameter(k, end);
@@ -659,7 +655,7 @@ void oddInputs(Reporter& r, Context& x) {
                     i.transport().playing = playing;
                     // Synced LFOs, delay and the sequencer read the transport.
                     i.setParameter(kPresetSequence, 1.0);
-                    for (int k = 1; k < kProgramParameters; ++k)
+                    for (int k = kBypass + 1; k < kNumProgramParams; ++k)
                         if (k % 7 == 0) i.setParameter(k, 1.0);
                     for (int b = 0; b < 8 && problem.empty(); ++b) {
                         fillInputs(i, 512, Signal::Square, b * 512LL, true, rng);
@@ -743,7 +739,7 @@ void oddInputs(Reporter& r, Context& x) {
         for (int k = 0; k < i.numParameters() && problem.empty(); ++k) {
             for (double v : values) i.setParameter(k, v);
             const double host = i.getParameter(k);
-            const float own = fx && k < kEffectParameters ? fx->getParameter(k) : 0.5f;
+            const float own = fx && k < kNumParams ? fx->getParameter(k) : 0.5f;
             if (!(host >= 0.0 && host <= 1.0) || !(own >= 0.0f && own <= 1.0f))
                 problem = "parameter " + num(static_cast<long long>(k)) + " holds host " +
                           num(host) + ", effect " + num(static_cast<double>(own));
@@ -767,7 +763,7 @@ struct Values {
 Values valuesOf(Instance& i) {
     Values v;
     AudioEffectX* fx = i.effect();
-    for (int k = 0; k < kEffectParameters; ++k) {
+    for (int k = 0; k < kNumParams; ++k) {
         v.host.push_back(i.getParameter(k));
         v.effect.push_back(fx ? fx->getParameter(k) : -1.0f);
     }
@@ -776,7 +772,7 @@ Values valuesOf(Instance& i) {
 std::string compare(const Values& a, const Values& b, Instance& names) {
     std::string out;
     int differences = 0;
-    for (int k = 0; k < kEffectParameters; ++k) {
+    for (int k = 0; k < kNumParams; ++k) {
         // The parameters hold floats: the host's double is compared at that precision.
         const bool hostSame = static_cast<float>(a.host[static_cast<std::size_t>(k)]) ==
                               static_cast<float>(b.host[static_cast<std::size_t>(k)]);
@@ -820,7 +816,7 @@ void state(Reporter& r, Context& x) {
     }
     std::uniform_real_distribution<double> value(0.0, 1.0);
     std::bernoulli_distribution pick(0.5);
-    for (int k = 1; k < kEffectParameters; ++k)
+    for (int k = kBypass + 1; k < kNumParams; ++k)
         if (pick(rng)) a.setParameter(k, value(rng));
     // The host saves every chunk and restores them in the same order into a fresh instance.
     std::vector<AAX_CTypeID> ids;
@@ -846,8 +842,7 @@ void state(Reporter& r, Context& x) {
     const Values va = valuesOf(a), vb = valuesOf(b);
     const std::string differ = compare(va, vb, a);
     r.check("every parameter equal after the restore", differ.empty(), differ);
-    const std::string mirrorA = mirror(va, kEffectParameters),
-                      mirrorB = mirror(vb, kEffectParameters);
+    const std::string mirrorA = mirror(va, kNumParams), mirrorB = mirror(vb, kNumParams);
     r.check("the host's parameters match the effect's before and after the restore",
             mirrorA.empty() && mirrorB.empty(), mirrorA.empty() ? mirrorB : "saved: " + mirrorA);
     const bool again = b.getChunk(second);
@@ -1020,7 +1015,7 @@ void programs(Reporter& r, Context& x) {
         if (problem.empty() && std::strncmp(current, indexed, 63) != 0)
             problem = "program " + num(static_cast<long long>(p)) + ": current name differs";
         if (follows.empty()) {
-            follows = mirror(valuesOf(i), kProgramParameters);
+            follows = mirror(valuesOf(i), kNumProgramParams);
             if (!follows.empty())
                 follows = "program " + num(static_cast<long long>(p)) + ", " + follows;
         }
