@@ -13,9 +13,9 @@ public:
     // [ui-thread] Adds the member "settings" to a state document: empty for a preset; "editBoth",
     // "currentPreset" and "currentPage" for a bank.
     virtual void writeSettings(cJSON* root, bool preset) = 0;
-    // [ui-thread] Reads "settings" of a loaded bank (a preset's are not applied); root is a document that was
-    // validated whole (its "settings", when present, is an object whose three members, when
-    // present, are finite numbers).
+    // [ui-thread] Reads "settings" of a loaded bank (a preset's are not applied); root is a
+    // loaded document, whose "settings" and its members may be of any kind (a member of the
+    // wrong kind leaves what it sets as it was).
     virtual void readSettings(const cJSON* root, bool preset) = 0;
     // [ui-thread] Takes up the process-wide preferences.
     virtual void applyPreferences() = 0;

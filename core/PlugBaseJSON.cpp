@@ -85,8 +85,6 @@ void forEachSlotParameter(const cJSON* parameters, Visit visit) {
     }
 }
 
-bool isAbsentOrStorableNumber(const cJSON* node) { return !node || isStorableNumber(node); }
-
 }  // namespace
 
 std::optional<std::string> decodeChunk(const void* data, std::size_t size) {
@@ -202,57 +200,14 @@ void PlugBaseJSON::saveABSlotJSON(cJSON* object, int slot) {
     cJSON_AddItemToObject(object, "parameters", valuesObject(*record));
 }
 
-bool PlugBaseJSON::validateProgramJSON(const cJSON* object) {
-    if (!cJSON_IsObject(object)) return false;
-    if (const cJSON* parameters = findMember(object, "parameters")) {
-        if (!cJSON_IsObject(parameters)) return false;
-        for (const cJSON* m : collectParameterMembers(parameters))
-            if (!isAbsentOrStorableNumber(m)) return false;
-    }
-    const cJSON* name = findMember(object, "name");
-    return !name || cJSON_IsString(name);
-}
-
-bool PlugBaseJSON::validateABSlotJSON(const cJSON* object) {
-    if (!cJSON_IsObject(object)) return false;
-    const cJSON* parameters = findMember(object, "parameters");
-    if (!parameters) return true;
-    if (!cJSON_IsObject(parameters)) return false;
-    bool valid = true;
-    forEachSlotParameter(parameters,
-                         [&](int, const cJSON* m) { valid = valid && isStorableNumber(m); });
-    return valid;
-}
-
-bool PlugBaseJSON::validateStateJSON(const cJSON* root, bool isPreset) {
-    if (!cJSON_IsObject(root)) return false;
-    if (isPreset) return validateProgramJSON(root);
-    if (const cJSON* presets = findMember(root, "presets")) {
-        if (!cJSON_IsArray(presets)) return false;
-        int j = 0;
-        for (const cJSON* e = presets->child; e && j < kNumPrograms; e = e->next, ++j)
-            if (!validateProgramJSON(e)) return false;
-    }
-    if (const cJSON* slots = findMember(root, "AB")) {
-        if (!cJSON_IsArray(slots)) return false;
-        int j = 0;
-        for (const cJSON* e = slots->child; e && j < abSlotCount_; e = e->next, ++j)
-            if (!validateABSlotJSON(e)) return false;
-    }
-    if (const cJSON* settings = findMember(root, "settings")) {
-        if (!cJSON_IsObject(settings)) return false;
-        for (const char* key : {"editBoth", "currentPreset", "currentPage"})
-            if (!isAbsentOrStorableNumber(findMember(settings, key))) return false;
-    }
-    return true;
-}
-
 cJSON* PlugBaseJSON::loadStateJSON(const char* text, bool isPreset) {
     if (!text) return nullptr;
     // Bounded: a document that would cost more than a state document can is refused unparsed.
+    // Only a document that is not an object is refused whole; inside it each member is loaded
+    // on its own, and one of the wrong kind is skipped (what it would fill keeps its value).
     cJSON* root = parseDocumentText(text, nullptr).release();
     if (!root) return nullptr;
-    if (!validateStateJSON(root, isPreset)) {
+    if (!cJSON_IsObject(root)) {
         cJSON_Delete(root);
         return nullptr;
     }
@@ -264,7 +219,7 @@ cJSON* PlugBaseJSON::loadStateJSON(const char* text, bool isPreset) {
         setProgram(getProgram());
         return root;
     }
-    if (const cJSON* presets = findMember(root, "presets")) {
+    if (const cJSON* presets = findMember(root, "presets"); cJSON_IsArray(presets)) {
         int j = 0;
         for (const cJSON* e = presets->child; e && j < kNumPrograms; e = e->next, ++j) {
             if (const cJSON* name = findMember(e, "name"); cJSON_IsString(name))
@@ -275,8 +230,9 @@ cJSON* PlugBaseJSON::loadStateJSON(const char* text, bool isPreset) {
     }
     if (const cJSON* slots = findMember(root, "AB")) {
         int j = 0;
-        for (const cJSON* e = slots->child; e && j < abSlotCount_; e = e->next, ++j)
-            loadABSlotJSON(e, j);
+        if (cJSON_IsArray(slots))
+            for (const cJSON* e = slots->child; e && j < abSlotCount_; e = e->next, ++j)
+                loadABSlotJSON(e, j);
     } else {
         for (int j = 0; j < abSlotCount_; ++j)
             for (int i = 0; i < kNumParams; ++i)
@@ -287,11 +243,11 @@ cJSON* PlugBaseJSON::loadStateJSON(const char* text, bool isPreset) {
 
 bool PlugBaseJSON::loadProgramJSON(const cJSON* object, int program) {
     ProgramRecord* record = getProgramRecord(program);
-    if (!record || !validateProgramJSON(object)) return false;
-    if (const cJSON* parameters = findMember(object, "parameters")) {
+    if (!record || !cJSON_IsObject(object)) return false;
+    if (const cJSON* parameters = findMember(object, "parameters"); cJSON_IsObject(parameters)) {
         const ParameterMembers members = collectParameterMembers(parameters);
         for (int i = 0; i < kNumProgramParams; ++i)
-            if (const cJSON* m = members[static_cast<std::size_t>(i)])
+            if (const cJSON* m = members[static_cast<std::size_t>(i)]; isStorableNumber(m))
                 record->setValue(i, clampNormalized(convertLegacyValue(i, m->valuedouble)));
     }
     return true;
@@ -299,9 +255,12 @@ bool PlugBaseJSON::loadProgramJSON(const cJSON* object, int program) {
 
 bool PlugBaseJSON::loadABSlotJSON(const cJSON* object, int slot) {
     ABSlot* record = getABSlot(slot);
-    if (!record || !validateABSlotJSON(object)) return false;
-    forEachSlotParameter(findMember(object, "parameters"), [&](int index, const cJSON* m) {
-        record->setValue(index, clampNormalized(convertLegacyValue(index, m->valuedouble)));
+    if (!record || !cJSON_IsObject(object)) return false;
+    const cJSON* parameters = findMember(object, "parameters");
+    if (!cJSON_IsObject(parameters)) return true;
+    forEachSlotParameter(parameters, [&](int index, const cJSON* m) {
+        if (isStorableNumber(m))
+            record->setValue(index, clampNormalized(convertLegacyValue(index, m->valuedouble)));
     });
     return true;
 }

@@ -15,13 +15,15 @@
 //   "name"           the program's name
 // This layer writes and reads "parameters", "name" and the A/B slots; the product adds the rest.
 //
-// Reading is untrusted: a chunk is decoded (bounded, zero-terminated, inflation capped), parsed,
-// and the whole document validated before anything is applied. Member keys compare without regard
-// to case, except the identifiers inside an A/B slot's "parameters", which must match exactly.
-// Validation refuses a document when a member that would be read has the wrong kind (a number that
-// is not finite or does not fit a float included), so a refused chunk leaves every program, slot,
-// working value and editor setting exactly as it was. Unknown members are ignored; missing members
-// leave what they would fill unchanged. Loaded normalised values are clamped to 0..1.
+// Reading is untrusted: a chunk is decoded (bounded, zero-terminated, inflation capped) and
+// parsed; a chunk that does not decode or parse, or whose document is not an object, is refused
+// whole and leaves every program, slot, working value and editor setting exactly as it was.
+// Inside the document each member is loaded on its own: one of the wrong kind (a number that is
+// not finite or does not fit a float included, a curve text that does not read) is skipped and
+// leaves what it would fill as it was, so one damaged program in a bank costs only that value.
+// Member keys compare without regard to case, except the identifiers inside an A/B slot's
+// "parameters", which must match exactly. Unknown members are ignored; missing members leave what
+// they would fill unchanged. Loaded normalised values are clamped to 0..1.
 
 #include <cstdint>
 #include <optional>
@@ -57,7 +59,7 @@ public:
     // The bytes stay the effect's until the next getChunk or releaseLastChunk; callers copy them at
     // once. Answers the size (0 and a null pointer when the document could not be built).
     VstInt32 getChunk(void** data, bool isPreset) override;
-    // Decodes, validates and loads a bank (isPreset false) or the current program, then
+    // Decodes and loads a bank (isPreset false) or the current program, then
     // parametersChanged(1). The data stays the caller's. Answers the size given (for plain data the
     // length of its text); 0 when the chunk was refused, which leaves the state as it was.
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
@@ -66,34 +68,25 @@ public:
     // A new tree, owned by the caller. Base: the programs and slots (or the current program and
     // its name); the product adds the rest.
     virtual cJSON* saveStateJSON(bool isPreset);
-    // Parses, validates and applies a document; answers the tree (the caller frees it with
-    // cJSON_Delete), or null when the text does not parse, would cost more than a state document
-    // may (core/StateDocument.h), or the document is refused.
+    // Parses and applies a document member by member; answers the tree (the caller frees it
+    // with cJSON_Delete), or null when the text does not parse, would cost more than a state
+    // document may (core/StateDocument.h), or is not an object.
     virtual cJSON* loadStateJSON(const char* text, bool isPreset);
     // Adds "parameters" of a program (all 154 values).
     virtual void saveProgramJSON(cJSON* object, int program);
     // Adds "parameters" of an A/B slot.
     virtual void saveABSlotJSON(cJSON* object, int slot);
-    // Reads a program object into a program: validates it first and changes nothing when it is
-    // refused (false). Base: parameters 0..148; the global ones are never read from a document.
+    // Reads a program object into a program, skipping members of the wrong kind; changes
+    // nothing when it is no object (false). Base: parameters 0..148; the global ones are never
+    // read from a document.
     virtual bool loadProgramJSON(const cJSON* object, int program);
-    // Reads "parameters" into an A/B slot (all 154, exact identifiers), validated first.
+    // Reads "parameters" into an A/B slot (all 154, exact identifiers), skipping members of the
+    // wrong kind; changes nothing when it is no object (false).
     virtual bool loadABSlotJSON(const cJSON* object, int slot);
     // Called with each document's top-level node before its values are converted. Base: nothing.
     virtual void readStateVersion(const cJSON* root);
     // The value to store for a loaded number. Base: narrowed to float.
     virtual float convertLegacyValue(int index, double value);
-
-    // --- validation, run on the whole document before anything is applied
-    // Base: the top-level node is an object; a bank's "presets" and "ab" are arrays of valid
-    // objects (the elements that are read), its "settings" an object whose "editBoth",
-    // "currentPreset" and "currentPage" are numbers; a preset is a valid program object.
-    virtual bool validateStateJSON(const cJSON* root, bool isPreset);
-    // Base: "parameters" an object whose 154 identifiers, where present, are storable numbers;
-    // "name" a string.
-    virtual bool validateProgramJSON(const cJSON* object);
-    // "parameters" an object whose members keyed by a parameter identifier are storable numbers.
-    bool validateABSlotJSON(const cJSON* object);
 
     // The last chunk's bytes (empty before the first getChunk and after releaseLastChunk).
     const std::vector<std::uint8_t>& getLastChunk() const { return lastChunk_; }

@@ -338,42 +338,30 @@ void Plug::saveProgramJSON(cJSON* object, int program) {
                               cJSON_CreateString(x->getCurveText(lfo).c_str()));
 }
 
-bool Plug::validateProgramJSON(const cJSON* object) {
-    if (!PlugBaseJSON::validateProgramJSON(object)) return false;
-    if (const cJSON* gui = findMember(object, "gui_parameters")) {
-        if (!cJSON_IsObject(gui)) return false;
-        for (int k = 0; k < kNumSavedGuiValues; ++k) {
-            const cJSON* m = findMember(gui, documentKeyOf(kGUISavedParams + k));
-            if (m && !isStorableNumber(m)) return false;
-        }
-    }
-    for (int lfo = 0; lfo < kNumLfos; ++lfo) {
-        const cJSON* m = findMember(object, lfoKey(lfo).c_str());
-        if (!m) continue;
-        if (!cJSON_IsString(m)) return false;
-        // An empty text is what a curve without segments writes; it is kept and changes no curve.
-        BezierCurve probe;
-        if (m->valuestring[0] != '\0' && !probe.fromText(m->valuestring)) return false;
-    }
-    return true;
-}
-
 bool Plug::loadProgramJSON(const cJSON* object, int program) {
     ProgramRecord* record = getProgramRecord(program);
     ProgramExtras* x = getProgramExtras(program);
-    if (!record || !x || !validateProgramJSON(object)) return false;
+    // Member by member: one of the wrong kind, a number that does not fit, or a curve text
+    // that does not read is skipped and leaves what it would fill as it was.
+    if (!record || !x || !cJSON_IsObject(object)) return false;
     const float spliceDefault = getParameterDefault(kSpliceScalar);
     record->setValue(kSpliceScalar, spliceDefault);
     record->setValue(kSpliceScalar_b, spliceDefault);
     PlugBaseJSON::loadProgramJSON(object, program);
-    if (const cJSON* gui = findMember(object, "gui_parameters"))
+    if (const cJSON* gui = findMember(object, "gui_parameters"); cJSON_IsObject(gui))
         for (int k = 0; k < kNumSavedGuiValues; ++k)
-            if (const cJSON* m = findMember(gui, documentKeyOf(kGUISavedParams + k)))
+            if (const cJSON* m = findMember(gui, documentKeyOf(kGUISavedParams + k));
+                isStorableNumber(m))
                 x->setSavedValue(k, static_cast<float>(m->valuedouble));
     const auto lock = lockCurves();  // one writer of the curve texts at a time
-    for (int lfo = 0; lfo < kNumLfos; ++lfo)
-        if (const cJSON* m = findMember(object, lfoKey(lfo).c_str()); cJSON_IsString(m))
-            x->setCurveText(lfo, m->valuestring);
+    for (int lfo = 0; lfo < kNumLfos; ++lfo) {
+        const cJSON* m = findMember(object, lfoKey(lfo).c_str());
+        if (!cJSON_IsString(m)) continue;
+        // An empty text is what a curve without segments writes; it is kept and changes no curve.
+        BezierCurve probe;
+        if (m->valuestring[0] != '\0' && !probe.fromText(m->valuestring)) continue;
+        x->setCurveText(lfo, m->valuestring);
+    }
     return true;
 }
 

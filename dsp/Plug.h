@@ -196,9 +196,6 @@ public:
     void readStateVersion(const cJSON* root) override;
     // A legacy kStereoMode value v is stored as 2v/3 (the mode "Dual" came later).
     float convertLegacyValue(int index, double value) override;
-    // The base rules, plus "gui_parameters" an object whose 8 values, where present, are storable
-    // numbers, and "LFO0".."LFO2", where present, valid curve texts (or empty).
-    bool validateProgramJSON(const cJSON* object) override;
 
     // --- own operations, in slot order
     // The default bank file's path that construction recorded (whether or not it existed).

@@ -896,8 +896,9 @@ void state(Reporter& r, Context& x) {
                      for (auto& c : bad) c = static_cast<unsigned char>(byte(rng));
                      if (k % 3 == 1 && bad.size() > 4) std::memcpy(bad.data(), "ZIP ", 4);
                      if (k % 3 == 2) {
-                         const char text[] =
-                                 "{\"presets\": [1, {\"parameters\": \"x\"}], \"name\": 7}";
+                         // Parseable, but no document object (an object's members of the
+                         // wrong kind would be skipped and the rest loaded).
+                         const char text[] = "[{\"presets\": [1, {\"parameters\": \"x\"}]}, 7]";
                          bad.assign(text, text + sizeof text);
                      }
                      return bad;

@@ -167,23 +167,8 @@ TEST(PlugBaseJsonChunk, ProgramKeysMatchWithoutCaseAndValuesAreClamped) {
 }
 
 TEST(PlugBaseJsonChunk, RefusedDocumentsChangeNothing) {
-    const char* const documents[] = {
-            "",
-            "[]",
-            "42",
-            "{\"presets\":{}}",
-            "{\"presets\":[1]}",
-            "{\"presets\":[{\"parameters\":[]}]}",
-            "{\"presets\":[{\"parameters\":{\"kDelay\":\"x\"}}]}",
-            "{\"presets\":[{\"parameters\":{\"kDelay\":1e99}}]}",
-            "{\"presets\":[{\"name\":3}]}",
-            "{\"ab\":3}",
-            "{\"ab\":[{\"parameters\":{\"kBypass\":null}}]}",
-            "{\"settings\":[]}",
-            "{\"settings\":{\"currentPreset\":\"1\"}}",
-            "{\"presets\":[]} trailing",
-            "{\"presets\":[{\"parameters\":{\"kDelay\":0.5}}, {\"parameters\":{\"kDelay\":true}}]}",
-    };
+    // Not a whole, parseable object: refused whole.
+    const char* const documents[] = {"", "[]", "42", "{\"presets\":[]} trailing"};
     for (const char* doc : documents) {
         JsonEffect e;
         e.getProgramRecord(0)->setValue(kDelay, 0.3f);
@@ -191,6 +176,46 @@ TEST(PlugBaseJsonChunk, RefusedDocumentsChangeNothing) {
         EXPECT_EQ(0, load(e, plainChunk(doc))) << doc;
         EXPECT_EQ(before, snapshot(e)) << doc;
     }
+}
+
+// Inside an object each member loads on its own: one of the wrong kind is skipped, which leaves
+// what it would fill as it was (as the same document without it, or with an empty object for a
+// program or slot), and the rest loads.
+TEST(PlugBaseJsonChunk, MembersOfTheWrongKindAreSkipped) {
+    const struct {
+        const char* damaged;
+        const char* neutral;
+    } cases[] = {
+            {"{\"presets\":{}}", "{}"},
+            {"{\"presets\":[1]}", "{\"presets\":[{}]}"},
+            {"{\"presets\":[{\"parameters\":[]}]}", "{\"presets\":[{}]}"},
+            {"{\"presets\":[{\"parameters\":{\"kDelay\":\"x\"}}]}", "{\"presets\":[{}]}"},
+            {"{\"presets\":[{\"parameters\":{\"kDelay\":1e99}}]}", "{\"presets\":[{}]}"},
+            {"{\"presets\":[{\"name\":3}]}", "{\"presets\":[{}]}"},
+            {"{\"ab\":3}", "{\"ab\":[]}"},
+            {"{\"ab\":[{\"parameters\":{\"kBypass\":null}}]}", "{\"ab\":[{}]}"},
+            {"{\"ab\":[false]}", "{\"ab\":[{}]}"},
+            {"{\"settings\":[]}", "{}"},
+            {"{\"presets\":[{\"parameters\":{\"kDelay\":0.5}}, "
+             "{\"parameters\":{\"kDelay\":true}}]}",
+             "{\"presets\":[{\"parameters\":{\"kDelay\":0.5}}, {}]}"},
+    };
+    for (const auto& c : cases) {
+        const auto loaded = [](const char* doc) {
+            JsonEffect e;
+            e.getProgramRecord(0)->setValue(kDelay, 0.3f);
+            e.getProgramRecord(1)->setValue(kDelay, 0.7f);
+            e.getABSlot(0)->setValue(kBypass, 1.0f);
+            EXPECT_GT(load(e, plainChunk(doc)), 0) << doc;
+            return snapshot(e);
+        };
+        EXPECT_EQ(loaded(c.neutral), loaded(c.damaged)) << c.damaged;
+    }
+    JsonEffect e;
+    e.getProgramRecord(1)->setValue(kDelay, 0.7f);
+    load(e, plainChunk(cases[std::size(cases) - 1].damaged));
+    EXPECT_EQ(0.5f, e.getProgramRecord(0)->getValue(kDelay));  // the rest loaded
+    EXPECT_EQ(0.7f, e.getProgramRecord(1)->getValue(kDelay));  // the damaged value did not
 }
 
 }  // namespace

@@ -70,9 +70,11 @@ public:
         ++reads;
         if (!root || preset) return;
         const cJSON* settings = cJSON_GetObjectItem(root, "settings");
-        if (const cJSON* n = cJSON_GetObjectItem(settings, "currentPreset"))
+        // As the editor does: a member of the wrong kind leaves what it sets as it was.
+        if (const cJSON* n = cJSON_GetObjectItem(settings, "currentPreset"); cJSON_IsNumber(n))
             if (n->valueint >= 0 && n->valueint < kNumPrograms) plug.setCurrentProgram(n->valueint);
-        if (const cJSON* n = cJSON_GetObjectItem(settings, "currentPage")) page = n->valueint;
+        if (const cJSON* n = cJSON_GetObjectItem(settings, "currentPage"); cJSON_IsNumber(n))
+            page = n->valueint;
     }
     void applyPreferences() override { ++preferenceCalls; }
     void refreshFromEffect(int program) override { refreshes.push_back(program); }
@@ -717,106 +719,8 @@ TEST_F(PlugTest, BadChunksLeaveTheStateUnchanged) {
     corpus.push_back({"trailing garbage", compressed(bankText + "}")});
     corpus.push_back({"three bytes", {'Z', 'I', 'P'}});
 
-    // Every field of the document with a value of the wrong kind.
-    const std::pair<const char*, std::function<void(cJSON*)>> wrongTypes[] = {
-            {"top level array",
-             [](cJSON* d) { cJSON_ReplaceItemInObject(d, "presets", cJSON_CreateArray()); }},
-            {"presets",
-             [](cJSON* d) { cJSON_ReplaceItemInObject(d, "presets", cJSON_CreateObject()); }},
-            {"program",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInArray(cJSON_GetObjectItem(d, "presets"), 9,
-                                          cJSON_CreateNumber(1));
-             }},
-            {"parameters",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInObject(cJSON_GetArrayItem(cJSON_GetObjectItem(d, "presets"), 9),
-                                           "parameters", cJSON_CreateArray());
-             }},
-            {"parameter",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInObject(
-                         cJSON_GetObjectItem(
-                                 cJSON_GetArrayItem(cJSON_GetObjectItem(d, "presets"), 63),
-                                 "parameters"),
-                         "kQ_b", cJSON_CreateString("0.5"));
-             }},
-            {"global parameter",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInObject(
-                         cJSON_GetObjectItem(
-                                 cJSON_GetArrayItem(cJSON_GetObjectItem(d, "presets"), 1),
-                                 "parameters"),
-                         "kMIDIEnable", cJSON_CreateNull());
-             }},
-            {"huge parameter",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInObject(
-                         cJSON_GetObjectItem(
-                                 cJSON_GetArrayItem(cJSON_GetObjectItem(d, "presets"), 2),
-                                 "parameters"),
-                         "kGain", cJSON_CreateNumber(1e300));
-             }},
-            {"gui_parameters",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInObject(cJSON_GetArrayItem(cJSON_GetObjectItem(d, "presets"), 3),
-                                           "gui_parameters", cJSON_CreateNumber(2));
-             }},
-            {"gui value",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInObject(
-                         cJSON_GetObjectItem(
-                                 cJSON_GetArrayItem(cJSON_GetObjectItem(d, "presets"), 3),
-                                 "gui_parameters"),
-                         "kGUISnap", cJSON_CreateTrue());
-             }},
-            {"LFO0",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInObject(cJSON_GetArrayItem(cJSON_GetObjectItem(d, "presets"), 4),
-                                           "LFO0", cJSON_CreateNumber(0));
-             }},
-            {"LFO2 text",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInObject(cJSON_GetArrayItem(cJSON_GetObjectItem(d, "presets"), 4),
-                                           "LFO2", cJSON_CreateString("0,nan,1,0.5,0.3,0,0.6,1"));
-             }},
-            {"name",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInObject(cJSON_GetArrayItem(cJSON_GetObjectItem(d, "presets"), 5),
-                                           "name", cJSON_CreateArray());
-             }},
-            {"ab", [](cJSON* d) { cJSON_ReplaceItemInObject(d, "ab", cJSON_CreateString("ab")); }},
-            {"slot",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInArray(cJSON_GetObjectItem(d, "ab"), 7, cJSON_CreateFalse());
-             }},
-            {"slot parameters",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInObject(cJSON_GetArrayItem(cJSON_GetObjectItem(d, "ab"), 1),
-                                           "parameters", cJSON_CreateNumber(3));
-             }},
-            {"slot parameter",
-             [](cJSON* d) {
-                 cJSON_ReplaceItemInObject(
-                         cJSON_GetObjectItem(cJSON_GetArrayItem(cJSON_GetObjectItem(d, "ab"), 1),
-                                             "parameters"),
-                         "kBypass", cJSON_CreateString("1"));
-             }},
-            {"settings",
-             [](cJSON* d) { cJSON_ReplaceItemInObject(d, "settings", cJSON_CreateArray()); }},
-            {"currentPreset",
-             [](cJSON* d) {
-                 cJSON_AddItemToObject(cJSON_GetObjectItem(d, "settings"), "currentPreset",
-                                       cJSON_CreateString("3"));
-             }},
-    };
-    for (const auto& [what, edit] : wrongTypes) {
-        Json doc = parse(bankText);
-        edit(doc.get());
-        std::string text = print(doc.get());
-        if (std::string(what) == "top level array") text = "[" + text + "]";
-        corpus.push_back({what, compressed(text)});
-    }
+    // A document that is no object.
+    corpus.push_back({"top level array", compressed("[" + bankText + "]")});
 
     withEditor();
     auto p = make();
@@ -832,21 +736,157 @@ TEST_F(PlugTest, BadChunksLeaveTheStateUnchanged) {
         EXPECT_TRUE(host_.calls.empty()) << what;
         EXPECT_EQ(reads, editor->reads) << what;
     }
-    // Presets: the program object's own fields.
-    const std::string presetText = textOf(chunkOf(*good, true));
-    for (const char* field : {"parameters", "gui_parameters", "LFO0", "LFO1", "LFO2", "name"}) {
-        Json doc = parse(presetText);
-        cJSON_ReplaceItemInObject(doc.get(), field,
-                                  std::string(field) == "name" ? cJSON_CreateNumber(1)
-                                                               : cJSON_CreateTrue());
-        host_.clear();
-        EXPECT_EQ(0, load(*p, compressed(print(doc.get())), true)) << field;
-        ASSERT_EQ(before, stateOf(*p)) << field;
-        EXPECT_TRUE(host_.calls.empty()) << field;
-    }
     // The same effect still takes the good bank.
     EXPECT_GT(load(*p, bank), 0);
     EXPECT_STREQ("Program 9", p->getProgramRecord(9)->name);
+}
+
+// A member of the wrong kind costs only what it would fill: the bank or preset loads as the
+// same document without that member would (or, for a program or slot that is no object, with
+// an empty one in its place, which keeps what the program or slot had), and the rest of it
+// loads. Each case names its damage and the member's neutral stand-in.
+TEST_F(PlugTest, DamagedMembersAreSkippedAndTheRestLoads) {
+    using Edit = std::function<void(cJSON*)>;
+    const auto program = [](cJSON* d, int j) {
+        return cJSON_GetArrayItem(cJSON_GetObjectItem(d, "presets"), j);
+    };
+    const auto parameters = [&](cJSON* d, int j) {
+        return cJSON_GetObjectItem(program(d, j), "parameters");
+    };
+    const auto slot = [](cJSON* d, int j) {
+        return cJSON_GetArrayItem(cJSON_GetObjectItem(d, "ab"), j);
+    };
+    const auto drop = [](cJSON* object, const char* key) {
+        cJSON_DeleteItemFromObject(object, key);
+    };
+    struct Case {
+        const char* what;
+        Edit damage, neutral;
+    };
+    const Case bankCases[] = {
+            {"presets",
+             [](cJSON* d) { cJSON_ReplaceItemInObject(d, "presets", cJSON_CreateObject()); },
+             [&](cJSON* d) { drop(d, "presets"); }},
+            {"program",
+             [](cJSON* d) {
+                 cJSON_ReplaceItemInArray(cJSON_GetObjectItem(d, "presets"), 9,
+                                          cJSON_CreateNumber(1));
+             },
+             [](cJSON* d) {
+                 cJSON_ReplaceItemInArray(cJSON_GetObjectItem(d, "presets"), 9,
+                                          cJSON_CreateObject());
+             }},
+            {"parameters",
+             [&](cJSON* d) {
+                 cJSON_ReplaceItemInObject(program(d, 9), "parameters", cJSON_CreateArray());
+             },
+             [&](cJSON* d) { drop(program(d, 9), "parameters"); }},
+            {"parameter",
+             [&](cJSON* d) {
+                 cJSON_ReplaceItemInObject(parameters(d, 63), "kQ_b", cJSON_CreateString("0.5"));
+             },
+             [&](cJSON* d) { drop(parameters(d, 63), "kQ_b"); }},
+            {"global parameter",
+             [&](cJSON* d) {
+                 cJSON_ReplaceItemInObject(parameters(d, 1), "kMIDIEnable", cJSON_CreateNull());
+             },
+             [&](cJSON* d) { drop(parameters(d, 1), "kMIDIEnable"); }},
+            {"huge parameter",
+             [&](cJSON* d) {
+                 cJSON_ReplaceItemInObject(parameters(d, 2), "kGain", cJSON_CreateNumber(1e300));
+             },
+             [&](cJSON* d) { drop(parameters(d, 2), "kGain"); }},
+            {"gui_parameters",
+             [&](cJSON* d) {
+                 cJSON_ReplaceItemInObject(program(d, 3), "gui_parameters", cJSON_CreateNumber(2));
+             },
+             [&](cJSON* d) { drop(program(d, 3), "gui_parameters"); }},
+            {"gui value",
+             [&](cJSON* d) {
+                 cJSON_ReplaceItemInObject(cJSON_GetObjectItem(program(d, 5), "gui_parameters"),
+                                           "kGUISnap", cJSON_CreateTrue());
+             },
+             [&](cJSON* d) {
+                 drop(cJSON_GetObjectItem(program(d, 5), "gui_parameters"), "kGUISnap");
+             }},
+            {"LFO0",
+             [&](cJSON* d) {
+                 cJSON_ReplaceItemInObject(program(d, 4), "LFO0", cJSON_CreateNumber(0));
+             },
+             [&](cJSON* d) { drop(program(d, 4), "LFO0"); }},
+            {"LFO1 text",
+             [&](cJSON* d) {
+                 cJSON_ReplaceItemInObject(program(d, 5), "LFO1",
+                                           cJSON_CreateString("0,nan,1,0.5,0.3,0,0.6,1"));
+             },
+             [&](cJSON* d) { drop(program(d, 5), "LFO1"); }},
+            {"name",
+             [&](cJSON* d) {
+                 cJSON_ReplaceItemInObject(program(d, 5), "name", cJSON_CreateArray());
+             },
+             [&](cJSON* d) { drop(program(d, 5), "name"); }},
+            {"ab", [](cJSON* d) { cJSON_ReplaceItemInObject(d, "ab", cJSON_CreateString("ab")); },
+             [](cJSON* d) { cJSON_ReplaceItemInObject(d, "ab", cJSON_CreateArray()); }},
+            {"slot",
+             [](cJSON* d) {
+                 cJSON_ReplaceItemInArray(cJSON_GetObjectItem(d, "ab"), 6, cJSON_CreateFalse());
+             },
+             [](cJSON* d) {
+                 cJSON_ReplaceItemInArray(cJSON_GetObjectItem(d, "ab"), 6, cJSON_CreateObject());
+             }},
+            {"slot parameters",
+             [&](cJSON* d) {
+                 cJSON_ReplaceItemInObject(slot(d, 6), "parameters", cJSON_CreateNumber(3));
+             },
+             [&](cJSON* d) { drop(slot(d, 6), "parameters"); }},
+            {"slot parameter",
+             [&](cJSON* d) {
+                 cJSON_ReplaceItemInObject(cJSON_GetObjectItem(slot(d, 6), "parameters"), "kFreq",
+                                           cJSON_CreateString("1"));
+             },
+             [&](cJSON* d) { drop(cJSON_GetObjectItem(slot(d, 6), "parameters"), "kFreq"); }},
+            {"settings",
+             [](cJSON* d) { cJSON_ReplaceItemInObject(d, "settings", cJSON_CreateArray()); },
+             [&](cJSON* d) { drop(d, "settings"); }},
+            {"currentPreset",
+             [](cJSON* d) {
+                 cJSON_ReplaceItemInObject(cJSON_GetObjectItem(d, "settings"), "currentPreset",
+                                           cJSON_CreateString("3"));
+             },
+             [&](cJSON* d) { drop(cJSON_GetObjectItem(d, "settings"), "currentPreset"); }},
+    };
+    withEditor();
+    auto good = make();
+    fillPrograms(*good);
+    const std::string bankText = textOf(chunkOf(*good));
+    const std::string presetText = textOf(chunkOf(*good, true));
+    const auto loaded = [&](const std::string& text, const Edit& edit, bool preset) {
+        auto p = make();
+        p->setProgram(2);
+        p->getProgramRecord(5)->setValue(kFreq, 0.875f);
+        Json doc = parse(text);
+        edit(doc.get());
+        EXPECT_GT(load(*p, compressed(print(doc.get())), preset), 0);
+        return stateOf(*p);
+    };
+    const Edit nothing = [](cJSON*) {};
+    for (const Case& c : bankCases) {
+        SCOPED_TRACE(c.what);
+        const State damaged = loaded(bankText, c.damage, false);
+        EXPECT_EQ(loaded(bankText, c.neutral, false), damaged);
+        EXPECT_NE(loaded(textOf(chunkOf(*make())), nothing, false), damaged);  // the rest loaded
+    }
+    // A preset: the program object's own members.
+    for (const char* field : {"parameters", "gui_parameters", "LFO0", "LFO1", "LFO2", "name"}) {
+        SCOPED_TRACE(field);
+        const Edit damage = [field](cJSON* d) {
+            cJSON_ReplaceItemInObject(d, field,
+                                      std::string(field) == "name" ? cJSON_CreateNumber(1)
+                                                                   : cJSON_CreateTrue());
+        };
+        const Edit neutral = [field](cJSON* d) { cJSON_DeleteItemFromObject(d, field); };
+        EXPECT_EQ(loaded(presetText, neutral, true), loaded(presetText, damage, true));
+    }
 }
 
 TEST_F(PlugTest, DefaultBankLoadsAtConstruction) {

@@ -146,18 +146,9 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
     std::ofstream(file("text.wav")) << "this is no audio\n";
     std::ofstream(file("bank.qvb"), std::ios::binary) << std::string("ZIP \x01\x02\x03 broken", 14);
     std::ofstream(file("plain.qvb")) << "{\"presets\": 3}";
-    std::ofstream(file("text-value.qvb"))
-            << R"({"presets": [{"name": "A", "parameters": {"kWetDry": "half"}}]})";
-    std::ofstream(file("bad-slot.qvb"))
-            << R"({"presets": [{"name": "A"}], "ab": [{"parameters": {"kWetDry": []}}]})";
     std::ofstream(file("song.mid"), std::ios::binary)
             << std::string("MThd\0\0\0\6\0\2\0\1\1\xe0", 14);
-    // What the host's own reading once let through and the effect then refused, so the render
-    // ran with the factory bank and answered 0.
-    std::ofstream(file("bad-curve.qvb")) << R"({"presets": [{"name": "A", "LFO0": "0,0.5,x"}]})";
-    std::ofstream(file("gui-kind.qvb")) << R"({"presets": [{"name": "A", "gui_parameters": 3}]})";
     std::ofstream(file("trailing.qvb")) << R"({"presets": [{"name": "A"}]} and more)";
-    std::ofstream(file("bad-curve.qvi")) << R"({"parameters": {}, "LFO1": "1,2,nan"})";
     // Small files that would cost gigabytes: millions of zeros in a valid bank, compressed.
     auto bankOfZeros = [&](const char* name, std::size_t zeros) {
         std::string text = R"({"presets": [{"name": "A", "x": [0)";
@@ -189,11 +180,6 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
             {{"render", in, out, "--set", "kDelay=5000ms"}, "out of range"},
             {{"render", in, out, "--bank", file("bank.qvb")}, "not a Quavorine bank"},
             {{"render", in, out, "--state", file("plain.qvb")}, "not a Quavorine bank"},
-            {{"render", in, out, "--bank", file("text-value.qvb")}, "the effect refused it"},
-            {{"render", in, out, "--bank", file("bad-slot.qvb")}, "the effect refused it"},
-            {{"render", in, out, "--bank", file("bad-curve.qvb")}, "the effect refused it"},
-            {{"render", in, out, "--state", file("gui-kind.qvb")}, "the effect refused it"},
-            {{"render", in, out, "--preset", file("bad-curve.qvi")}, "the effect refused it"},
             {{"render", in, out, "--bank", file("trailing.qvb")}, "no valid JSON inside"},
             {{"render", in, out, "--bank", file("bomb.qvb")}, "too large"},
             {{"render", in, out, "--bank", file("many.qvb")}, "too many values"},
@@ -233,6 +219,33 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
     for (const auto& entry : std::filesystem::directory_iterator(folder_))
         EXPECT_EQ(entry.path().filename().string().rfind(".out", 0), std::string::npos)
                 << entry.path();
+}
+
+// A bank or preset with a damaged member (a value of the wrong kind, a curve text that does not
+// read) is no bad input: the effect skips that member and loads the rest, and the render runs.
+TEST_F(Command, DamagedMembersOfABankOrPresetAreSkipped) {
+    host::writeAudioFile(file("in.wav"), sine(2, 300.0, 1000));
+    std::ofstream(file("text-value.qvb"))
+            << R"({"presets": [{"name": "A", "parameters": {"kWetDry": "half"}}]})";
+    std::ofstream(file("bad-slot.qvb"))
+            << R"({"presets": [{"name": "A"}], "ab": [{"parameters": {"kWetDry": []}}]})";
+    std::ofstream(file("bad-curve.qvb")) << R"({"presets": [{"name": "A", "LFO0": "0,0.5,x"}]})";
+    std::ofstream(file("gui-kind.qvb")) << R"({"presets": [{"name": "A", "gui_parameters": 3}]})";
+    std::ofstream(file("bad-curve.qvi")) << R"({"parameters": {}, "LFO1": "1,2,nan"})";
+    const std::string in = file("in.wav"), out = file("out.wav");
+    const std::vector<std::vector<std::string>> cases = {
+            {"render", in, out, "--bank", file("text-value.qvb")},
+            {"render", in, out, "--bank", file("bad-slot.qvb")},
+            {"render", in, out, "--bank", file("bad-curve.qvb")},
+            {"render", in, out, "--state", file("gui-kind.qvb")},
+            {"render", in, out, "--preset", file("bad-curve.qvi")},
+    };
+    for (const auto& args : cases) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0) << args[4] << ": " << r.err;
+        EXPECT_TRUE(std::filesystem::exists(out)) << args[4];
+        std::filesystem::remove(out);
+    }
 }
 
 // The outputs never take the place of an input or of each other, however the paths are spelt.
