@@ -363,14 +363,13 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
     const int block = o.block;
     const int stream = block * std::max(1, kStreamFrames / block);
     const auto streamSize = static_cast<std::size_t>(stream);
-    std::vector<float> buffers(streamSize * static_cast<std::size_t>(2 * channels + 1));
+    // The effect renders in place: each piece's output replaces its input.
+    std::vector<float> buffers(streamSize * static_cast<std::size_t>(channels + 1));
     float* inPointers[2] = {};
-    float* outPointers[2] = {};
-    for (int c = 0; c < channels; ++c) {
+    for (int c = 0; c < channels; ++c)
         inPointers[c] = buffers.data() + streamSize * static_cast<std::size_t>(c);
-        outPointers[c] = buffers.data() + streamSize * static_cast<std::size_t>(channels + c);
-    }
-    float* const sideBuffer = buffers.data() + streamSize * static_cast<std::size_t>(2 * channels);
+    float* const* const outPointers = inPointers;
+    float* const sideBuffer = buffers.data() + streamSize * static_cast<std::size_t>(channels);
 
     // MIDI messages at their sample positions (in time order, as the file reader gives them).
     std::vector<std::pair<int64_t, MidiMessage>> events;
