@@ -42,8 +42,8 @@ constexpr int32_t kBarY = 12;
 constexpr int32_t kPanelButtonX = 622, kPresetsButtonX = 673, kSetupButtonX = 724;
 constexpr int32_t kLogoX = 84;
 
-const char* const kPages[] = {"lfo1",     "lfo2",  "lfo3",    "envelope", "set-b",
-                              "no-panel", "setup", "credits", "presets"};
+const char* const kPages[] = {"lfo1",  "lfo2",     "lfo3",  "envelope", "set-b",
+                              "panel", "no-panel", "setup", "credits",  "presets"};
 
 Action parseClick(const std::string& text) {
     Action a;
@@ -99,8 +99,8 @@ EditorOptions parse(const std::vector<std::string>& args) {
             for (const char* page : kPages) known = known || p == page;
             if (!known)
                 throw Usage("--page: '" + p +
-                            "' (use lfo1, lfo2, lfo3, envelope, set-b, no-panel, setup, credits "
-                            "or presets)");
+                            "' (use lfo1, lfo2, lfo3, envelope, set-b, panel, no-panel, setup, "
+                            "credits or presets)");
             o.actions.push_back({Action::Kind::Page, p});
         } else if (a == "--click")
             o.actions.push_back(parseClick(value(i)));
@@ -152,6 +152,8 @@ void showPage(EditorView& view, Instance& instance, const std::string& page) {
             view.settle(0);
         }
         view.click(kTabX, kSetBTabY + dy, kLButton);
+    } else if (page == "panel") {
+        if (view.height() != 675) view.click(kPanelButtonX, kBarY, kLButton);
     } else if (page == "no-panel") {
         if (view.height() == 675) view.click(kPanelButtonX, kBarY, kLButton);
     } else if (page == "setup") {
@@ -222,7 +224,7 @@ std::string editorHelp() {
            "opened by the module's editor view in an offscreen container, after the pages\n"
            "and clicks given, in order.\n"
            "  --png FILE          the picture to write (RGB, 776 x 675 or 776 x 575)\n"
-           "  --page PAGE         lfo1, lfo2, lfo3, envelope, set-b, no-panel, setup,\n"
+           "  --page PAGE         lfo1, lfo2, lfo3, envelope, set-b, panel, no-panel, setup,\n"
            "                      credits or presets (clicks the editor's own tab or button)\n"
            "  --click X,Y[,MOD]   a click at the pixel; MOD is right, shift, ctrl, alt or\n"
            "                      double (repeatable)\n"

@@ -42,6 +42,8 @@ public:
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
+    // The host's instance (for its editor view); only of an instance that is ok().
+    host::Instance& hostInstance() { return *instance_; }
     // Null when not ok(); controller() and transport() only of an instance that is ok().
     AAX_IEffectParameters* parameters() const;
     host::HostController& controller() { return instance_->controller(); }

@@ -15,10 +15,12 @@
 
 #include "core/ParameterIds.h"
 #include "platform/vst/AudioEffectX.h"
+#include "host/EditorView.h"
 #include "host/Host.h"
 #include "host/validate/Instance.h"
 #include "host/validate/RealTime.h"
 #include "host/validate/Runner.h"
+#include "platform/vstgui/VSTGUIBase.h"
 
 namespace validate {
 
@@ -337,6 +339,49 @@ void instances(Reporter& r, Context& x) {
     r.check("the instance timer stopped with the last instance",
             x.module.millisecondsUntilNextTimer() == -1);
     r.check("nothing of the module alive afterwards",
+            x.module.releaseAndCanUnload() == AAX_SUCCESS);
+}
+
+// The editor as a strict host opens it: three times in a row, each time clicked into while the
+// audio thread renders the same instance, and closed again before the next.
+void editor(Reporter& r, Context& x) {
+    {
+        Instance i(x.module, AAX_eStemFormat_Stereo, 48000.0f, 256);
+        if (!i.ok()) {
+            r.check("editor instance", false, i.error());
+            return;
+        }
+        // Where a person clicks: the modulation tabs, the top panel's button, a knob, a value
+        // text and the curve editor (window coordinates with the top panel hidden).
+        const int32_t clicks[][2] = {{24, 182}, {622, 12}, {130, 180}, {117, 165}, {200, 420}};
+        std::string problem;
+        long long blocks = 0;
+        for (int round = 0; round < 3 && problem.empty(); ++round) {
+            RenderThread render(i, x.seed + static_cast<uint64_t>(round));
+            try {
+                host::EditorView view(x.module, i.hostInstance());
+                for (const auto& c : clicks) {
+                    view.click(c[0], c[1], kLButton);
+                    view.drag(c[0], c[1], c[0] + 5, c[1] - 20, kLButton);
+                    view.wheel(c[0], c[1], 1, 0);
+                }
+                view.settle(40);
+                if (view.container().pixels().empty()) problem = "the editor painted nothing";
+                if (view.height() != 575 && view.height() != 675)
+                    problem = "the editor is " + num(static_cast<long long>(view.height())) +
+                              " pixels high";
+            } catch (const host::HostError& e) {
+                problem = e.what();
+            }
+            render.stop();
+            if (problem.empty()) problem = render.problem();
+            blocks += render.blocks();
+        }
+        r.check("the editor opened, clicked and closed three times while rendering",
+                problem.empty(), problem);
+        r.check("the audio thread rendered meanwhile", blocks > 0);
+    }
+    r.check("nothing of the module alive after the editor and its instance",
             x.module.releaseAndCanUnload() == AAX_SUCCESS);
 }
 
@@ -1189,6 +1234,7 @@ int runValidation(const Options& options, std::ostream& out) {
     group("odd inputs", oddInputs);
     group("state", state);
     group("programs", programs);
+    group("editor", editor);
     out << tally.passed << " passed, " << tally.failed << " failed\n" << std::flush;
     return tally.failed == 0 ? 0 : 1;
 }
@@ -1202,7 +1248,8 @@ std::string validateHelp() {
            "stereo, with and without side-chain (no NaN, Inf or subnormal may come out); no heap\n"
            "allocation and no lock inside the render call with the sequencer, MIDI and automation\n"
            "running; automation, program changes and the master bypass (bit-exact, latency 0 and\n"
-           "32); saving and restoring the state, and corrupted states refused; every program.\n"
+           "32); saving and restoring the state, and corrupted states refused; every program; the\n"
+           "editor opened, clicked and closed three times while the audio thread renders.\n"
            "Each group runs in a child process, so a crash is reported as a failed check.\n"
            "Prints one line per check and \"N passed, N failed\"; answers 1 when a check failed.\n"
            "\n"

@@ -1,0 +1,110 @@
+// The host's offscreen view of the real module's editor: opened through the module's GUI object,
+// painted into the host's container, clicked where a person clicks, and the command that writes
+// the picture.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "core/ParameterIds.h"
+#include "host/CommandLine.h"
+#include "host/EditorView.h"
+#include "host/Host.h"
+#include "platform/vstgui/PngCodec.h"
+#include "tests/host/HostTestSupport.h"
+
+namespace {
+
+class EditorViewTest : public HostFolder {
+protected:
+    void SetUp() override {
+        HostFolder::SetUp();
+        module_ = std::make_unique<host::Module>(QUAVORINE_MODULE_PATH);
+    }
+    void TearDown() override {
+        module_.reset();
+        HostFolder::TearDown();
+    }
+    int command(const std::vector<std::string>& args, std::string* err = nullptr) {
+        std::ostringstream out, errors;
+        const int status = host::runCommandLine(args, QUAVORINE_MODULE_PATH, out, errors);
+        if (err != nullptr) *err = errors.str();
+        return status;
+    }
+    static std::vector<uint8_t> bytesOf(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::unique_ptr<host::Module> module_;
+};
+
+TEST_F(EditorViewTest, TheModulesEditorOpensInTheOffscreenContainer) {
+    host::Instance instance(*module_, AAX_eStemFormat_Stereo, 48000.0);
+    {
+        host::EditorView view(*module_, instance);
+        view.settle(50);
+        // A new instance shows its window without the top panel.
+        EXPECT_EQ(view.width(), 776);
+        EXPECT_EQ(view.height(), 575);
+        const host::OffscreenContainer& c = view.container();
+        EXPECT_EQ(c.width(), 776);
+        EXPECT_EQ(c.height(), 575);
+        EXPECT_GE(c.paints(), 1);
+        // Every size the editor reported reached the container, the last one its own.
+        ASSERT_FALSE(c.sizes().empty());
+        EXPECT_EQ(c.sizes().back().horz, 776.0f);
+        EXPECT_EQ(c.sizes().back().vert, 575.0f);
+        EXPECT_TRUE(view.writePng(file("editor.png")));
+        const std::vector<uint8_t> png = bytesOf(file("editor.png"));
+        const auto decoded = decodePngPremultiplied(png.data(), png.size());
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->width, 776);
+        EXPECT_EQ(decoded->height, 575);
+    }
+    // A second view of the same instance opens again; the first one let go of everything.
+    host::EditorView again(*module_, instance);
+    EXPECT_EQ(again.height(), 575);
+}
+
+TEST_F(EditorViewTest, TheCommandRefusesWhatItCannotRead) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+            {{"editor"}, "--png"},
+            {{"editor", "--png"}, "needs a value"},
+            {{"editor", "--png", "x.png", "--page", "mixer"}, "--page"},
+            {{"editor", "--png", "x.png", "--click", "10"}, "--click"},
+            {{"editor", "--png", "x.png", "--click", "10,-3"}, "pixel position"},
+            {{"editor", "--png", "x.png", "--click", "1,2,middle"}, "middle"},
+            {{"editor", "--png", "x.png", "--bogus"}, "unknown option"},
+            {{"editor", "--png", "x.png", "--state", "a", "--bank", "b"}, "not both"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(command(c.args, &err), 2) << c.args.back();
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+    std::string err;
+    EXPECT_EQ(command({"editor", "--png", file("x.png"), "--state", file("missing.qvb")}, &err), 1);
+    EXPECT_FALSE(std::filesystem::exists(file("x.png")));
+}
+
+TEST_F(EditorViewTest, TheCommandIsDeterministic) {
+    const std::vector<std::string> actions = {"--page",  "lfo2",   "--click",
+                                              "400,200", "--page", "no-panel"};
+    std::vector<std::string> a = {"editor", "--png", file("a.png")};
+    std::vector<std::string> b = {"editor", "--png", file("b.png")};
+    a.insert(a.end(), actions.begin(), actions.end());
+    b.insert(b.end(), actions.begin(), actions.end());
+    ASSERT_EQ(command(a), 0);
+    ASSERT_EQ(command(b), 0);
+    const std::vector<uint8_t> first = bytesOf(file("a.png")), second = bytesOf(file("b.png"));
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace
