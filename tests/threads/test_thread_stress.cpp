@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +23,11 @@
 #include "dsp/Plug.h"
 #include "platform/vst/AEffect.h"
 #include "platform/vst/VstRecords.h"
+#ifdef QUAVORINE_STRESS_EDITOR
+#include "editor/BezierGraph.h"
+#include "editor/PlugEd.h"
+#include "platform/vstgui/CControls.h"
+#endif
 
 namespace {
 
@@ -192,5 +198,165 @@ TEST_F(ThreadStress, AudioHostUiAndTimerThreadsRunTogether) {
     EXPECT_EQ(blocks.load(), 600);
     EXPECT_TRUE(finite.load()) << "a sample that is not finite left the effect";
 }
+
+#ifdef QUAVORINE_STRESS_EDITOR
+
+// The product editor with a window of its own controls: three curve editors, the envelope plot,
+// value controls and the buttons of the editor's commands.
+constexpr char kStressLayout[] = R"(<ui>
+<CMovieBitmap x=0 y=0 width=776 height=675 tag=kGUIParams/>
+<BGraph x=0 y=0 width=436 height=277 tag=kGUILFOGraph1/>
+<BGraph x=0 y=300 width=436 height=277 tag=kGUILFOGraph2/>
+<BGraph x=340 y=0 width=436 height=277 tag=kGUILFOGraph3/>
+<EnvGraph x=440 y=300 width=300 height=60 tag=kGUIEnvFollowerGraph/>
+<COnOffButton x=440 y=400 width=10 height=10 tag=kFreq/>
+<COnOffButton x=460 y=400 width=10 height=10 tag=kSync1/>
+<COnOffButton x=480 y=400 width=10 height=10 tag=kMode/>
+<COnOffButton x=500 y=400 width=10 height=10 tag=kGUIControls/>
+<COnOffButton x=520 y=400 width=10 height=10 tag=kGUIPanel/>
+<CHorizontalSlider x=440 y=420 width=100 height=10 tag=kWetDry/>
+</ui>)";
+
+class StressEditor : public PlugEd {
+public:
+    using PlugEd::PlugEd;
+    void loadUI(const char*) override {
+        std::string copy = kStressLayout;
+        buildFromText(copy.data(), copy.size());
+    }
+};
+
+AEffEditor* makeStressEditor(Plug& effect) { return new StressEditor(&effect); }
+
+// A command of the editor as its buttons send it.
+void press(PlugEd& editor, int32_t tag) {
+    auto* button = new CKickButton(CRect(0, 0, 1, 1), nullptr, tag, nullptr);
+    for (float v : {1.0f, 0.0f}) {
+        button->setValue(v);
+        editor.valueChanged(button);
+    }
+    button->forget();
+}
+
+class ThreadStressEditor : public ThreadStress {
+protected:
+    void SetUp() override {
+        setPlugEditorFactory(&makeStressEditor);
+        ThreadStress::SetUp();
+    }
+    void TearDown() override {
+        ThreadStress::TearDown();
+        setPlugEditorFactory(nullptr);
+    }
+};
+
+TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
+    auto* editor = dynamic_cast<PlugEd*>(plug->getEditor());
+    ASSERT_NE(editor, nullptr);
+    void* data = nullptr;
+    const VstInt32 bankSize = plug->getChunk(&data, false);
+    ASSERT_GT(bankSize, 0);
+    const std::vector<std::uint8_t> bank(static_cast<std::uint8_t*>(data),
+                                         static_cast<std::uint8_t*>(data) + bankSize);
+    // The preset sequencer steps programs inside the blocks.
+    plug->setParameter(kPresetSequence, 1.0f);
+    plug->setParameter(kSequenceRate, 1.0f);
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> opened{false};
+    std::atomic<bool> finite{true};
+    std::atomic<int> uiRounds{0};
+
+    std::thread audio([&] {
+        while (!opened.load()) std::this_thread::yield();
+        std::vector<float> in(2 * kFrames), out(2 * kFrames);
+        float* inputs[4] = {in.data(), in.data() + kFrames, in.data(), in.data() + kFrames};
+        float* outputs[2] = {out.data(), out.data() + kFrames};
+        std::minstd_rand noise(4);
+        std::uniform_real_distribution<float> level(-0.5f, 0.5f);
+        for (int b = 0; b < 600; ++b) {
+            for (float& s : in) s = level(noise);
+            plug->processReplacing(inputs, outputs, kFrames);
+            for (float s : out)
+                if (!std::isfinite(s)) finite.store(false);
+            host.time.samplePos += kFrames;
+            host.time.ppqPos = host.time.samplePos * host.time.tempo / (60.0 * kRate);
+        }
+        stop.store(true);
+    });
+
+    // Host: automation (which the effect echoes to the editor on this thread), program changes
+    // and bank loads with the editor's settings.
+    std::thread hostThread([&] {
+        while (!opened.load()) std::this_thread::yield();
+        std::minstd_rand random(5);
+        std::vector<std::uint8_t> copy;
+        for (int i = 0; !stop.load(); ++i) {
+            const int index = static_cast<int>(random() % kNumParams);
+            if (index != kPresetSequence)
+                plug->setParameterAutomated(index, static_cast<float>(random() % 1000) / 999.0f);
+            if (i % 64 == 0) plug->setProgram(static_cast<VstInt32>(random() % kNumPrograms));
+            if (i % 300 == 0) {
+                copy = bank;
+                plug->setChunk(copy.data(), static_cast<VstInt32>(copy.size()), false);
+                void* saved = nullptr;
+                plug->getChunk(&saved, false);
+            }
+        }
+    });
+
+    // UI: the editor opens on this thread, idles, drags points of the curve editors, picks
+    // shapes and runs commands.
+    std::thread ui([&] {
+        int window = 0;
+        editor->open(&window);
+        opened.store(true);
+        std::minstd_rand random(6);
+        CFrame& frame = *editor->getFrame();
+        for (int i = 0; !stop.load(); ++i) {
+            editor->idle();
+            const CCoord left = (i % 3 == 2) ? 340 : 0;
+            const CCoord top = (i % 3 == 1) ? 300 : 0;
+            const CPoint from(left + 218, top + 138);
+            const CPoint to(left + static_cast<CCoord>(random() % 436),
+                            top + static_cast<CCoord>(random() % 277));
+            frame.dispatchMouseDown(from, kLButton);
+            frame.dispatchMouseMoved(to, kLButton);
+            frame.dispatchMouseUp(to, 0);
+            if (i % 40 == 0) frame.dispatchMouseDown(to, kLButton | kDoubleClick);
+            if (i % 40 == 20) frame.dispatchMouseDown(to, kLButton | kShift);
+            if (i % 25 == 0) {
+                auto* shape = new COnOffButton(CRect(0, 0, 1, 1), nullptr, kGUILFOShape1 + i % 3,
+                                               nullptr);
+                shape->setValue(static_cast<float>(i / 25 % 9));
+                editor->valueChanged(shape);
+                shape->forget();
+            }
+            if (i % 97 == 0) press(*editor, kGUIPresetNext);
+            if (i % 131 == 0) press(*editor, kGUIFlat);
+            if (i % 151 == 0) press(*editor, kGUICopyToSecond);
+            if (i % 53 == 0) editor->setParameter(kGUIPanel, static_cast<float>(i / 53 % 2));
+            uiRounds.fetch_add(1);
+        }
+        editor->idle();
+        editor->close();
+    });
+
+    std::thread timer([&] {
+        while (!stop.load()) {
+            instanceTimerProc(nullptr, 0, 0, 0);
+            std::this_thread::yield();
+        }
+    });
+
+    audio.join();
+    hostThread.join();
+    ui.join();
+    timer.join();
+    EXPECT_TRUE(finite.load()) << "a sample that is not finite left the effect";
+    EXPECT_GT(uiRounds.load(), 10) << "the editor's thread hardly ran";
+}
+
+#endif
 
 }  // namespace
