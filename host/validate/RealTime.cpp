@@ -1,10 +1,20 @@
 #include "host/validate/RealTime.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
+#include <semaphore.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -25,9 +35,40 @@ namespace {
 struct ThreadCounts {
     bool active = false;
     rtcheck::Counts counts;
+    int ioFile = -2;  // this thread's /proc/thread-self/io: -2 not opened yet, -1 not readable
+    uint64_t switchesAtBegin = 0;
+    uint64_t ioCallsAtBegin = 0;
 };
 // Initial-exec TLS of the executable: reading it never allocates.
 thread_local ThreadCounts tls;
+
+bool readSwitches(uint64_t& switches) {
+    rusage usage{};
+    if (::getrusage(RUSAGE_THREAD, &usage) != 0) return false;
+    switches = static_cast<uint64_t>(usage.ru_nvcsw);
+    return true;
+}
+
+// syscr + syscw of the calling thread, read with one pread of a file kept open (the pread
+// itself is counted once the text is made, so it is not in the figure it returns).
+bool readIoCalls(uint64_t& calls) {
+    if (tls.ioFile == -2) tls.ioFile = ::open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
+    if (tls.ioFile < 0) return false;
+    char text[512];
+    const ssize_t n = ::pread(tls.ioFile, text, sizeof text - 1, 0);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    uint64_t total = 0;
+    int found = 0;
+    for (const char* key : {"syscr: ", "syscw: "}) {
+        const char* at = std::strstr(text, key);
+        if (at == nullptr) return false;
+        total += std::strtoull(at + std::strlen(key), nullptr, 10);
+        ++found;
+    }
+    calls = total;
+    return found == 2;
+}
 
 inline void countAllocation() {
     if (tls.active) ++tls.counts.allocations;
@@ -38,6 +79,12 @@ inline void countFree(const void* p) {
 [[maybe_unused]] inline void countLock() {
     if (tls.active) ++tls.counts.locks;
 }
+[[maybe_unused]] inline void countWait() {
+    if (tls.active) ++tls.counts.waits;
+}
+[[maybe_unused]] inline void countMapping() {
+    if (tls.active) ++tls.counts.mappings;
+}
 
 }  // namespace
 
@@ -45,12 +92,30 @@ namespace rtcheck {
 
 void beginScope() {
     tls.counts = Counts{};
+    readSwitches(tls.switchesAtBegin);
+    readIoCalls(tls.ioCallsAtBegin);
     tls.active = true;
 }
 
 Counts endScope() {
     tls.active = false;
+    // The pread of beginScope is counted after it made its figure: one call is the scope's own.
+    uint64_t switches = 0, ioCalls = 0;
+    if (readSwitches(switches) && switches > tls.switchesAtBegin)
+        tls.counts.switches = switches - tls.switchesAtBegin;
+    if (readIoCalls(ioCalls) && ioCalls > tls.ioCallsAtBegin + 1)
+        tls.counts.ioCalls = ioCalls - tls.ioCallsAtBegin - 1;
     return tls.counts;
+}
+
+bool switchesCounted() {
+    uint64_t switches = 0;
+    return readSwitches(switches);
+}
+
+bool ioCallsCounted() {
+    uint64_t calls = 0;
+    return readIoCalls(calls);
 }
 
 }  // namespace rtcheck
@@ -164,6 +229,8 @@ bool rtcheck::allocatorCounted() {
 #if defined(RTCHECK_SANITIZED_LOCKS)
 
 bool rtcheck::locksCounted() { return false; }
+bool rtcheck::waitsCounted() { return false; }
+bool rtcheck::mappingsCounted() { return false; }
 bool rtcheck::sanitizedBuild() { return true; }
 
 #else
@@ -190,6 +257,95 @@ bool rtcheck::sanitizedBuild() { return false; }
 bool rtcheck::locksCounted() {
     return ::dlsym(RTLD_DEFAULT, "pthread_mutex_lock") ==
            reinterpret_cast<void*>(&pthread_mutex_lock);
+}
+
+// The other lock and wait calls, and the mappings: counted, then passed to the C library's own
+// definition (the next one after this executable), looked up once before main.
+namespace {
+template <typename F>
+F nextDefinition(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+#define RTCHECK_FORWARD(counter, result, name, parameters, arguments)                              \
+    namespace {                                                                                    \
+    using name##_type = result(*) parameters;                                                      \
+    const name##_type real_##name = nextDefinition<name##_type>(#name);                            \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("default"))) result name parameters {                     \
+        counter();                                                                                 \
+        name##_type next = real_##name ? real_##name : nextDefinition<name##_type>(#name);         \
+        return next arguments;                                                                     \
+    }
+
+RTCHECK_FORWARD(countWait, int, pthread_rwlock_rdlock, (pthread_rwlock_t * l), (l))
+RTCHECK_FORWARD(countWait, int, pthread_rwlock_wrlock, (pthread_rwlock_t * l), (l))
+RTCHECK_FORWARD(countWait, int, pthread_rwlock_tryrdlock, (pthread_rwlock_t * l), (l))
+RTCHECK_FORWARD(countWait, int, pthread_rwlock_trywrlock, (pthread_rwlock_t * l), (l))
+RTCHECK_FORWARD(countWait, int, pthread_rwlock_timedrdlock,
+                (pthread_rwlock_t * l, const timespec* t), (l, t))
+RTCHECK_FORWARD(countWait, int, pthread_rwlock_timedwrlock,
+                (pthread_rwlock_t * l, const timespec* t), (l, t))
+RTCHECK_FORWARD(countWait, int, pthread_rwlock_clockrdlock,
+                (pthread_rwlock_t * l, clockid_t c, const timespec* t), (l, c, t))
+RTCHECK_FORWARD(countWait, int, pthread_rwlock_clockwrlock,
+                (pthread_rwlock_t * l, clockid_t c, const timespec* t), (l, c, t))
+RTCHECK_FORWARD(countWait, int, pthread_mutex_timedlock, (pthread_mutex_t * m, const timespec* t),
+                (m, t))
+RTCHECK_FORWARD(countWait, int, pthread_mutex_clocklock,
+                (pthread_mutex_t * m, clockid_t c, const timespec* t), (m, c, t))
+RTCHECK_FORWARD(countWait, int, pthread_cond_wait, (pthread_cond_t * c, pthread_mutex_t* m), (c, m))
+RTCHECK_FORWARD(countWait, int, pthread_cond_timedwait,
+                (pthread_cond_t * c, pthread_mutex_t* m, const timespec* t), (c, m, t))
+RTCHECK_FORWARD(countWait, int, pthread_cond_clockwait,
+                (pthread_cond_t * c, pthread_mutex_t* m, clockid_t k, const timespec* t),
+                (c, m, k, t))
+RTCHECK_FORWARD(countWait, int, sem_wait, (sem_t * s), (s))
+RTCHECK_FORWARD(countWait, int, sem_timedwait, (sem_t * s, const timespec* t), (s, t))
+RTCHECK_FORWARD(countWait, int, sem_clockwait, (sem_t * s, clockid_t c, const timespec* t),
+                (s, c, t))
+RTCHECK_FORWARD(countWait, int, nanosleep, (const timespec* t, timespec* left), (t, left))
+RTCHECK_FORWARD(countWait, int, clock_nanosleep,
+                (clockid_t c, int flags, const timespec* t, timespec* left), (c, flags, t, left))
+RTCHECK_FORWARD(countWait, int, usleep, (useconds_t u), (u))
+RTCHECK_FORWARD(countWait, int, sched_yield, (), ())
+RTCHECK_FORWARD(countMapping, void*, mmap, (void* a, size_t n, int p, int f, int fd, off_t o),
+                (a, n, p, f, fd, o))
+RTCHECK_FORWARD(countMapping, void*, mmap64, (void* a, size_t n, int p, int f, int fd, off_t o),
+                (a, n, p, f, fd, o))
+RTCHECK_FORWARD(countMapping, int, munmap, (void* a, size_t n), (a, n))
+namespace {
+using mremap_type = void* (*)(void*, size_t, size_t, int, ...);
+const mremap_type real_mremap = nextDefinition<mremap_type>("mremap");
+}  // namespace
+// Its fifth argument (the new address) is there only with MREMAP_FIXED.
+extern "C" __attribute__((visibility("default"))) void* mremap(void* a, size_t n, size_t m, int f,
+                                                               ...) {
+    countMapping();
+    void* to = nullptr;
+    if (f & MREMAP_FIXED) {
+        va_list rest;
+        va_start(rest, f);
+        to = va_arg(rest, void*);
+        va_end(rest);
+    }
+    const mremap_type next = real_mremap ? real_mremap : nextDefinition<mremap_type>("mremap");
+    return next(a, n, m, f, to);
+}
+
+#undef RTCHECK_FORWARD
+
+bool rtcheck::waitsCounted() {
+    return ::dlsym(RTLD_DEFAULT, "pthread_rwlock_rdlock") ==
+                   reinterpret_cast<void*>(&pthread_rwlock_rdlock) &&
+           ::dlsym(RTLD_DEFAULT, "pthread_cond_wait") ==
+                   reinterpret_cast<void*>(&pthread_cond_wait) &&
+           real_pthread_rwlock_rdlock != nullptr && real_pthread_cond_wait != nullptr;
+}
+
+bool rtcheck::mappingsCounted() {
+    return ::dlsym(RTLD_DEFAULT, "mmap") == reinterpret_cast<void*>(&mmap) && real_mmap != nullptr;
 }
 
 #endif

@@ -16,6 +16,14 @@ void Reporter::check(const std::string& name, bool passed, const std::string& de
     std::string line = passed ? "PASS " : "FAIL ";
     line += group_ + ": " + name;
     if (!detail.empty()) line += (passed ? " (" + detail + ")" : ": " + detail);
+    writeLine(line);
+}
+
+void Reporter::skip(const std::string& name, const std::string& why) {
+    writeLine("SKIP " + group_ + ": " + name + ": " + why);
+}
+
+void Reporter::writeLine(std::string line) {
     line += '\n';
     // One write per line: lines of a child that dies stay whole.
     const char* p = line.data();
@@ -35,6 +43,8 @@ void countLine(const std::string& line, std::ostream& out, Tally& tally) {
         ++tally.passed;
     else if (line.rfind("FAIL ", 0) == 0)
         ++tally.failed;
+    else if (line.rfind("SKIP ", 0) == 0)
+        ++tally.skipped;
     out << line << '\n' << std::flush;
 }
 

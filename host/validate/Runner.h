@@ -16,10 +16,15 @@ public:
     explicit Reporter(int fd) : fd_(fd) {}
     // One line: "PASS group: name" or "FAIL group: name: detail".
     void check(const std::string& name, bool passed, const std::string& detail = {});
+    // "SKIP group: name: why": a check this build or machine cannot make (neither passed nor
+    // failed).
+    void skip(const std::string& name, const std::string& why);
     void setGroup(std::string group) { group_ = std::move(group); }
     int failures() const { return failures_; }
 
 private:
+    void writeLine(std::string line);
+
     int fd_;
     std::string group_;
     int failures_ = 0;
@@ -28,6 +33,7 @@ private:
 struct Tally {
     int passed = 0;
     int failed = 0;
+    int skipped = 0;
 };
 
 // Runs body in a child process and prints its lines to out. timeoutSeconds ends a child that

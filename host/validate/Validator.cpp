@@ -13,7 +13,13 @@
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "core/ParameterIds.h"
+#include "dsp/Lfo.h"
 #include "platform/vst/AudioEffectX.h"
 #include "host/EditorView.h"
 #include "host/Host.h"
@@ -428,10 +434,25 @@ void processing(Reporter& r, Context& x, AAX_EStemFormat stem) {
     }
 }
 
+// A check of a counter the build or machine has: passed or failed; one it lacks: skipped, never
+// passed without counting anything.
+void countedCheck(Reporter& r, bool counted, const std::string& name, uint64_t seen,
+                  const std::string& what, const std::string& activity) {
+    if (!counted) {
+        r.skip(name, what + " cannot be counted in this build or on this machine");
+        return;
+    }
+    r.check(name, seen == 0,
+            seen == 0 ? activity
+                      : num(static_cast<long long>(seen)) + " " + what + " in " + activity);
+}
+
 void realTime(Reporter& r, Context& x) {
     r.check("the allocator is interposed", rtcheck::allocatorCounted());
-    r.check("mutex locks are interposed", rtcheck::locksCounted() || rtcheck::sanitizedBuild(),
-            rtcheck::locksCounted() ? "" : "not counted in a sanitizer build");
+    if (rtcheck::locksCounted())
+        r.check("mutex locks are interposed", true);
+    else
+        r.skip("mutex locks are interposed", "not counted in a sanitizer build");
     {
         // Through opaque pointers, so that the compiler keeps every call.
         void* (*volatile allocate)(std::size_t) = std::malloc;
@@ -439,97 +460,147 @@ void realTime(Reporter& r, Context& x) {
         void* (*volatile allocateNew)(std::size_t) = ::operator new;
         void (*volatile releaseNew)(void*) = ::operator delete;
         int (*volatile lock)(pthread_mutex_t*) = pthread_mutex_lock;
+        int (*volatile readLock)(pthread_rwlock_t*) = pthread_rwlock_rdlock;
+        void* (*volatile map)(void*, std::size_t, int, int, int, off_t) = ::mmap;
         pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+        pthread_rwlock_t rwlock = PTHREAD_RWLOCK_INITIALIZER;
+        const int devZero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+        char byte = 0;
         rtcheck::beginScope();
         release(allocate(24));
         releaseNew(allocateNew(24));
         lock(&mutex);
         pthread_mutex_unlock(&mutex);
+        readLock(&rwlock);
+        pthread_rwlock_unlock(&rwlock);
+        void* page = map(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const bool read = ::read(devZero, &byte, 1) == 1;
+        // A sleep blocks the thread: a voluntary context switch.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const rtcheck::Counts seen = rtcheck::endScope();
-        r.check("the counters see allocations and locks",
+        if (page != MAP_FAILED) ::munmap(page, 4096);
+        if (devZero >= 0) ::close(devZero);
+        r.check("the counters see allocations, locks, waits, mappings, blocking and system calls",
                 seen.allocations >= 2 && seen.frees >= 2 &&
-                        (seen.locks >= 1 || !rtcheck::locksCounted()));
+                        (seen.locks >= 1 || !rtcheck::locksCounted()) &&
+                        (seen.waits >= 2 || !rtcheck::waitsCounted()) &&
+                        (seen.mappings >= 1 || !rtcheck::mappingsCounted()) &&
+                        (seen.switches >= 1 || !rtcheck::switchesCounted()) &&
+                        ((read && seen.ioCalls >= 1) || !rtcheck::ioCallsCounted()),
+                num(static_cast<long long>(seen.waits)) + " waits, " +
+                        num(static_cast<long long>(seen.mappings)) + " mappings, " +
+                        num(static_cast<long long>(seen.switches)) + " switches, " +
+                        num(static_cast<long long>(seen.ioCalls)) + " read and write calls");
     }
     std::mt19937_64 rng(x.seed);
+    // Two sample rates and two block sizes, each played for half the time.
+    const std::pair<float, int> runs[] = {
+            {48000.0f, 32}, {48000.0f, 509}, {96000.0f, 32}, {96000.0f, 509}};
     for (AAX_EStemFormat stem : {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo}) {
-        constexpr int kBlock = 32;
-        Instance i(x.module, stem, 48000.0f, kBlock);
-        if (!i.ok()) {
-            r.check(std::string("real-time ") + stemName(stem) + " instance", false, i.error());
-            continue;
-        }
-        AudioEffectX* fx = i.effect();
-        // The sequencer steps through the named programs from the first: name eight when the bank
-        // left them empty ("-").
-        if (fx) {
-            for (int p = 0; p < 8; ++p) {
-                char name[64] = {};
-                fx->getProgramNameIndexed(0, p, name);
-                if (std::strcmp(name, "-") != 0) continue;
-                fx->setProgram(p);
-                fx->setProgramName(("Step " + num(static_cast<long long>(p + 1))).c_str());
-            }
-            fx->setProgram(0);
-        }
-        i.setParameter(kMIDIEnable, 1.0);
-        i.setParameter(kPresetSequence, 1.0);
-        i.setParameter(kSequenceRate, 1.0);  // a step every beat
-        i.transport().playing = true;
-        i.transport().tempo = 240.0;
         rtcheck::Counts counts;
-        long long calls = 0, packets = 0, programChanges = 0;
-        int program = fx ? fx->getProgram() : 0;
-        int heldNote = -1;
+        long long calls = 0, packets = 0, programChanges = 0, shapes = 0;
         std::string problem;
-        const long long total = static_cast<long long>(x.plan.realTimeSeconds * 48000.0);
-        std::uniform_int_distribution<int> note(36, 84), offset(0, kBlock - 1), bend(0, 16383);
-        for (long long pos = 0; pos < total; pos += kBlock, ++calls) {
-            automateOne(i, rng);  // every 32 samples
-            if (calls % 16 == 0) {
-                if (heldNote >= 0)
-                    i.midi().add(static_cast<uint32_t>(offset(rng)), 0x80,
-                                 static_cast<unsigned char>(heldNote), 0);
-                heldNote = note(rng);
-                i.midi().add(static_cast<uint32_t>(offset(rng)), 0x90,
-                             static_cast<unsigned char>(heldNote), 100);
-                packets += 2;
+        bool made = true;
+        for (const auto& [rate, block] : runs) {
+            Instance i(x.module, stem, rate, block);
+            if (!i.ok()) {
+                r.check(std::string("real-time ") + stemName(stem) + " instance at " + num(rate) +
+                                " Hz",
+                        false, i.error());
+                made = false;
+                continue;
             }
-            if (calls % 4 == 1) {
-                const int b = bend(rng);
-                i.midi().add(static_cast<uint32_t>(offset(rng)), 0xE0,
-                             static_cast<unsigned char>(b & 0x7F),
-                             static_cast<unsigned char>(b >> 7));
-                ++packets;
+            AudioEffectX* fx = i.effect();
+            // The sequencer steps through the named programs from the first: name eight when the
+            // bank left them empty ("-").
+            if (fx) {
+                for (int p = 0; p < 8; ++p) {
+                    char name[64] = {};
+                    fx->getProgramNameIndexed(0, p, name);
+                    if (std::strcmp(name, "-") != 0) continue;
+                    fx->setProgram(p);
+                    fx->setProgramName(("Step " + num(static_cast<long long>(p + 1))).c_str());
+                }
+                fx->setProgram(0);
             }
-            fillInputs(i, kBlock, Signal::Noise, pos, true, rng);
-            rtcheck::beginScope();
-            i.renderPrepared(kBlock, true);
-            counts += rtcheck::endScope();
-            if (problem.empty()) problem = scan(i, kBlock);
-            if (fx && fx->getProgram() != program) {
-                program = fx->getProgram();
-                ++programChanges;
+            i.setParameter(kMIDIEnable, 1.0);
+            i.setParameter(kPresetSequence, 1.0);
+            i.setParameter(kSequenceRate, 1.0);  // a step every beat
+            i.transport().playing = true;
+            i.transport().tempo = 240.0;
+            int program = fx ? fx->getProgram() : 0;
+            int heldNote = -1;
+            const long long total = static_cast<long long>(x.plan.realTimeSeconds * rate / 2.0);
+            std::uniform_int_distribution<int> note(36, 84), offset(0, block - 1), bend(0, 16383),
+                    shape(0, kLfoShapeRandomFlat);  // the random shapes are the last
+            const long long automateEvery = std::max(1, 32 * 32 / block);
+            for (long long pos = 0; pos < total; pos += block, ++calls) {
+                if (calls % automateEvery == 0) automateOne(i, rng);  // every 32 samples or so
+                if (calls % 16 == 0) {
+                    if (heldNote >= 0)
+                        i.midi().add(static_cast<uint32_t>(offset(rng)), 0x80,
+                                     static_cast<unsigned char>(heldNote), 0);
+                    heldNote = note(rng);
+                    i.midi().add(static_cast<uint32_t>(offset(rng)), 0x90,
+                                 static_cast<unsigned char>(heldNote), 100);
+                    packets += 2;
+                }
+                if (calls % 4 == 1) {
+                    const int b = bend(rng);
+                    i.midi().add(static_cast<uint32_t>(offset(rng)), 0xE0,
+                                 static_cast<unsigned char>(b & 0x7F),
+                                 static_cast<unsigned char>(b >> 7));
+                    ++packets;
+                }
+                // The LFO shapes, the random ones among them, picked as the editor does.
+                if (fx && calls % 64 == 0) {
+                    for (int lfo = 0; lfo < 3; ++lfo)
+                        fx->setParameter(kGUILFOShape1 + lfo, static_cast<float>(shape(rng)));
+                    ++shapes;
+                }
+                fillInputs(i, block, Signal::Noise, pos, true, rng);
+                rtcheck::beginScope();
+                i.renderPrepared(block, true);
+                counts += rtcheck::endScope();
+                if (problem.empty()) problem = scan(i, block);
+                if (fx && fx->getProgram() != program) {
+                    program = fx->getProgram();
+                    ++programChanges;
+                }
+                if (calls % 64 == 0) x.module.pumpMessages();
             }
-            if (calls % 64 == 0) x.module.pumpMessages();
         }
-        const std::string activity = num(calls) + " render calls, " + num(packets) +
-                                     " MIDI packets, " + num(programChanges) +
+        if (!made) continue;
+        const std::string activity = num(calls) +
+                                     " render calls at 48 and 96 kHz in blocks of 32 "
+                                     "and 509, " +
+                                     num(packets) + " MIDI packets, " + num(shapes) +
+                                     " LFO shape picks, " + num(programChanges) +
                                      " program changes by the sequencer";
-        r.check(std::string("no heap allocation inside render, ") + stemName(stem),
+        const std::string s = stemName(stem);
+        r.check("no heap allocation inside render, " + s,
                 counts.allocations == 0 && counts.frees == 0,
                 counts.allocations == 0 && counts.frees == 0
                         ? activity
                         : num(static_cast<long long>(counts.allocations)) + " allocations, " +
                                   num(static_cast<long long>(counts.frees)) + " frees in " +
                                   activity);
-        r.check(std::string("no lock inside render, ") + stemName(stem), counts.locks == 0,
-                counts.locks == 0
-                        ? activity
-                        : num(static_cast<long long>(counts.locks)) + " locks in " + activity);
-        r.check(std::string("the sequencer stepped while rendering, ") + stemName(stem),
-                programChanges > 0, activity);
-        r.check(std::string("clean output under automation, MIDI and the sequencer, ") +
-                        stemName(stem),
+        countedCheck(r, rtcheck::locksCounted(), "no lock inside render, " + s, counts.locks,
+                     "mutex locks", activity);
+        countedCheck(
+                r, rtcheck::waitsCounted(),
+                "no rwlock, timed lock, condition variable, semaphore or sleep inside render, " + s,
+                counts.waits, "waits", activity);
+        countedCheck(r, rtcheck::mappingsCounted(), "no memory mapping inside render, " + s,
+                     counts.mappings, "mmap, munmap or mremap calls", activity);
+        countedCheck(r, rtcheck::switchesCounted(),
+                     "the render thread never blocks inside render, " + s, counts.switches,
+                     "voluntary context switches", activity);
+        countedCheck(r, rtcheck::ioCallsCounted(),
+                     "no read or write system call inside render, " + s, counts.ioCalls,
+                     "read or write system calls", activity);
+        r.check("the sequencer stepped while rendering, " + s, programChanges > 0, activity);
+        r.check("clean output under automation, MIDI, LFO shapes and the sequencer, " + s,
                 problem.empty(), problem);
     }
 }
@@ -1235,7 +1306,9 @@ int runValidation(const Options& options, std::ostream& out) {
     group("state", state);
     group("programs", programs);
     group("editor", editor);
-    out << tally.passed << " passed, " << tally.failed << " failed\n" << std::flush;
+    out << tally.passed << " passed, " << tally.failed << " failed";
+    if (tally.skipped > 0) out << ", " << tally.skipped << " skipped";
+    out << "\n" << std::flush;
     return tally.failed == 0 ? 0 : 1;
 }
 

@@ -2,11 +2,19 @@
 // the real-time counters see what a scope does, and the options parse strictly.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
-#include <unistd.h>
+#include <shared_mutex>
 #include <sstream>
+#include <thread>
 
 #include "host/validate/RealTime.h"
 #include "host/validate/Runner.h"
@@ -37,6 +45,10 @@ TEST(Runner, CountsTheChildsLines) {
     EXPECT_EQ(ran.tally.passed, 2);
     EXPECT_EQ(ran.tally.failed, 1);
     EXPECT_EQ(ran.out, "PASS g: one\nFAIL g: two: why\nPASS g: three (note)\n");
+    const Ran skipped = run([](validate::Reporter& r) { r.skip("four", "not here"); });
+    EXPECT_EQ(skipped.tally.skipped, 1);
+    EXPECT_EQ(skipped.tally.passed + skipped.tally.failed, 0);
+    EXPECT_EQ(skipped.out, "SKIP g: four: not here\n");
 }
 
 TEST(Runner, ReportsACrashAfterTheLinesBeforeIt) {
@@ -84,6 +96,71 @@ TEST(RealTime, CountsOnlyInsideAScope) {
 TEST(RealTime, TheCountersAreTheOnesAModuleBindsTo) {
     EXPECT_TRUE(rtcheck::allocatorCounted());
     EXPECT_TRUE(rtcheck::locksCounted() || rtcheck::sanitizedBuild());
+    EXPECT_TRUE(rtcheck::waitsCounted() || rtcheck::sanitizedBuild());
+    EXPECT_TRUE(rtcheck::mappingsCounted() || rtcheck::sanitizedBuild());
+    EXPECT_TRUE(rtcheck::switchesCounted());
+}
+
+// Each regression a render could make that is neither an allocation nor a mutex lock is seen by
+// the counter meant for it (where the build has that counter) and by no other.
+TEST(RealTime, SeesWaitsMappingsBlockingAndSystemCalls) {
+    using Member = uint64_t rtcheck::Counts::*;
+    const int zero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(zero, 0);
+    const struct {
+        const char* what;
+        Member counter;
+        bool counted;
+        std::function<void()> act;
+    } cases[] = {
+            {"a shared lock", &rtcheck::Counts::waits, rtcheck::waitsCounted(),
+             [] {
+                 std::shared_mutex m;
+                 m.lock_shared();
+                 m.unlock_shared();
+             }},
+            {"a timed lock", &rtcheck::Counts::waits, rtcheck::waitsCounted(),
+             [] {
+                 std::timed_mutex m;
+                 if (m.try_lock_for(std::chrono::milliseconds(1))) m.unlock();
+             }},
+            {"a condition variable", &rtcheck::Counts::waits, rtcheck::waitsCounted(),
+             [] {
+                 std::mutex m;
+                 std::condition_variable c;
+                 std::unique_lock lock(m);
+                 c.wait_for(lock, std::chrono::microseconds(10));
+             }},
+            {"a memory mapping", &rtcheck::Counts::mappings, rtcheck::mappingsCounted(),
+             [] {
+                 void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                 if (page != MAP_FAILED) ::munmap(page, 4096);
+             }},
+            {"a read system call", &rtcheck::Counts::ioCalls, rtcheck::ioCallsCounted(),
+             [zero] {
+                 char byte = 0;
+                 EXPECT_EQ(::read(zero, &byte, 1), 1);
+             }},
+            {"blocking", &rtcheck::Counts::switches, rtcheck::switchesCounted(),
+             [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }},
+    };
+    for (const auto& c : cases) {
+        if (!c.counted) continue;
+        rtcheck::beginScope();
+        c.act();
+        const rtcheck::Counts seen = rtcheck::endScope();
+        EXPECT_GE(seen.*c.counter, 1u) << c.what;
+        EXPECT_EQ(seen.allocations, 0u) << c.what;
+        EXPECT_FALSE(seen.clean()) << c.what;
+    }
+    ::close(zero);
+    // An empty scope sees nothing, the counters' own reads included.
+    for (int k = 0; k < 100; ++k) {
+        rtcheck::beginScope();
+        const rtcheck::Counts seen = rtcheck::endScope();
+        ASSERT_TRUE(seen.clean()) << seen.ioCalls << " read and write calls, " << seen.switches
+                                  << " switches";
+    }
 }
 
 TEST(Options, ParseStrictly) {
