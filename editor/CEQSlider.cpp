@@ -110,6 +110,13 @@ bool CEQSlider::attached(CView* parent) {
     return true;
 }
 
+bool CEQSlider::removed(CView* parent) {
+    if (auto* container = dynamic_cast<CViewContainer*>(label_->getParentView());
+        container != nullptr && container->isChild(label_))
+        container->removeView(label_, true);  // the container's reference; the slider keeps its own
+    return CSlider::removed(parent);
+}
+
 bool CEQSlider::isTypeOf(const char* type) const {
     return (type != nullptr && std::strcmp(type, "CEQSlider") == 0) || CSlider::isTypeOf(type);
 }

@@ -6,8 +6,9 @@
 // left button) resets to the default.
 //
 // The label joins the slider's container as a sibling placed after it when the slider is
-// attached; the slider keeps a reference of its own, so the label goes with whichever of the
-// two is released last, and a slider that was never attached still frees it.
+// attached and leaves it when the slider is removed; the slider keeps a reference of its own,
+// so the label goes with whichever of the two is released last, and a slider that was never
+// attached still frees it.
 
 #include "editor/CEQText.h"
 #include "platform/vstgui/CControls.h"
@@ -48,6 +49,8 @@ public:
     using CSlider::onWheel;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     bool attached(CView* parent) override;
+    // The label leaves the container with the slider.
+    bool removed(CView* parent) override;
     // Stores the value, limited to 0..1, and moves the label beside the handle.
     void setValue(float value) override;
     bool isTypeOf(const char* type) const override;

@@ -142,10 +142,12 @@ void CEQText::setInsetBackground(CDIB* bitmap, int32_t dx, int32_t dy) {
     // Only what lies inside both the bitmap and the background copy is taken.
     if (bitmap != nullptr)
         copyDIBRect(0, 0, bitmap->getWidth(), bitmap->getHeight(), 0, 0, backgroundCopy_, bitmap);
+    // The insets apply to the rectangle the field had before any inset.
+    CRect inner(size);
+    inner.inset(-insetX_, -insetY_);
+    inner.inset(dx, dy);
     insetX_ = dx;
     insetY_ = dy;
-    CRect inner(size);
-    inner.inset(dx, dy);
     if (inner.right < inner.left) inner.right = inner.left;
     if (inner.bottom < inner.top) inner.bottom = inner.top;
     CTextEdit::setViewSize(inner, false);
@@ -333,8 +335,9 @@ bool CEQText::resetToDefault() {
 
 bool CEQText::attached(CView* parent) {
     CTextEdit::attached(parent);
-    width_ = size.width();
-    height_ = size.height();
+    // The buffers cover the rectangle before any inset.
+    width_ = size.width() + 2 * insetX_;
+    height_ = size.height() + 2 * insetY_;
     fitBuffers();
     copyParentBackground(this, backgroundCopy_);
     return true;

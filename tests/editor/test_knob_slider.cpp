@@ -317,6 +317,18 @@ TEST(Slider, LabelStyles) {
     }
 }
 
+TEST(Slider, TheLabelMovesWithTheSliderToAnotherContainer) {
+    OneSlider s;
+    auto* other = new CViewContainer(CRect(0, 0, 300, 100), &s.h->frame());
+    s.h->frame().addView(other);
+    s.slider->remember();
+    s.h->frame().removeView(s.slider);
+    EXPECT_EQ(s.slider->getLabel()->getParentView(), nullptr);
+    other->addView(s.slider);
+    EXPECT_EQ(s.slider->getLabel()->getParentView(), other);
+    EXPECT_EQ(other->getNbViews(), 2);
+}
+
 TEST(Slider, ASliderNeverAttachedFreesItsLabel) {
     auto* slider = new CEQSlider(nullptr, kRange, nullptr, kSlider, nullptr, kSliderTag,
                                  CPoint(0, 2), nullptr, nullptr, CPoint(0, 0), kHorizontal);

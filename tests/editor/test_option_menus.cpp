@@ -297,6 +297,26 @@ TEST(PresetMenu, TheNameFieldShowsTheMenusBitmapWhateverItsSize) {
     }
 }
 
+TEST(PresetMenu, TheNameFieldStaysOnePixelInsideWhenTheMenuMoves) {
+    CPresetMenu* menu = nullptr;
+    CViewContainer* second = nullptr;
+    Harness h([&](CGFrame& frame, HarnessEditor& editor) {
+        menu = new CPresetMenu(kGUIPresetMenu, CRect(20, 20, 140, 35), &editor,
+                               getCachedBitmap(kSmallFont), nullptr);
+        frame.addView(menu);
+        second = new CViewContainer(CRect(0, 100, 300, 200), &frame);
+        frame.addView(second);
+    });
+    const CRect inside(21, 21, 139, 34);
+    EXPECT_EQ(menu->nameField().getViewSize(), inside);
+    menu->remember();
+    h.frame().removeView(menu);
+    second->addView(menu);  // attached again, in another container
+    EXPECT_EQ(menu->nameField().getViewSize(), inside);
+    EXPECT_EQ(menu->nameField().getDrawBuffer()->getWidth(), 120);
+    EXPECT_EQ(menu->nameField().getDrawBuffer()->getHeight(), 15);
+}
+
 TEST(DelayMenu, RightClickTypesAValueUnderTheNameTag) {
     RecordingListener listener;
     dMenu* menu = nullptr;
