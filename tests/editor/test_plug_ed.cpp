@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -616,6 +617,11 @@ TEST_F(PlugEdTest, EveryProductElementKind) {
     EXPECT_TRUE(control(kGUIEnvFollowerGraph)->isTypeOf("nTiled"));
     // The preset menu was found and shows the program's name with no entry chosen.
     EXPECT_FLOAT_EQ(control(kGUIPresetMenu)->getValue(), -1.0f);
+#ifdef QUAVORINE_EDITOR_PNG_DIR
+    std::filesystem::create_directories(QUAVORINE_EDITOR_PNG_DIR);
+    EXPECT_TRUE(editor_->getFrame()->writePng(std::string(QUAVORINE_EDITOR_PNG_DIR) +
+                                              "/plug_ed_kinds.png"));
+#endif
 }
 
 TEST_F(PlugEdTest, PreferencesReachTheControls) {
