@@ -617,6 +617,7 @@ std::string generalHelp() {
            "                   the loaded bank\n"
            "  validate [MODULE] check the module as a strict host does (quavorine validate "
            "--help)\n"
+           "  editor           open the effect's editor in a window (needs a display)\n"
            "  editor --png F   draw the effect's editor into a PNG file, without a display\n"
            "  phrase OUT       write a short generated test phrase (melody, kick, clicks) to try\n"
            "                   the effect on\n"

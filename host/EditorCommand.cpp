@@ -7,8 +7,10 @@
 #include "core/ParameterIds.h"
 #include "host/Bank.h"
 #include "host/EditorView.h"
+#include "host/EditorWindow.h"
 #include "host/ParameterValue.h"
 #include "platform/vstgui/VSTGUIBase.h"
+#include "platform/win/SafeFile.h"
 
 namespace host {
 
@@ -25,7 +27,8 @@ struct Action {
 };
 
 struct EditorOptions {
-    std::string png, state, bank;
+    std::string png, state, bank, saveState;
+    double quitAfter = 0;  // seconds; 0: until the window is closed
     std::optional<std::string> program;
     std::vector<std::pair<std::string, ValueForm>> settings;
     std::vector<Action> actions;
@@ -116,10 +119,19 @@ EditorOptions parse(const std::vector<std::string>& args) {
             o.settings.emplace_back(value(i), ValueForm::Plain);
         else if (a == "--mono")
             o.mono = true;
-        else
+        else if (a == "--save-state")
+            o.saveState = value(i);
+        else if (a == "--quit-after") {
+            const std::string& t = value(i);
+            const std::optional<double> v = parseNumber(t);
+            if (!v || !(*v > 0) || *v > 86400)
+                throw Usage("--quit-after: '" + t + "' is not a number of seconds (0 to 86400)");
+            o.quitAfter = *v;
+        } else
             throw Usage("unknown option " + a + " (see quavorine editor --help)");
     }
-    if (o.png.empty()) throw Usage("editor needs --png FILE (see quavorine editor --help)");
+    if (!o.png.empty() && (!o.saveState.empty() || o.quitAfter > 0))
+        throw Usage("--save-state and --quit-after are for the window; --png draws no window");
     if (!o.bank.empty() && !o.state.empty()) throw Usage("give --bank or --state, not both");
     return o;
 }
@@ -200,6 +212,23 @@ int editorCommand(const std::vector<std::string>& args, const std::string& modul
         if (instance.setParameter(s.index, s.normalized) != AAX_SUCCESS)
             throw HostError("the effect refused a setting");
     instance.settle(0);
+    if (o.png.empty()) {
+        if (!o.saveState.empty())
+            if (const win::WriteFault f = win::checkWriteTarget(o.saveState);
+                f != win::WriteFault::None)
+                throw HostError(o.saveState + ": " + win::writeFaultText(f));
+        {
+            EditorWindow window(module, instance);
+            // Pages and clicks given for the picture are not played on a window: a person (or
+            // xdotool) clicks it.
+            window.run(o.quitAfter);
+        }
+        if (!o.saveState.empty()) {
+            writeFileBytes(o.saveState, instance.saveState());
+            out << o.saveState << ": state saved\n";
+        }
+        return 0;
+    }
     {
         EditorView view(module, instance);
         view.settle(100);
@@ -219,10 +248,14 @@ int editorCommand(const std::vector<std::string>& args, const std::string& modul
 }
 
 std::string editorHelp() {
-    return "usage: quavorine editor --png FILE [options]\n"
-           "Draws the module's editor into a PNG file, without a display: the real editor,\n"
-           "opened by the module's editor view in an offscreen container, after the pages\n"
-           "and clicks given, in order.\n"
+    return "usage: quavorine editor [options]\n"
+           "       quavorine editor --png FILE [options]\n"
+           "Opens the module's editor in a window on the desktop (needs a display: $DISPLAY),\n"
+           "until the window is closed. With --png, draws the editor into a PNG file instead,\n"
+           "without a display: the real editor, opened by the module's editor view in an\n"
+           "offscreen container, after the pages and clicks given, in order.\n"
+           "  --save-state FILE   window: save the effect's state when the window closes\n"
+           "  --quit-after S      window: close it after S seconds (for scripts)\n"
            "  --png FILE          the picture to write (RGB, 776 x 675 or 776 x 575)\n"
            "  --page PAGE         lfo1, lfo2, lfo3, envelope, set-b, panel, no-panel, setup,\n"
            "                      credits or presets (clicks the editor's own tab or button)\n"

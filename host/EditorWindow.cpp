@@ -1,0 +1,134 @@
+#include "host/EditorWindow.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/x11/TopLevelWindow.h"
+
+namespace host {
+
+namespace {
+
+// The editor's 30 Hz refresh comes from the host's idle calls.
+constexpr int64_t kIdleMs = 33;
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+}
+
+}  // namespace
+
+class EditorWindow::Container final : public AAX_CRefCounted<AAX_IViewContainer> {
+public:
+    explicit Container(x11::TopLevelWindow& window) : window_(window) {}
+    int32_t GetType() override { return AAX_eViewContainer_Type_NativeWindow; }
+    void* GetPtr() override { return reinterpret_cast<void*>(window_.id()); }
+    AAX_Result GetModifiers(uint32_t* modifiers) override {
+        if (modifiers == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+        *modifiers = AAX_eModifiers_None;
+        return AAX_SUCCESS;
+    }
+    AAX_Result SetViewSize(const AAX_Point& size) override {
+        window_.resize(static_cast<int>(size.horz), static_cast<int>(size.vert));
+        return AAX_SUCCESS;
+    }
+    // The host claims no click: the editor handles every one.
+    AAX_Result HandleParameterMouseDown(AAX_CParamID, uint32_t) override {
+        return AAX_ERROR_UNIMPLEMENTED;
+    }
+    AAX_Result HandleParameterMouseDrag(AAX_CParamID, uint32_t) override {
+        return AAX_ERROR_UNIMPLEMENTED;
+    }
+    AAX_Result HandleParameterMouseUp(AAX_CParamID, uint32_t) override {
+        return AAX_ERROR_UNIMPLEMENTED;
+    }
+
+private:
+    x11::TopLevelWindow& window_;
+};
+
+EditorWindow::EditorWindow(Module& module, Instance& instance)
+    : module_(module), instance_(instance) {
+    gui_ = module.createGUI();
+    const AAX_Result bound = gui_->Initialize(&instance.parameters());
+    if (bound != AAX_SUCCESS)
+        throw HostError("the editor view could not be bound to the instance (" +
+                        std::to_string(bound) + ")");
+    AAX_Point size;
+    if (gui_->GetViewSize(&size) != AAX_SUCCESS) {
+        gui_->Uninitialize();
+        throw HostError("the effect has no editor");
+    }
+    window_ = x11::TopLevelWindow::open("Quavorine", static_cast<int>(size.horz),
+                                        static_cast<int>(size.vert));
+    if (!window_) {
+        gui_->Uninitialize();
+        throw HostError("no display to open the editor on ($DISPLAY is not set or refused); "
+                        "quavorine editor --png FILE draws it without one");
+    }
+    container_ = AAX_Ref<Container>(new Container(*window_));
+    gui_->SetViewContainer(static_cast<AAX_IViewContainer*>(container_.get()));
+    nextIdle_ = nowMs();
+    pumpFor(0);
+}
+
+EditorWindow::~EditorWindow() {
+    gui_->SetViewContainer(nullptr);
+    gui_->Uninitialize();
+    gui_.reset();
+    module_.pumpMessages();
+    container_.reset();
+    window_.reset();
+}
+
+bool EditorWindow::closed() const { return window_->closed(); }
+
+unsigned long EditorWindow::windowId() const { return window_->id(); }
+
+int32_t EditorWindow::width() const {
+    AAX_Point size;
+    return gui_->GetViewSize(&size) == AAX_SUCCESS ? static_cast<int32_t>(size.horz) : 0;
+}
+
+int32_t EditorWindow::height() const {
+    AAX_Point size;
+    return gui_->GetViewSize(&size) == AAX_SUCCESS ? static_cast<int32_t>(size.vert) : 0;
+}
+
+bool EditorWindow::turn(int64_t waitMs) {
+    std::vector<pollfd> fds;
+    if (window_->descriptor() >= 0) fds.push_back({window_->descriptor(), POLLIN, 0});
+    for (int32_t fd : module_.eventDescriptors()) fds.push_back({fd, POLLIN, 0});
+    const int64_t untilTimer = module_.millisecondsUntilNextTimer();
+    int64_t wait = std::min(waitMs, std::max<int64_t>(0, nextIdle_ - nowMs()));
+    if (untilTimer >= 0) wait = std::min(wait, untilTimer);
+    poll(fds.data(), fds.size(), static_cast<int>(std::max<int64_t>(0, wait)));
+    window_->drain();
+    module_.pumpMessages();
+    if (nowMs() >= nextIdle_) {
+        gui_->TimerWakeup();
+        nextIdle_ = std::max(nextIdle_ + kIdleMs, nowMs());
+    }
+    return !window_->closed();
+}
+
+void EditorWindow::pumpFor(int32_t milliseconds) {
+    const int64_t end = nowMs() + milliseconds;
+    do {
+        if (!turn(std::max<int64_t>(0, end - nowMs()))) return;
+    } while (nowMs() < end);
+}
+
+void EditorWindow::run(double seconds) {
+    const bool limited = seconds > 0;
+    const int64_t end = nowMs() + static_cast<int64_t>(seconds * 1000);
+    while (!window_->closed() && (!limited || nowMs() < end))
+        turn(limited ? std::max<int64_t>(0, end - nowMs()) : 1000);
+}
+
+}  // namespace host

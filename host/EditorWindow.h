@@ -1,0 +1,52 @@
+#pragma once
+// The host's view of an instance's editor in a window on the desktop: a top-level window of
+// ours, offered to the module's GUI object as a native-window view container, in which the
+// module opens its editor as a child window. The module owns its window, its events and its
+// modal parts; the host only pumps: it polls its own connection and the module's event
+// descriptors, runs the module's loop and gives the GUI object its idle calls. UI thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include "host/Host.h"
+
+namespace x11 {
+class TopLevelWindow;
+}
+
+namespace host {
+
+class EditorWindow {
+public:
+    // Opens the window and the editor in it; throws HostError without a display (or when the
+    // module has no editor view).
+    EditorWindow(Module& module, Instance& instance);
+    // Closes the editor, then the window.
+    ~EditorWindow();
+    EditorWindow(const EditorWindow&) = delete;
+    EditorWindow& operator=(const EditorWindow&) = delete;
+
+    // Pumps until the user closes the window or, with seconds > 0, that long at most.
+    void run(double seconds);
+    // Pumps for about this long (tests and scripts step the window by hand).
+    void pumpFor(int32_t milliseconds);
+    bool closed() const;
+
+    // The top-level window's id, and the editor's size as the module reports it.
+    unsigned long windowId() const;
+    int32_t width() const;
+    int32_t height() const;
+
+private:
+    class Container;
+    bool turn(int64_t waitMs);
+
+    Module& module_;
+    Instance& instance_;
+    std::unique_ptr<x11::TopLevelWindow> window_;
+    AAX_Ref<AAX_IEffectGUI> gui_;
+    AAX_Ref<Container> container_;
+    int64_t nextIdle_ = 0;
+};
+
+}  // namespace host
