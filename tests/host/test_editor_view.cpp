@@ -74,8 +74,9 @@ TEST_F(EditorViewTest, TheCommandRefusesWhatItCannotRead) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-            {{"editor"}, "--png"},
             {{"editor", "--png"}, "needs a value"},
+            {{"editor", "--png", "x.png", "--quit-after", "2"}, "for the window"},
+            {{"editor", "--quit-after", "soon"}, "seconds"},
             {{"editor", "--png", "x.png", "--page", "mixer"}, "--page"},
             {{"editor", "--png", "x.png", "--click", "10"}, "--click"},
             {{"editor", "--png", "x.png", "--click", "10,-3"}, "pixel position"},
@@ -91,6 +92,18 @@ TEST_F(EditorViewTest, TheCommandRefusesWhatItCannotRead) {
     std::string err;
     EXPECT_EQ(command({"editor", "--png", file("x.png"), "--state", file("missing.qvb")}, &err), 1);
     EXPECT_FALSE(std::filesystem::exists(file("x.png")));
+
+    // Without a display the window cannot open: one line says so and points at the picture.
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display != nullptr ? display : "";
+    unsetenv("DISPLAY");
+    err.clear();
+    EXPECT_EQ(command({"editor", "--save-state", file("s.qvb")}, &err), 1);
+    if (display != nullptr) setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    EXPECT_NE(err.find("--png"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(std::filesystem::exists(file("s.qvb")));
 }
 
 TEST_F(EditorViewTest, TheCommandIsDeterministic) {
