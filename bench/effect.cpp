@@ -2,6 +2,7 @@
 // case (both strips "Sync Fwd New" with the extra range, every modulation amount non-zero).
 // Reports the real-time factor: seconds of audio processed per second of processing.
 #include "dsp/Plug.h"
+#include "tests/support/TemporaryConfigHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,10 +26,7 @@ VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
 }
 
 std::unique_ptr<Plug> makeEffect() {
-    if (!std::getenv("QUAVORINE_CONFIG_HOME")) {
-        char pattern[] = "/tmp/quavorine-bench-XXXXXX";
-        if (::mkdtemp(pattern)) ::setenv("QUAVORINE_CONFIG_HOME", pattern, 1);
-    }
+    useTemporaryConfigHomeForProcess("bench");
     auto plug = std::make_unique<Plug>(&host);
     for (int p = 0; p < kNumPrograms; ++p) *plug->getProgramRecord(p) = ProgramRecord();
     plug->setProgram(0);

@@ -5,6 +5,7 @@
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Lfo.h"
 #include "dsp/Plug.h"
+#include "tests/support/TemporaryConfigHome.h"
 #include "dsp/Random.h"
 #include "platform/vst/VstRecords.h"
 
@@ -82,10 +83,7 @@ VstIntPtr noHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return
 // reads, then their smoothing in one loop with the follower. range(0): 0 the default program,
 // 1 with LFO 2 free-running and swing on LFO 1.
 void BM_ModulationSourcesBlock(benchmark::State& state) {
-    if (!std::getenv("QUAVORINE_CONFIG_HOME")) {
-        char pattern[] = "/tmp/quavorine-bench-XXXXXX";
-        if (::mkdtemp(pattern)) ::setenv("QUAVORINE_CONFIG_HOME", pattern, 1);
-    }
+    useTemporaryConfigHomeForProcess("bench");
     auto plug = std::make_unique<Plug>(&noHost);
     plug->setSampleRate(static_cast<float>(kRate));
     plug->resume();

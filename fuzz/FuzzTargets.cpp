@@ -1,4 +1,5 @@
 #include "fuzz/FuzzTargets.h"
+#include "tests/support/TemporaryConfigHome.h"
 
 #include <array>
 #include <cstdio>
@@ -45,15 +46,10 @@ bool fuzzOne(std::string_view target, const std::uint8_t* data, std::size_t size
 }
 
 void fuzzSetUpProcess() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // A config home of our own, left behind in the temporary folder (the process may end in a
-        // crash; the folder is small).
-        std::string pattern =
-                (std::filesystem::temp_directory_path() / "quavorine-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) fuzzFail("setup", "cannot make a temporary config home");
-        ::setenv("QUAVORINE_CONFIG_HOME", pattern.c_str(), 1);
-    });
+    // A config home of our own for the process, removed when it ends normally (a crash leaves the
+    // small folder behind).
+    static const TemporaryConfigHome home("fuzz");
+    if (!home.ok()) fuzzFail("setup", "cannot make a temporary config home");
 }
 
 void fuzzFail(const char* target, const char* what) {

@@ -1,4 +1,5 @@
 #include "core/PreferenceStore.h"
+#include "support/TemporaryConfigHome.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -38,20 +39,15 @@ const char* const kFirstRunGlobals =
 class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quavorine-prefs-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        configHome_ = root_ / "config";
+        home_.emplace("prefs");
+        ASSERT_TRUE(home_->ok());
+        root_ = home_->root();
+        configHome_ = home_->configHome();
         dataFolder_ = root_ / "data";
         fs::create_directories(configHome_);
         fs::create_directories(dataFolder_);
-        ::setenv("QUAVORINE_CONFIG_HOME", configHome_.c_str(), 1);
     }
-    void TearDown() override {
-        ::unsetenv("QUAVORINE_CONFIG_HOME");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    void TearDown() override { home_.reset(); }
 
     // Sets a registry value under the preferences' key, making the key when needed.
     static void putRegistry(const char* name, const std::string& text) {
@@ -83,6 +79,7 @@ protected:
         out << bytes;
     }
 
+    std::optional<TemporaryConfigHome> home_;
     fs::path root_, configHome_, dataFolder_;
 };
 

@@ -8,24 +8,21 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/AudioFile.h"
+#include "support/TemporaryConfigHome.h"
 
 class HostFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-                (std::filesystem::temp_directory_path() / "quavorine-host-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        ::setenv("QUAVORINE_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        home_.emplace("host");
+        ASSERT_TRUE(home_->ok());
+        folder_ = home_->root();
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    void TearDown() override { home_.reset(); }
     std::string file(const std::string& name) const { return (folder_ / name).string(); }
 
     static host::AudioData sine(int channels, double frequency, int frames, int rate = 48000,
@@ -43,5 +40,6 @@ protected:
         return a;
     }
 
+    std::optional<TemporaryConfigHome> home_;
     std::filesystem::path folder_;
 };

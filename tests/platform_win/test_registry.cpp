@@ -1,4 +1,5 @@
 #include "platform/win/Registry.h"
+#include "support/TemporaryConfigHome.h"
 
 #include <cJSON.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -22,19 +24,15 @@ const char* kKey = "SOFTWARE\\Brindlex\\Quavorine";
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quavorine-registry-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        home_ = pattern;
-        saveEnv("QUAVORINE_CONFIG_HOME", savedOwn_, hadOwn_);
         saveEnv("XDG_CONFIG_HOME", savedXdg_, hadXdg_);
-        ::setenv("QUAVORINE_CONFIG_HOME", home_.c_str(), 1);
+        temporary_.emplace("registry", TemporaryConfigHome::Layout::RootIsConfigHome);
+        ASSERT_TRUE(temporary_->ok());
+        home_ = temporary_->configHome();
         folder_ = home_ / "Brindlex" / "Quavorine";
     }
     void TearDown() override {
-        restoreEnv("QUAVORINE_CONFIG_HOME", savedOwn_, hadOwn_);
+        temporary_.reset();  // QUAVORINE_CONFIG_HOME as it was, the folder removed
         restoreEnv("XDG_CONFIG_HOME", savedXdg_, hadXdg_);
-        std::error_code ec;
-        fs::remove_all(home_, ec);
     }
 
     static void saveEnv(const char* name, std::string& value, bool& had) {
@@ -81,9 +79,10 @@ protected:
         return out.str();
     }
 
+    std::optional<TemporaryConfigHome> temporary_;
     fs::path home_, folder_;
-    std::string savedOwn_, savedXdg_;
-    bool hadOwn_ = false, hadXdg_ = false;
+    std::string savedXdg_;
+    bool hadXdg_ = false;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "dsp/Plug.h"
 #include "platform/vst/AEffect.h"
 #include "platform/vst/VstRecords.h"
+#include "tests/support/TemporaryConfigHome.h"
 
 struct BlockHost {
     VstTimeInfo time;
@@ -64,11 +65,7 @@ struct BlockHost {
 };
 
 // The preference store of the test program lives in a temporary folder.
-inline void useTemporaryConfigHome() {
-    if (std::getenv("QUAVORINE_CONFIG_HOME")) return;
-    char pattern[] = "/tmp/quavorine-block-XXXXXX";
-    if (::mkdtemp(pattern)) ::setenv("QUAVORINE_CONFIG_HOME", pattern, 1);
-}
+inline void useTemporaryConfigHome() { useTemporaryConfigHomeForProcess("block"); }
 
 // An effect at the sample rate with every program back at the defaults (named "-"), program 0
 // applied, resumed, and the host attached.

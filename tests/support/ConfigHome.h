@@ -1,33 +1,38 @@
 #pragma once
 // One temporary config home for a whole test program (the preference store is process-wide), so
-// nothing touches the user's own files. Register it once per program:
+// nothing touches the user's own files. Register it once per file that needs it:
 //   const auto* const configHome = ::testing::AddGlobalTestEnvironment(new ConfigHome("name"));
-// ConfigHome::root is the temporary folder (the config home is its "config" sub-folder); tests
-// may keep their own files below it. It is removed when the program ends.
+// Several registrations in one program share one folder (the first one's). ConfigHome::root is
+// the temporary folder (the config home is its "config" sub-folder); tests may keep their own
+// files below it. It is removed when the program ends.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
+
+#include "support/TemporaryConfigHome.h"
 
 class ConfigHome : public ::testing::Environment {
 public:
     explicit ConfigHome(std::string name) : name_(std::move(name)) {}
     void SetUp() override {
-        std::string pattern = "/tmp/quavorine-" + name_ + "-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ::setenv("QUAVORINE_CONFIG_HOME", (root / "config").c_str(), 1);
+        if (users_++ > 0) return;
+        home_ = std::make_unique<TemporaryConfigHome>(name_);
+        ASSERT_TRUE(home_->ok());
+        root = home_->root();
     }
     void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        if (--users_ > 0) return;
+        home_.reset();
+        root.clear();
     }
     static inline std::filesystem::path root;
 
 private:
+    static inline int users_ = 0;
+    static inline std::unique_ptr<TemporaryConfigHome> home_;
     std::string name_;
 };

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 
 #include "core/InstanceTimer.h"
 #include "dsp/Plug.h"
+#include "support/TemporaryConfigHome.h"
 #include "platform/vst/AEffect.h"
 #include "platform/vst/VstRecords.h"
 #ifdef QUAVORINE_STRESS_EDITOR
@@ -78,9 +80,8 @@ void editCurveInPlace(Plug& plug, int lfo, std::minstd_rand& random) {
 class ThreadStress : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quavorine-threads-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        ::setenv("QUAVORINE_CONFIG_HOME", pattern, 1);
+        home_.emplace("threads");
+        ASSERT_TRUE(home_->ok());
         plug.reset(createEffectInstance(&ThreadHost::callback));
         ASSERT_NE(plug, nullptr);
         plug->setSampleRate(static_cast<float>(kRate));
@@ -94,7 +95,11 @@ protected:
                 kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstTimeSigValid;
         plug->getAeffect()->user = &host;
     }
-    void TearDown() override { plug.reset(); }
+    void TearDown() override {
+        plug.reset();
+        home_.reset();
+    }
+    std::optional<TemporaryConfigHome> home_;
 
     ThreadHost host;
     std::unique_ptr<Plug> plug;
