@@ -185,9 +185,7 @@ int findProgram(const std::vector<std::string>& names, const std::string& text) 
 // answers through the adapter: a refusal is an error before anything is written, never a render
 // with the bank it had before.
 void loadBank(Instance& instance, const Bytes& bank, const std::string& what) {
-    if (instance.loadState(bank) != AAX_SUCCESS)
-        throw HostError(what + ": the effect refused it (a member it cannot read, such as a " +
-                        "value of the wrong kind or a curve text that does not read)");
+    if (instance.loadState(bank) != AAX_SUCCESS) throw HostError(what + ": the effect refused it");
 }
 
 // Two paths that name the same file (through links or other spellings); false when either is
