@@ -124,6 +124,10 @@ void ShiftCore::reset() {
     writePos_ = 0;
     outputPos_ = 0;
     if (flags_.sync) counterA_ = lagCount_;
+    // A reversed grain reads grainStart + counter next: the first one starts at the write
+    // position (the distance 0 it is counted from), so that the grain that relieves it is
+    // placed in phase with where it really reads.
+    if (flags_.sync && flags_.rev) grainStartA_ = (writePos_ - counterA_) & ringMask_;
     std::fill(history_, history_ + ringSize_, Frame{0.0, 0.0});
     std::fill(std::begin(outLeft_), std::end(outLeft_), 0.0);
     std::fill(std::begin(outRight_), std::end(outRight_), 0.0);

@@ -172,6 +172,26 @@ TEST(ShiftCorePitch, ReversedSyncModesKeepThePitch) {
     }
 }
 
+// Right after a reset a reversed synchronous grain relieves the first one in phase with where
+// that one really reads: a steady sine at ratio 1 comes out without a sample-to-sample step
+// larger than twice the sine's own largest (the first grain reads the cleared history and
+// crossfades to the sine over L frames).
+TEST(ShiftCoreReset, ReversedSyncGrainsStartInPhaseAfterAReset) {
+    const double f = 220.0 / 48000.0, level = 0.5;
+    const double sineStep = level * 2.0 * std::numbers::pi * f;
+    for (int mode : {1, 3, 9}) {
+        SCOPED_TRACE(kModeNames[mode]);
+        CoreRun run(mode);
+        double previous = 0.0, largest = 0.0;
+        for (int n = 0; n < 20000; ++n) {
+            const double y = run.step(level * std::sin(2.0 * std::numbers::pi * f * n), 1.0);
+            largest = std::max(largest, std::fabs(y - previous));
+            previous = y;
+        }
+        EXPECT_LE(largest, 2.0 * sineStep);
+    }
+}
+
 // At ratio 0.5 each history frame lasts two output samples, and the interpolator's cutoff
 // (min(ratio, 1 / ratio) of the frames' Nyquist frequency) keeps only the lower half of the
 // input band: a tone at 0.1 cycles per frame comes out at 0.05 cycles per sample at full
