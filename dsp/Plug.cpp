@@ -203,6 +203,10 @@ void Plug::setParameter(VstInt32 index, float value) {
 }
 
 void Plug::storeParameter(int index, float value) {
+    // A mode change resets its strip without a click; asked for before the new mode flags are
+    // set, so that the strip holds its old mode until its wet output has faded out.
+    if (index == kMode) strips_[0]->resetFaded();
+    if (index == kMode_b) strips_[1]->resetFaded();
     PlugBase::setParameter(index, value);
     if (index >= kNumProgramParams && index < kNumParams) {
         const float stored = getParameter(index);
@@ -221,8 +225,6 @@ void Plug::storeParameter(int index, float value) {
             x.setCurveText(lfo, curves_[static_cast<std::size_t>(lfo)].toText());
         }
     }
-    if (index == kMode) strips_[0]->reset();
-    if (index == kMode_b) strips_[1]->reset();
     if (const int lfo = retriggerLfo(index); lfo >= 0)
         retriggerRequests_[static_cast<std::size_t>(lfo)].store(true, std::memory_order_relaxed);
 }

@@ -316,7 +316,7 @@ void Plug::applySequencedProgram(int n) {
         record.setPlain(normalizedToPlain(i, value));
     }
     // What setting kMode, kMode_b and kRetrigger1..3 does, as every program change sets them.
-    for (auto& strip : strips_) strip->reset();
+    for (auto& strip : strips_) strip->resetFaded();
     for (auto& r : retriggerRequests_) r.store(true, std::memory_order_relaxed);
     // Program n's curves play from the next block and go to the UI side whole. A text that is
     // empty, or that a load kept replacing all the while, leaves that LFO's curve as it is.

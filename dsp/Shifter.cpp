@@ -76,6 +76,10 @@ bool Shifter::setSampleRate(int rate) {
     dryPos_ = 0;
     paramPos_ = 0;
     smoothedGain_ = 0.0;
+    sounding_ = false;
+    fadePhase_ = FadePhase::none;
+    fadeGain_ = 1.0;
+    fadeStep_ = 1.0 / std::max(1.0, std::round(rate * kFadeMilliseconds * 0.001));
     resetRequest_.store(true, std::memory_order_relaxed);
     return true;
 }
@@ -137,6 +141,22 @@ void Shifter::setInvertOutput(bool on) { invertOutput_.store(on, std::memory_ord
 
 void Shifter::reset() { resetRequest_.store(true, std::memory_order_relaxed); }
 
+void Shifter::resetFaded() { fadeRequest_.store(true, std::memory_order_relaxed); }
+
+double Shifter::advanceFade() {
+    if (fadePhase_ == FadePhase::out) {
+        fadeGain_ = std::max(0.0, fadeGain_ - fadeStep_);
+    } else if (fadePhase_ == FadePhase::in) {
+        if (fadeHold_ > 0) {
+            --fadeHold_;
+        } else {
+            fadeGain_ = std::min(1.0, fadeGain_ + fadeStep_);
+            if (fadeGain_ >= 1.0) fadePhase_ = FadePhase::none;
+        }
+    }
+    return fadeGain_;
+}
+
 void Shifter::resetLoop() {
     for (DelayLine& line : delayLines_) line.clear();
     for (EQ& filter : filters_) filter.clearState();
@@ -173,9 +193,19 @@ void Shifter::process(ChannelPair channels, int count, const double* shift, cons
                       const double* q, const double* gain, const double* smoothing,
                       const double* outputMix) {
     // Block start: geometry of the pitch core for its flags, a pending reset, settings.
-    ShiftModeFlags flags = shiftModeFlagsOf(modeBits_.load(std::memory_order_relaxed));
+    if (fadeRequest_.exchange(false, std::memory_order_relaxed)) {
+        if (sounding_)
+            fadePhase_ = FadePhase::out;
+        else
+            resetRequest_.store(true, std::memory_order_relaxed);
+    }
+    // While the wet output fades out the strip keeps the mode it sounds in.
+    int bits = modeBits_.load(std::memory_order_relaxed);
+    if (fadePhase_ == FadePhase::out && appliedBits_ >= 0) bits = appliedBits_;
+    ShiftModeFlags flags = shiftModeFlagsOf(bits);
     flags.extraRange = extraRange_.load(std::memory_order_relaxed);
     core_.configure(flags);
+    appliedBits_ = bits;
     if (resetRequest_.exchange(false, std::memory_order_relaxed)) {
         core_.reset();
         primeParameters_ = true;
@@ -213,10 +243,39 @@ void Shifter::process(ChannelPair channels, int count, const double* shift, cons
         !freq || !q || !gain || !smoothing || !outputMix)
         return;
 
+    sounding_ = true;
+    const double* const controls[9] = {shift, wetDry, delay,     feedback, freq,
+                                       q,     gain,   smoothing, outputMix};
+    int done = 0;
+    if (fadePhase_ == FadePhase::out) {
+        // The samples until the wet output is silent, in the old mode; then the reset.
+        const int toSilence = static_cast<int>(std::ceil(fadeGain_ / fadeStep_));
+        done = std::min(count, toSilence);
+        runPart(s, flags, channels, 0, done, controls);
+        if (fadeGain_ <= 0.0) {
+            bits = modeBits_.load(std::memory_order_relaxed);
+            flags = shiftModeFlagsOf(bits);
+            flags.extraRange = extraRange_.load(std::memory_order_relaxed);
+            core_.configure(flags);
+            appliedBits_ = bits;
+            core_.reset();
+            primeParameters_ = true;
+            fadePhase_ = FadePhase::in;
+            fadeHold_ = kLatency;  // the restarted shifter is silent for its latency
+        }
+    }
+    if (done < count) runPart(s, flags, channels, done, count - done, controls);
+}
+
+void Shifter::runPart(const Settings& s, const ShiftModeFlags& flags, ChannelPair channels,
+                      int offset, int count, const double* const c[9]) {
+    if (count <= 0) return;
     const bool stereo = channels.right != nullptr;
+    const ChannelPair part{channels.left + offset, stereo ? channels.right + offset : nullptr};
     dispatchShiftMode(flags, stereo, [&]<bool O, bool R, bool Sy, bool G, bool St>() {
-        processBlock<O, R, Sy, G, St>(s, channels, count, shift, wetDry, delay, feedback, freq, q,
-                                      gain, smoothing, outputMix);
+        processBlock<O, R, Sy, G, St>(s, part, count, c[0] + offset, c[1] + offset, c[2] + offset,
+                                      c[3] + offset, c[4] + offset, c[5] + offset, c[6] + offset,
+                                      c[7] + offset, c[8] + offset);
     });
 }
 
@@ -445,8 +504,16 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count, c
         }
         paramPos_ = (paramPos_ + n) & kMask;
 
-        // Dry/wet against the delayed input, after the signal loop.
+        // Dry/wet against the delayed input, after the signal loop; the wet output faded
+        // around a faded reset.
         const double sign = s.invert ? -1.0 : 1.0;
+        if (fadePhase_ != FadePhase::none) {
+            for (int i = 0; i < n; ++i) {
+                const double fade = advanceFade();
+                outL[i] *= fade;
+                if constexpr (Stereo) outR[i] *= fade;
+            }
+        }
         for (int i = 0; i < n; ++i) {
             const double wet1 = w.wetDelayed[i];
             outL[i] = cleanOutput((1.0 - wet1) * w.dryDelayedL[i] + wet1 * (sign * outL[i]));

@@ -99,6 +99,15 @@ public:
     // current values.
     virtual void reset();
 
+    // [any-thread] A reset without a click, for program changes and mode switches while audio
+    // plays: the wet output fades out over kFadeMilliseconds with the strip still in its old
+    // mode, then the reset and the new mode flags take effect (as reset() does: nothing from
+    // before is heard from the shifter), and the wet output fades in again once the restarted
+    // shifter delivers. Takes effect at the next block start; a strip that has not processed
+    // since its rings were cleared resets at once.
+    void resetFaded();
+    static constexpr double kFadeMilliseconds = 5.0;
+
     int sampleRate() const { return rate_; }
 
 private:
@@ -112,6 +121,9 @@ private:
                  const double* freq, const double* q, const double* gain, const double* smoothing,
                  const double* outputMix);
     void resetLoop();
+    void runPart(const Settings& s, const ShiftModeFlags& flags, ChannelPair channels, int offset,
+                 int count, const double* const controls[9]);
+    double advanceFade();
     double ratioFor(double shift);
     float frequencyFor(double freq);
     float qFor(double q);
@@ -133,6 +145,7 @@ private:
     std::atomic<bool> invertOutput_{false};
     std::atomic<int> filterSetting_{0};  // type x 16 + order, 0: none given yet
     std::atomic<bool> resetRequest_{true};
+    std::atomic<bool> fadeRequest_{false};
 
     // Audio-thread state.
     int appliedFilter_ = 0;
@@ -140,6 +153,16 @@ private:
     double smoothedGain_ = 0.0;
     bool primeParameters_ = true;  // fill the parameter delays with the current values
     int paramPos_ = 0;
+    // The faded reset: the mode bits in effect, whether anything was processed since the rings
+    // were cleared, and the wet output's fade (out to 0, held at 0 while the restarted shifter
+    // fills, then in to 1).
+    enum class FadePhase { none, out, in };
+    int appliedBits_ = -1;
+    bool sounding_ = false;
+    FadePhase fadePhase_ = FadePhase::none;
+    double fadeGain_ = 1.0;
+    double fadeStep_ = 1.0;
+    int fadeHold_ = 0;
     int dryPos_ = 0;
     alignas(64) double gainRing_[kLatency];
     alignas(64) double wetRing_[kLatency];

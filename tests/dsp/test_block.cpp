@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -197,6 +198,52 @@ TEST(BlockProcess, SequencerStepsThroughTheNamedProgramsOnTheBeats) {
         EXPECT_FLOAT_EQ(host.lastAutomatedValue, 0.1f);
         plug->onTimer();
         EXPECT_EQ(host.automations, 1) << "once";
+    }
+}
+
+// A sequencer step resets the strips (as every program change does) without a click: the wet
+// output fades out before the reset and in again after it. On a steady sine through the
+// shifter at ratio 1, in every mode, no sample-to-sample step across the steps exceeds twice
+// the sine's own largest one.
+TEST(BlockProcess, SequencerStepsDoNotClick) {
+    constexpr double kRate = 48000.0, kHz = 220.0, kLevel = 0.5;
+    const double sineStep = kLevel * 2.0 * std::numbers::pi * kHz / kRate;
+    for (int mode = 0; mode < 10; ++mode) {
+        SCOPED_TRACE(mode);
+        BlockHost host;
+        auto plug = makeBlockPlug(host, static_cast<float>(kRate));
+        host.setTransport(120.0, kRate);  // a step every 24000 samples
+        for (int p = 0; p < 2; ++p) {
+            const char name[2] = {char('A' + p), 0};
+            plug->setProgramNameIndexed(name, p);
+            ProgramRecord* r = plug->getProgramRecord(p);
+            r->setValue(kMode, plug->plainToNormalized(kMode, static_cast<float>(mode)));
+            r->setValue(kWetDry, plug->plainToNormalized(kWetDry, 100.0f));
+            r->setValue(kPitchShift, plug->plainToNormalized(kPitchShift, 0.0f));
+            r->setValue(kFeedback, 0.5f);  // no feedback
+            r->setValue(kOutMix, 0.0f);
+        }
+        plug->setProgram(0);
+        setPlain(*plug, kSequenceRate, 6.0f);  // "1/4": every beat
+        setPlain(*plug, kPresetSequence, 1.0f);
+        constexpr int kBlock = 480, kTotal = 3 * 24000;
+        std::vector<float> buffer(kBlock);
+        std::vector<double> out;
+        for (int at = 0; at < kTotal; at += kBlock) {
+            for (int k = 0; k < kBlock; ++k)
+                buffer[k] =
+                        float(kLevel * std::sin(2.0 * std::numbers::pi * kHz * (at + k) / kRate));
+            float* in[4] = {buffer.data(), nullptr, nullptr, nullptr};
+            float* o[2] = {buffer.data(), nullptr};
+            plug->processBlock(in, o, kBlock);
+            host.advance(kBlock);
+            out.insert(out.end(), buffer.begin(), buffer.end());
+        }
+        EXPECT_NE(plug->getProgram(), 0);  // the sequencer stepped
+        double largest = 0.0;
+        for (std::size_t k = 4800; k < out.size(); ++k)
+            largest = std::max(largest, std::fabs(out[k] - out[k - 1]));
+        EXPECT_LE(largest, 2.0 * sineStep);
     }
 }
 
