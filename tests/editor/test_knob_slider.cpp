@@ -171,6 +171,17 @@ TEST(Knob, ResetsDisabledAndWheel) {
     EXPECT_NEAR(k.knob->getValue(), 0.6f, 1e-5);
 }
 
+TEST(Knob, ARectangleChangedBeforeAttachingGetsBuffersOfItsSize) {
+    CEQKnob* knob = nullptr;
+    Harness h([&](CGFrame& frame, HarnessEditor& editor) {
+        knob = new CEQKnob(&editor, CRect(0, 0, 10, 5), kKnobTag, nullptr);
+        knob->setViewSize(kKnob, false);
+        frame.addView(knob);
+    });
+    EXPECT_EQ(knob->getDrawBuffer()->getWidth(), 45);
+    EXPECT_EQ(knob->getDrawBuffer()->getHeight(), 45);
+}
+
 // ---- Slider ----
 
 constexpr int32_t kSliderTag = 6;

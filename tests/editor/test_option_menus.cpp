@@ -391,6 +391,20 @@ TEST(TextMenu, DrawsTheCurrentTitleLeftOrCentredAndNothingWithoutEntries) {
     EXPECT_NE(inkColumns(h, r0).second - inkColumns(h, r0).first, l1 - l0);  // "Free Run" now
 }
 
+TEST(TextMenu, ARectangleChangedBeforeAttachingGetsBuffersOfItsSize) {
+    nMenu* menu = nullptr;
+    Harness h([&](CGFrame& frame, HarnessEditor& editor) {
+        menu = new nMenu(&editor, CRect(0, 0, 10, 5), kMenuTag, getCachedBitmap(kSmallFont),
+                         nullptr);
+        addEntries(*menu, {"A rather long entry"});
+        menu->setViewSize(CRect(10, 10, 150, 24), false);
+        frame.addView(menu);
+    });
+    EXPECT_EQ(menu->getDrawBuffer()->getWidth(), 140);
+    EXPECT_EQ(menu->getDrawBuffer()->getHeight(), 14);
+    EXPECT_GT(inkColumns(h, CRect(10, 10, 150, 24)).second, 60);  // drawn at its new size
+}
+
 // ---- A menu tree bound to a JSON tree ----
 
 struct JsonTree {

@@ -216,6 +216,17 @@ TEST_F(ValueControlsRender, APanelOfValueControls) {
     EXPECT_STREQ(preset->nameField().getText(), "002 - Side-chain Ducked Up");
     EXPECT_EQ(h.rgb(115, 141), skinPixel(506, 1, 1));
 
+    // A host highlight outlines the knob: its first row and column, one pixel short of its
+    // last ones.
+    editor.setHighlight(kFreq, true, 0);
+    h.idle();
+    EXPECT_EQ(h.rgb(22, 30), 0xFF0000u);
+    EXPECT_EQ(h.rgb(22 + 43, 30 + 20), 0xFF0000u);
+    EXPECT_NE(h.rgb(22 + 44, 30 + 20), 0xFF0000u);
+    editor.setHighlight(kFreq, false, 0);
+    h.idle();
+    EXPECT_NE(h.rgb(22, 30), 0xFF0000u);
+
     // The slider's label shows while the pointer is over the slider.
     auto* slider =
             dynamic_cast<CEQSlider*>(editor.getControl(editor.findNextControl(kDistortion, -1)));
