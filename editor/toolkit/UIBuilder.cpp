@@ -9,6 +9,8 @@
 #include "platform/win/Resources.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <strings.h>
 #include <vector>
@@ -210,6 +212,13 @@ constexpr StockKind kStockKinds[] = {
 };
 static_assert(std::size(kStockKinds) == 31);
 
+// The right or bottom edge of a view, held within the coordinates' range whatever the layout
+// says.
+int32_t farEdge(int32_t origin, int32_t extent) {
+    return static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{origin} + extent, INT32_MIN, INT32_MAX));
+}
+
 const StockKind* stockKindOf(const char* name) {
     for (const StockKind& kind : kStockKinds)
         if (strcasecmp(kind.name, name) == 0) return &kind;
@@ -269,7 +278,8 @@ void VGEditor::buildViews(const XmlNode* first, CFrame* frame, CViewContainer* p
         if (node->name == nullptr) continue;
 
         const int32_t x = getNodeInt(node, "x"), y = getNodeInt(node, "y");
-        const CRect rect(x, y, x + getNodeInt(node, "width"), y + getNodeInt(node, "height"));
+        const CRect rect(x, y, farEdge(x, getNodeInt(node, "width")),
+                         farEdge(y, getNodeInt(node, "height")));
         const int32_t tag = parameterIdOf(getNodeString(node, "tag"));
         const CPoint offset(getNodeInt(node, "xoff"), getNodeInt(node, "yoff"));
         const CPoint handleOffset(getNodeInt(node, "offsetx"), getNodeInt(node, "offsety"));

@@ -262,6 +262,14 @@ TEST_F(UIBuilder, LayoutFaultsAreReportedAndBuildingGoesOn) {
     EXPECT_TRUE(child(0)->isTypeOf("CTextLabel"));
     EXPECT_TRUE(child(1)->isTypeOf("CKnob"));
 
+    // Sizes past the coordinates' range end at its edge.
+    open("<ui><CKnob x=2147483647 y=-2147483647 width=99 height=-99/></ui>");
+    ASSERT_EQ(frame().getNbViews(), 1);
+    EXPECT_EQ(child(0)->getViewSize(), CRect(INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MIN));
+    frame().idle();
+    open("<ui><CKnob x=1 y=1 width=5 height=5/><CTextLabel x=0 y=0 width=9 height=9><CKnob/>"
+         "</CTextLabel></ui>");
+
     // Without a parent container a view cannot be placed: it is released, not kept.
     std::string text = "<ui><CKnob x=0 y=0 width=1 height=1 tag=kPitchShift/></ui>";
     XmlDocumentPtr doc(xmlParseText(text.data(), text.size()));
