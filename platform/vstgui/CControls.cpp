@@ -287,6 +287,8 @@ float CSlider::normalizedValue() const {
 
 CRect CSlider::getHandleRect() const {
     float n = normalizedValue();
+    // A value that is no number puts the handle at its start, an infinite one at an end.
+    if (!std::isfinite(n)) n = n > 0 ? 1.0f : 0.0f;
     if (isInverted()) n = 1.0f - n;
     const auto along = static_cast<CCoord>(minPos + n * static_cast<float>(rangeHandle));
     CRect r;
