@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/StateDocument.h"
+
 struct cJSON;
 class AudioEffect;
 
@@ -30,8 +32,9 @@ inline constexpr char kPreferenceKeyPath[] = "SOFTWARE\\Brindlex\\Quavorine";
 inline constexpr std::size_t kMaxGlobalsBytes = std::size_t{64} << 10;
 // "Path" is read into a buffer of this many bytes; a longer value is not read.
 inline constexpr std::size_t kMaxDataPathBytes = 2048;
-// Bank files larger than this are not read.
-inline constexpr std::size_t kMaxDefaultBankBytes = std::size_t{64} << 20;
+// Bank files larger than this are not read: no larger file can hold a state document's text
+// (core/StateDocument.h) and its zero byte, so it is not read into memory only to be refused.
+inline constexpr std::size_t kMaxDefaultBankBytes = kMaxDocumentText + 1;
 
 inline constexpr char kDefaultBankFileName[] = "Default Bank.qvb";
 inline constexpr char kFactoryBankFileName[] = "Factory Bank.qvb";
