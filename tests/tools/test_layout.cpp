@@ -298,3 +298,38 @@ TEST(Layout, TopBarImagesAreOpaque) {
 }
 
 }  // namespace
+
+#include "tools/skins/Canvas.h"
+#include "tools/skins/GlyphStrip.h"
+#include "tools/skins/Layout.h"
+
+namespace {
+
+// Every caption the painters draw under the controls fits the box the model gives it.
+TEST(LayoutModel, CaptionsFitTheirBoxes) {
+    std::string error;
+    const skins::Image strip = skins::smallGlyphStrip(error);
+    ASSERT_TRUE(error.empty()) << error;
+    const skins::GlyphFace face(strip);
+    int captions = 0;
+    for (const skins::layout::Element* e :
+         skins::layout::allElements(skins::layout::editorLayout()))
+        for (const auto& d : e->decorations()) {
+            using Kind = skins::layout::Decoration::Kind;
+            if (d.kind != Kind::Caption && d.kind != Kind::Heading) continue;
+            ++captions;
+            EXPECT_LE(face.measure(d.text) - 1, d.box.width) << "'" << d.text << "'";
+            EXPECT_GE(d.box.height, 7) << "'" << d.text << "'";
+        }
+    EXPECT_GT(captions, 40);
+}
+
+// The resource text is the model's: the same elements in the same order.
+TEST(LayoutModel, TheResourceIsTheModelsText) {
+    const auto bytes = win::findResource("xml", "ui");
+    ASSERT_TRUE(bytes.has_value());
+    const std::string text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    EXPECT_EQ(text, skins::layout::writeLayoutText(skins::layout::editorLayout()));
+}
+
+}  // namespace

@@ -380,47 +380,56 @@ Image menuStrip(int columnWidth, int rowHeight, int rows, int columns,
 // looped in the accent colour, in series or side by side.
 Image topologyStrip(std::string&) {
     Canvas c(92, 96);
+    const Paint wireInk = solid(rgb(0x7a8089));
+    // A stage box of 24 x 9 with its top-left corner at (l, t); the one with feedback is
+    // outlined in the accent colour, and its loop leaves its right edge, runs above it and
+    // comes back in at its left edge.
     const auto stage = [&](double l, double t, const char* name, bool feedback) {
-        const double r = l + 24, b = t + 10;
+        const double r = l + 24, b = t + 9;
         framed(c, l, t, r, b, 2, solid(feedback ? accent() : rgb(0x5a6069)),
                solid(rgb(feedback ? 0x1c232b : 0x1a1c20)));
-        text(c, smallFace(), name, l, t + 0.5, 24, 10, rgb(kBright));
-        if (feedback) {
-            // The loop leaves the stage's right edge, runs over its top and re-enters at left.
-            const Paint p = solid(accent());
-            c.strokeLine(r, t + 5, r + 3, t + 5, 1, p);
-            c.strokeLine(r + 3, t + 5, r + 3, t - 2.5, 1, p);
-            c.strokeLine(r + 3, t - 2.5, l - 3, t - 2.5, 1, p);
-            c.strokeLine(l - 3, t - 2.5, l - 3, t + 3, 1, p);
-            triangle(c, l - 5, t + 2, l - 1, t + 2, l - 3, t + 5, accent());
-        }
+        text(c, smallFace(), name, l, t + 1, 24, 7, rgb(kBright));
+        if (!feedback) return;
+        const Paint p = solid(accent());
+        const double y = t - 3.5;
+        c.fillRectangle(r, t + 4, r + 4, t + 5, p);
+        c.fillRectangle(r + 3, y, r + 4, t + 5, p);
+        c.fillRectangle(l - 4, y, r + 4, y + 1, p);
+        c.fillRectangle(l - 4, y, l - 3, t + 2, p);
+        triangle(c, l - 6, t + 1.5, l - 1, t + 1.5, l - 3.5, t + 4.5, accent());
     };
-    const Paint wire = solid(rgb(0x7a8089));
+    const auto wire = [&](double x0, double x1, double y) {
+        c.fillRectangle(x0, y, x1, y + 1, wireInk);
+    };
     for (int row = 0; row < 4; ++row) {
         const double t = row * 24;
         framed(c, 0, t, 92, t + 24, 2, solid(rgb(kFieldEdge)),
                verticalGradient(t, rgb(0x0c0d0f), t + 24, rgb(kFieldFill)));
         if (row < 3) {
-            const bool firstIsDelay = row != 2;
-            const bool fbFirst = row != 1;
-            c.strokeLine(4, t + 15.5, 15, t + 15.5, 1, wire);
-            c.strokeLine(39, t + 15.5, 52, t + 15.5, 1, wire);
-            triangle(c, 49, t + 13, 49, t + 18, 52, t + 15.5, rgb(0x7a8089));
-            c.strokeLine(76, t + 15.5, 88, t + 15.5, 1, wire);
-            stage(15, t + 10.5, firstIsDelay ? "DLY" : "FLT", fbFirst);
-            stage(52, t + 10.5, firstIsDelay ? "FLT" : "DLY", !fbFirst);
+            // In series: first stage, then the second; the feedback on the first or the second.
+            const bool delayFirst = row != 2;
+            const bool feedbackFirst = row != 1;
+            const double y = t + 11, mid = y + 4;
+            wire(4, 14, mid);
+            wire(38, 50, mid);
+            triangle(c, 47, mid - 2, 47, mid + 3, 51, mid + 0.5, rgb(0x7a8089));
+            wire(75, 88, mid);
+            stage(14, y, delayFirst ? "DLY" : "FLT", feedbackFirst);
+            stage(51, y, delayFirst ? "FLT" : "DLY", !feedbackFirst);
         } else {
             // Side by side: the input splits to both stages and their outputs are summed.
-            c.strokeLine(4, t + 12, 14, t + 12, 1, wire);
-            c.strokeLine(14, t + 8, 14, t + 18.5, 1, wire);
-            c.strokeLine(14, t + 8, 34, t + 8, 1, wire);
-            c.strokeLine(14, t + 18.5, 34, t + 18.5, 1, wire);
-            c.strokeLine(58, t + 8, 78, t + 8, 1, wire);
-            c.strokeLine(58, t + 18.5, 78, t + 18.5, 1, wire);
-            c.strokeLine(78, t + 8, 78, t + 18.5, 1, wire);
-            c.strokeLine(78, t + 12, 88, t + 12, 1, wire);
-            stage(34, t + 3.5, "DLY", true);
-            stage(34, t + 13.5, "FLT", false);
+            const double top = t + 5, bottom = t + 14.5;
+            const double a = top + 4, b = bottom + 4;
+            wire(4, 16, t + 13);
+            c.fillRectangle(16, a, 17, b + 1, wireInk);
+            wire(16, 34, a);
+            wire(16, 34, b);
+            wire(58, 76, a);
+            wire(58, 76, b);
+            c.fillRectangle(75, a, 76, b + 1, wireInk);
+            wire(76, 88, t + 13);
+            stage(34, top, "DLY", true);
+            stage(34, bottom, "FLT", false);
         }
     }
     return c.toImage(true);
