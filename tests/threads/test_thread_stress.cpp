@@ -206,13 +206,12 @@ TEST_F(ThreadStress, AudioHostUiAndTimerThreadsRunTogether) {
 
 #ifdef QUAVORINE_STRESS_EDITOR
 
-// The product editor with a window of its own controls: three curve editors, the envelope plot,
+// The product editor with a window of its own controls: two curve editors, the envelope plot,
 // value controls and the buttons of the editor's commands.
 constexpr char kStressLayout[] = R"(<ui>
 <CMovieBitmap x=0 y=0 width=776 height=675 tag=kGUIParams/>
 <BGraph x=0 y=0 width=436 height=277 tag=kGUILFOGraph1/>
 <BGraph x=0 y=300 width=436 height=277 tag=kGUILFOGraph2/>
-<BGraph x=340 y=0 width=436 height=277 tag=kGUILFOGraph3/>
 <EnvGraph x=440 y=300 width=300 height=60 tag=kGUIEnvFollowerGraph/>
 <COnOffButton x=440 y=400 width=10 height=10 tag=kFreq/>
 <COnOffButton x=460 y=400 width=10 height=10 tag=kSync1/>
@@ -271,6 +270,7 @@ TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
     std::atomic<bool> opened{false};
     std::atomic<bool> finite{true};
     std::atomic<int> uiRounds{0};
+    constexpr int kUiRounds = 20;
 
     std::thread audio([&] {
         while (!opened.load()) std::this_thread::yield();
@@ -279,7 +279,9 @@ TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
         float* outputs[2] = {out.data(), out.data() + kFrames};
         std::minstd_rand noise(4);
         std::uniform_real_distribution<float> level(-0.5f, 0.5f);
-        for (int b = 0; b < 600; ++b) {
+        // At least 600 blocks, and on until the editor's thread has had its rounds (it is the
+        // slowest under the sanitizer); never more than a bound.
+        for (int b = 0; (b < 600 || uiRounds.load() < kUiRounds) && b < 200000; ++b) {
             for (float& s : in) s = level(noise);
             plug->processReplacing(inputs, outputs, kFrames);
             for (float s : out)
@@ -320,8 +322,8 @@ TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
         CFrame& frame = *editor->getFrame();
         for (int i = 0; !stop.load(); ++i) {
             editor->idle();
-            const CCoord left = (i % 3 == 2) ? 340 : 0;
-            const CCoord top = (i % 3 == 1) ? 300 : 0;
+            const CCoord left = 0;
+            const CCoord top = (i % 2 == 1) ? 300 : 0;
             const CPoint from(left + 218, top + 138);
             const CPoint to(left + static_cast<CCoord>(random() % 436),
                             top + static_cast<CCoord>(random() % 277));
@@ -337,10 +339,10 @@ TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
                 editor->valueChanged(shape);
                 shape->forget();
             }
-            if (i % 97 == 0) press(*editor, kGUIPresetNext);
-            if (i % 131 == 0) press(*editor, kGUIFlat);
-            if (i % 151 == 0) press(*editor, kGUICopyToSecond);
-            if (i % 53 == 0) editor->setParameter(kGUIPanel, static_cast<float>(i / 53 % 2));
+            if (i % 10 == 7) press(*editor, kGUIPresetNext);
+            if (i % 10 == 4) press(*editor, kGUIFlat);
+            if (i % 10 == 9) press(*editor, kGUICopyToSecond);
+            if (i % 10 == 3) editor->setParameter(kGUIPanel, static_cast<float>(i / 10 % 2));
             uiRounds.fetch_add(1);
         }
         editor->idle();
@@ -359,7 +361,7 @@ TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
     ui.join();
     timer.join();
     EXPECT_TRUE(finite.load()) << "a sample that is not finite left the effect";
-    EXPECT_GT(uiRounds.load(), 10) << "the editor's thread hardly ran";
+    EXPECT_GE(uiRounds.load(), kUiRounds) << "the editor's thread hardly ran";
 }
 
 #endif
