@@ -191,25 +191,25 @@ protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X server";
-        ASSERT_NE(user.display(), nullptr);
+        ASSERT_NE(user_.display(), nullptr);
         x11::installWindowSystem();
         ASSERT_NE(x11::Connection::get(), nullptr);
         if (x11::Connection::get()->visual() == nullptr)
             GTEST_SKIP() << "the server has no 24-bit TrueColor visual";
-        host = user.topLevel(400, 300);
+        host_ = user_.topLevel(400, 300);
     }
     void TearDown() override {
-        delete frame;
+        delete frame_;
         x11::uninstallWindowSystem();
     }
 
     void makeFrame() {
-        frame = new CFrame(CRect(0, 0, 400, 300), reinterpret_cast<void*>(host), nullptr);
-        frame->setBackgroundColor(MakeCColor(30, 32, 36));
-        ASSERT_NE(frame->getFrameWindow(), nullptr);
+        frame_ = new CFrame(CRect(0, 0, 400, 300), reinterpret_cast<void*>(host_), nullptr);
+        frame_->setBackgroundColor(MakeCColor(30, 32, 36));
+        ASSERT_NE(frame_->getFrameWindow(), nullptr);
     }
     x11::FrameWindow& window() const {
-        return *static_cast<x11::FrameWindow*>(frame->getFrameWindow());
+        return *static_cast<x11::FrameWindow*>(frame_->getFrameWindow());
     }
 
     // The root position of a frame point.
@@ -223,10 +223,10 @@ protected:
     std::vector<uint8_t> screenBytes() {
         XSync(x11::Connection::get()->display(), False);
         XImage* image =
-                XGetImage(user.display(), window().window(), 0, 0, 400, 300, AllPlanes, ZPixmap);
+                XGetImage(user_.display(), window().window(), 0, 0, 400, 300, AllPlanes, ZPixmap);
         std::vector<uint8_t> bytes;
         if (image == nullptr) return bytes;
-        const CDrawSurface& s = frame->getSurface();
+        const CDrawSurface& s = frame_->getSurface();
         bytes.resize(static_cast<size_t>(s.width) * s.height * 4);
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < s.width; ++x) {
@@ -241,7 +241,7 @@ protected:
         return bytes;
     }
     std::vector<uint8_t> surfaceBytes() const {
-        const CDrawSurface& s = frame->getSurface();
+        const CDrawSurface& s = frame_->getSurface();
         std::vector<uint8_t> bytes;
         for (int y = 0; y < s.height; ++y)
             bytes.insert(bytes.end(), s.pixels + static_cast<size_t>(y) * s.stride,
@@ -249,37 +249,37 @@ protected:
         return bytes;
     }
 
-    User user;
-    Window host = 0;
-    CFrame* frame = nullptr;
+    User user_;
+    Window host_ = 0;
+    CFrame* frame_ = nullptr;
 };
 
 TEST_F(X11Window, ShowsTheSurfaceByteForByteAndAnExposeDoesNotRepaint) {
     makeFrame();
-    auto* box = new CViewContainer(CRect(20, 30, 220, 130), frame);
+    auto* box = new CViewContainer(CRect(20, 30, 220, 130), frame_);
     box->setBackgroundColor(MakeCColor(232, 160, 58));
-    frame->addView(box);
+    frame_->addView(box);
     auto* label = new CTextLabel(CRect(40, 160, 300, 190), "Quavorine 2.5k");
     label->setFontColor(MakeCColor(220, 222, 228));
     label->setBackColor(MakeCColor(16, 17, 19));
-    frame->addView(label);
-    frame->idle();
+    frame_->addView(label);
+    frame_->idle();
     EXPECT_EQ(screenBytes(), surfaceBytes());
 
     // The server loses the window's contents; the Expose shows the surface again, unpainted.
-    const int paints = frame->getPaintCount();
-    XClearArea(user.display(), window().window(), 0, 0, 400, 300, True);
-    XFlush(user.display());
+    const int paints = frame_->getPaintCount();
+    XClearArea(user_.display(), window().window(), 0, 0, 400, 300, True);
+    XFlush(user_.display());
     pumpFor(100ms);
-    EXPECT_EQ(frame->getPaintCount(), paints);
+    EXPECT_EQ(frame_->getPaintCount(), paints);
     EXPECT_EQ(screenBytes(), surfaceBytes());
 
     // A new size: the window follows and shows the repainted surface.
-    frame->setSize(300, 200);
-    frame->idle();
+    frame_->setSize(300, 200);
+    frame_->idle();
     XSync(x11::Connection::get()->display(), False);
     XWindowAttributes a;
-    XGetWindowAttributes(user.display(), window().window(), &a);
+    XGetWindowAttributes(user_.display(), window().window(), &a);
     EXPECT_EQ(a.width, 300);
     EXPECT_EQ(a.height, 200);
 }
@@ -289,28 +289,28 @@ TEST_F(X11Window, ClicksAndTheWheelReachTheControlsUnderThePointer) {
     Listener listener;
     CBitmap* strip = new CBitmap(40, 80);
     auto* button = new COnOffButton(CRect(10, 10, 50, 50), &listener, 0, strip);
-    frame->addView(button);
+    frame_->addView(button);
     auto* knob = new CKnob(CRect(100, 10, 160, 70), &listener, 1, strip, nullptr);
-    frame->addView(knob);
+    frame_->addView(knob);
     strip->forget();
-    frame->idle();
+    frame_->idle();
     pumpFor(50ms);
 
     const auto [bx, by] = root(30, 30);
-    user.click(bx, by);
+    user_.click(bx, by);
     ASSERT_TRUE(pumpUntil([&] { return listener.changes >= 1; }));
     EXPECT_EQ(button->getValue(), 1.0f);
     EXPECT_EQ(listener.changes, 1);
 
     knob->setValue(0.5f);
     const auto [kx, ky] = root(130, 40);
-    user.moveTo(kx, ky);
-    user.button(4, true);
-    user.button(4, false);
+    user_.moveTo(kx, ky);
+    user_.button(4, true);
+    user_.button(4, false);
     ASSERT_TRUE(pumpUntil([&] { return listener.changes >= 2; }));
     EXPECT_NEAR(knob->getValue(), 0.6f, 1e-6);
-    user.button(5, true);
-    user.button(5, false);
+    user_.button(5, true);
+    user_.button(5, false);
     ASSERT_TRUE(pumpUntil([&] { return listener.changes >= 3; }));
     EXPECT_NEAR(knob->getValue(), 0.5f, 1e-6);
 }
@@ -321,8 +321,8 @@ TEST_F(X11Window, APopupMenuChoosesTheEntryClickedAndEscapeChoosesNothing) {
     auto* menu = new COptionMenu(CRect(50, 60, 150, 80), &listener, 5);
     for (const char* entry : {"Stereo", "M+S", "Dual"}) menu->addEntry(entry);
     menu->setValue(0);
-    frame->addView(menu);
-    frame->idle();
+    frame_->addView(menu);
+    frame_->idle();
     const x11::MenuLayout layout(*menu, 1024);
     const auto [mx, my] = root(60, 70);
     const auto [px, py] = root(50, 60);  // the pop-up opens at the menu's top-left
@@ -346,19 +346,19 @@ TEST_F(X11Window, APopupMenuChoosesTheEntryClickedAndEscapeChoosesNothing) {
         if (hand.waitForPopup()) hand.key(XK_Escape);
         pressed = true;
     });
-    pumpUntil([&] { return pressed && !user.popupShown(); });
+    pumpUntil([&] { return pressed && !user_.popupShown(); });
     escape.join();
     EXPECT_EQ(listener.changes, 1);
     EXPECT_EQ(menu->getValue(), 1.0f);
-    EXPECT_FALSE(user.popupShown());
+    EXPECT_FALSE(user_.popupShown());
 }
 
 TEST_F(X11Window, TheTypingFieldTakesTypedTextAndReturn) {
     makeFrame();
     Listener listener;
     auto* name = new CTextEdit(CRect(20, 200, 220, 220), &listener, 9, "Init");
-    frame->addView(name);
-    frame->idle();
+    frame_->addView(name);
+    frame_->idle();
     const auto [nx, ny] = root(40, 210);
     const Window frameWindow = window().window();
     std::thread person([&, nx = nx, ny = ny] {
@@ -495,8 +495,8 @@ TEST_F(X11Window, OurErrorsNeverReachTheHostsHandler) {
     EXPECT_GT(x11::trappedErrors(), trapped);
     EXPECT_EQ(foreignErrors, 0);
     // The host's own errors still reach its handler.
-    XDestroyWindow(user.display(), 0x3fffff0);
-    XSync(user.display(), False);
+    XDestroyWindow(user_.display(), 0x3fffff0);
+    XSync(user_.display(), False);
     EXPECT_EQ(foreignErrors, 1);
     XSetErrorHandler(before);
 }
