@@ -1,10 +1,10 @@
 #include "editor/BezierGraph.h"
 
 #include "dsp/Plug.h"
+#include "editor/toolkit/ClipboardText.h"
 #include "editor/toolkit/Rasterizer.h"
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CDrawContext.h"
-#include "platform/win/Clipboard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,26 +14,8 @@ namespace {
 
 constexpr int32_t kTableSize = BezierCurve::kWidth;  // the graph's render of the curve
 constexpr float kCurveStep = BezierCurve::kRenderStep;
-constexpr size_t kClipboardLimit = 4095;  // characters a paste reads at most
 
 float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
-
-bool readClipboard(std::string& text) {
-    if (!win::OpenClipboard(nullptr)) return false;
-    std::optional<std::string> got;
-    if (win::IsClipboardFormatAvailable(win::CF_TEXT)) got = win::GetClipboardText();
-    win::CloseClipboard();
-    if (!got) return false;
-    text = got->substr(0, std::min(got->find('\0'), kClipboardLimit));
-    return true;
-}
-
-bool writeClipboard(const std::string& text) {
-    if (!win::OpenClipboard(nullptr)) return false;
-    const bool done = win::EmptyClipboard() && win::SetClipboardText(text);
-    win::CloseClipboard();
-    return done;
-}
 
 }  // namespace
 
@@ -209,12 +191,12 @@ void BezierGraph::valueChanged(CControl* menu) {
         case kCurveMenuCopy: {
             std::string text;
             getCurveText(text);
-            writeClipboard(text);
+            setClipboardText(text.c_str());
             return;
         }
         case kCurveMenuPaste: {
-            std::string text;
-            if (curve_ == nullptr || !readClipboard(text)) return;
+            char text[kClipboardTextSize] = {};
+            if (curve_ == nullptr || !getClipboardText(text)) return;
             const auto lock = lockCurve();
             curve_->fromText(text);
             break;
