@@ -605,125 +605,143 @@ void realTime(Reporter& r, Context& x) {
     }
 }
 
+// A random value for a random parameter every 32 samples (a host splits its blocks at automation
+// points), for the plan's automation time.
+void randomAutomation(Reporter& r, Context& x, Instance& i, const std::string& s,
+                      std::mt19937_64& rng) {
+    std::string problem;
+    const long long total = static_cast<long long>(x.plan.automationSeconds * 44100.0);
+    for (long long pos = 0; pos < total && problem.empty(); pos += 512) {
+        fillInputs(i, 512, Signal::Noise, pos, true, rng);
+        // A host splits its blocks at automation points: a new random value every 32 samples.
+        for (int k = 0; k < 512; k += 32) {
+            automateOne(i, rng);
+            i.renderPrepared(32, true);
+            if (problem.empty()) problem = scan(i, 32);
+            for (int c = 0; c < i.channels(); ++c)
+                std::memmove(i.inputBuffer(c), i.inputBuffer(c) + 32, sizeof(float) * 480);
+        }
+        x.module.pumpMessages();
+    }
+    r.check("random values for random parameters every 32 samples, " + s, problem.empty(), problem);
+}
+
+// A program change every fourth block from the host, for the plan's automation time.
+void programChangesBetweenBlocks(Reporter& r, Context& x, Instance& i, const std::string& s,
+                                 std::mt19937_64& rng) {
+    const long long total = static_cast<long long>(x.plan.automationSeconds * 44100.0);
+    std::string problem;
+    AudioEffectX* fx = i.effect();
+    std::uniform_int_distribution<int> program(0, fx ? fx->getAeffect()->numPrograms - 1 : 0);
+    long long changes = 0;
+    for (long long pos = 0; pos < total && problem.empty() && fx; pos += 512) {
+        if ((pos / 512) % 4 == 0) {
+            fx->setProgram(program(rng));
+            ++changes;
+        }
+        fillInputs(i, 512, Signal::Noise, pos, true, rng);
+        i.renderPrepared(512, true);
+        problem = scan(i, 512);
+        x.module.pumpMessages();
+    }
+    r.check("program changes between blocks, " + s, fx && problem.empty(),
+            !fx               ? "no program interface"
+            : problem.empty() ? num(changes) + " changes"
+                              : problem);
+}
+
+// Each parameter alone at both ends of its range, the others at the program's values.
+void everyParameterAtBothEnds(Reporter& r, Context& x, AAX_EStemFormat stem, std::mt19937_64& rng) {
+    const std::string s = stemName(stem);
+    Instance i(x.module, stem, 48000.0f, 512);
+    std::string problem;
+    for (int k = kBypass + 1; k < kNumParams && problem.empty() && i.ok(); ++k) {
+        const double original = i.getParameter(k);
+        for (double end : {0.0, 1.0}) {
+            i.setParameter(k, end);
+            for (long long pos = 0; pos < 2048 && problem.empty(); pos += 512) {
+                fillInputs(i, 512, (k + pos / 512) % 2 ? Signal::Noise : Signal::Impulse, pos, true,
+                           rng);
+                i.renderPrepared(512, true);
+                problem = scan(i, 512);
+            }
+            if (!problem.empty()) {
+                AAX_CString name;
+                i.parameters()->GetParameterName(i.ids()[static_cast<std::size_t>(k)].c_str(),
+                                                 &name);
+                problem = name.StdString() + " at " + num(end) + ": " + problem;
+            }
+        }
+        i.setParameter(k, original);
+        x.module.pumpMessages();
+    }
+    r.check("every parameter alone at both ends of its range, " + s, i.ok() && problem.empty(),
+            problem);
+}
+
+// The latency report, and the master bypass on (the input passes bit-exact, latency 0) and off
+// again (processing and latency back).
+void latencyAndMasterBypass(Reporter& r, Context& x, AAX_EStemFormat stem, std::mt19937_64& rng) {
+    const std::string s = stemName(stem);
+    Instance i(x.module, stem, 48000.0f, 512);
+    if (!i.ok()) return;
+    host::HostController& c = i.controller();
+    const bool reported =
+            pumpUntil(x.module, [&c] { return c.latencyReports() > 0 && c.latency() == 32; });
+    r.check("latency reported as 32 samples, " + s, reported,
+            "host holds " + num(static_cast<long long>(c.latency())) + " after " +
+                    num(static_cast<long long>(c.latencyReports())) + " reports");
+    for (long long pos = 0; pos < 4096; pos += 512) {
+        fillInputs(i, 512, Signal::Noise, pos, false, rng);
+        i.renderPrepared(512, false);
+    }
+    i.setParameter(i.numParameters() - 1, 1.0);  // the master bypass, added last
+    std::string problem;
+    for (Signal signal : kSignals)
+        for (long long pos = 0; pos < 2048 && problem.empty(); pos += 512) {
+            fillInputs(i, 512, signal, pos, true, rng);
+            i.renderPrepared(512, true);
+            for (int ch = 0; ch < i.channels() && problem.empty(); ++ch)
+                if (std::memcmp(i.inputBuffer(ch), i.outputBuffer(ch), sizeof(float) * 512) != 0)
+                    problem = std::string(signalName(signal)) +
+                              ": output differs from input in channel " +
+                              num(static_cast<long long>(ch));
+        }
+    r.check("master bypass on passes the input bit-exact, " + s, problem.empty(), problem);
+    const bool zero = pumpUntil(x.module, [&c] { return c.latency() == 0; });
+    r.check("latency reported as 0 while bypassed, " + s, zero,
+            "host holds " + num(static_cast<long long>(c.latency())));
+    i.setParameter(i.numParameters() - 1, 0.0);
+    problem.clear();
+    bool differs = false;
+    for (long long pos = 0; pos < 4096 && problem.empty(); pos += 512) {
+        fillInputs(i, 512, Signal::Noise, pos, true, rng);
+        i.renderPrepared(512, true);
+        problem = scan(i, 512);
+        differs = differs ||
+                  std::memcmp(i.inputBuffer(0), i.outputBuffer(0), sizeof(float) * 512) != 0;
+    }
+    const bool back = pumpUntil(x.module, [&c] { return c.latency() == 32; });
+    r.check("master bypass off processes again, " + s, problem.empty() && differs, problem);
+    r.check("latency reported as 32 after the bypass, " + s, back,
+            "host holds " + num(static_cast<long long>(c.latency())));
+}
+
 void automation(Reporter& r, Context& x) {
     std::mt19937_64 rng(x.seed);
     for (AAX_EStemFormat stem : {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo}) {
-        const std::string s = stemName(stem);
         {
+            const std::string s = stemName(stem);
             Instance i(x.module, stem, 44100.0f, 512);
             if (!i.ok()) {
                 r.check(s + " instance", false, i.error());
                 continue;
             }
-            std::string problem;
-            const long long total = static_cast<long long>(x.plan.automationSeconds * 44100.0);
-            for (long long pos = 0; pos < total && problem.empty(); pos += 512) {
-                fillInputs(i, 512, Signal::Noise, pos, true, rng);
-                // A host splits its blocks at automation points: a new random value every 32 samples.
-                for (int k = 0; k < 512; k += 32) {
-                    automateOne(i, rng);
-                    i.renderPrepared(32, true);
-                    if (problem.empty()) problem = scan(i, 32);
-                    for (int c = 0; c < i.channels(); ++c)
-                        std::memmove(i.inputBuffer(c), i.inputBuffer(c) + 32, sizeof(float) * 480);
-                }
-                x.module.pumpMessages();
-            }
-            r.check("random values for random parameters every 32 samples, " + s, problem.empty(),
-                    problem);
-
-            AudioEffectX* fx = i.effect();
-            problem.clear();
-            std::uniform_int_distribution<int> program(0,
-                                                       fx ? fx->getAeffect()->numPrograms - 1 : 0);
-            long long changes = 0;
-            for (long long pos = 0; pos < total && problem.empty() && fx; pos += 512) {
-                if ((pos / 512) % 4 == 0) {
-                    fx->setProgram(program(rng));
-                    ++changes;
-                }
-                fillInputs(i, 512, Signal::Noise, pos, true, rng);
-                i.renderPrepared(512, true);
-                problem = scan(i, 512);
-                x.module.pumpMessages();
-            }
-            r.check("program changes between blocks, " + s, fx && problem.empty(),
-                    !fx               ? "no program interface"
-                    : problem.empty() ? num(changes) + " changes"
-                                      : problem);
+            randomAutomation(r, x, i, s, rng);
+            programChangesBetweenBlocks(r, x, i, s, rng);
         }
-        {
-            // Each parameter alone at both ends of its range, the others at the program's values.
-            Instance i(x.module, stem, 48000.0f, 512);
-            std::string problem;
-            for (int k = kBypass + 1; k < kNumParams && problem.empty() && i.ok(); ++k) {
-                const double original = i.getParameter(k);
-                for (double end : {0.0, 1.0}) {
-                    i.setParameter(k, end);
-                    for (long long pos = 0; pos < 2048 && problem.empty(); pos += 512) {
-                        fillInputs(i, 512, (k + pos / 512) % 2 ? Signal::Noise : Signal::Impulse,
-                                   pos, true, rng);
-                        i.renderPrepared(512, true);
-                        problem = scan(i, 512);
-                    }
-                    if (!problem.empty()) {
-                        AAX_CString name;
-                        i.parameters()->GetParameterName(
-                                i.ids()[static_cast<std::size_t>(k)].c_str(), &name);
-                        problem = name.StdString() + " at " + num(end) + ": " + problem;
-                    }
-                }
-                i.setParameter(k, original);
-                x.module.pumpMessages();
-            }
-            r.check("every parameter alone at both ends of its range, " + s,
-                    i.ok() && problem.empty(), problem);
-        }
-        {
-            Instance i(x.module, stem, 48000.0f, 512);
-            if (!i.ok()) continue;
-            host::HostController& c = i.controller();
-            const bool reported = pumpUntil(
-                    x.module, [&c] { return c.latencyReports() > 0 && c.latency() == 32; });
-            r.check("latency reported as 32 samples, " + s, reported,
-                    "host holds " + num(static_cast<long long>(c.latency())) + " after " +
-                            num(static_cast<long long>(c.latencyReports())) + " reports");
-            for (long long pos = 0; pos < 4096; pos += 512) {
-                fillInputs(i, 512, Signal::Noise, pos, false, rng);
-                i.renderPrepared(512, false);
-            }
-            i.setParameter(i.numParameters() - 1, 1.0);  // the master bypass, added last
-            std::string problem;
-            for (Signal signal : kSignals)
-                for (long long pos = 0; pos < 2048 && problem.empty(); pos += 512) {
-                    fillInputs(i, 512, signal, pos, true, rng);
-                    i.renderPrepared(512, true);
-                    for (int ch = 0; ch < i.channels() && problem.empty(); ++ch)
-                        if (std::memcmp(i.inputBuffer(ch), i.outputBuffer(ch),
-                                        sizeof(float) * 512) != 0)
-                            problem = std::string(signalName(signal)) +
-                                      ": output differs from input in channel " +
-                                      num(static_cast<long long>(ch));
-                }
-            r.check("master bypass on passes the input bit-exact, " + s, problem.empty(), problem);
-            const bool zero = pumpUntil(x.module, [&c] { return c.latency() == 0; });
-            r.check("latency reported as 0 while bypassed, " + s, zero,
-                    "host holds " + num(static_cast<long long>(c.latency())));
-            i.setParameter(i.numParameters() - 1, 0.0);
-            problem.clear();
-            bool differs = false;
-            for (long long pos = 0; pos < 4096 && problem.empty(); pos += 512) {
-                fillInputs(i, 512, Signal::Noise, pos, true, rng);
-                i.renderPrepared(512, true);
-                problem = scan(i, 512);
-                differs = differs || std::memcmp(i.inputBuffer(0), i.outputBuffer(0),
-                                                 sizeof(float) * 512) != 0;
-            }
-            const bool back = pumpUntil(x.module, [&c] { return c.latency() == 32; });
-            r.check("master bypass off processes again, " + s, problem.empty() && differs, problem);
-            r.check("latency reported as 32 after the bypass, " + s, back,
-                    "host holds " + num(static_cast<long long>(c.latency())));
-        }
+        everyParameterAtBothEnds(r, x, stem, rng);
+        latencyAndMasterBypass(r, x, stem, rng);
     }
 }
 
