@@ -349,7 +349,9 @@ void instances(Reporter& r, Context& x) {
 }
 
 // The editor as a strict host opens it: three times in a row, each time clicked into while the
-// audio thread renders the same instance, and closed again before the next.
+// audio thread renders the same instance, and closed again before the next. The audio thread
+// counts what its render calls do meanwhile: the editor's traffic must not make them allocate
+// or lock.
 void editor(Reporter& r, Context& x) {
     {
         Instance i(x.module, AAX_eStemFormat_Stereo, 48000.0f, 256);
@@ -360,10 +362,22 @@ void editor(Reporter& r, Context& x) {
         // Where a person clicks: the modulation tabs, the top panel's button, a knob, a value
         // text and the curve editor (window coordinates with the top panel hidden).
         const int32_t clicks[][2] = {{24, 182}, {622, 12}, {130, 180}, {117, 165}, {200, 420}};
-        std::string problem;
+        std::string problem, audioProblem;
         long long blocks = 0;
+        rtcheck::Counts counts;
         for (int round = 0; round < 3 && problem.empty(); ++round) {
-            RenderThread render(i, x.seed + static_cast<uint64_t>(round));
+            std::atomic<bool> stop{false};
+            std::thread audio([&, round] {
+                std::mt19937_64 own(x.seed + static_cast<uint64_t>(round));
+                for (long long pos = 0; !stop.load(); pos += 256) {
+                    fillInputs(i, 256, Signal::Noise, pos, true, own);
+                    rtcheck::beginScope();
+                    i.renderPrepared(256, true);
+                    counts += rtcheck::endScope();
+                    if (audioProblem.empty()) audioProblem = scan(i, 256);
+                    ++blocks;
+                }
+            });
             try {
                 host::EditorView view(x.module, i.hostInstance());
                 for (const auto& c : clicks) {
@@ -379,13 +393,29 @@ void editor(Reporter& r, Context& x) {
             } catch (const host::HostError& e) {
                 problem = e.what();
             }
-            render.stop();
-            if (problem.empty()) problem = render.problem();
-            blocks += render.blocks();
+            stop.store(true);
+            audio.join();
+            if (problem.empty()) problem = audioProblem;
         }
         r.check("the editor opened, clicked and closed three times while rendering",
                 problem.empty(), problem);
         r.check("the audio thread rendered meanwhile", blocks > 0);
+        const std::string during =
+                " while the editor was open (" + num(static_cast<long long>(blocks)) + " blocks)";
+        if (rtcheck::allocatorCounted())
+            r.check("no heap allocation inside render" + during,
+                    counts.allocations == 0 && counts.frees == 0,
+                    num(static_cast<long long>(counts.allocations)) + " allocations, " +
+                            num(static_cast<long long>(counts.frees)) + " frees");
+        else
+            r.skip("no heap allocation inside render while the editor was open",
+                   "the allocator is not counted in this build");
+        if (rtcheck::locksCounted())
+            r.check("no lock inside render" + during, counts.locks == 0,
+                    num(static_cast<long long>(counts.locks)) + " locks");
+        else
+            r.skip("no lock inside render while the editor was open",
+                   "mutex locks cannot be counted in this build");
     }
     r.check("nothing of the module alive after the editor and its instance",
             x.module.releaseAndCanUnload() == AAX_SUCCESS);
