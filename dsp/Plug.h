@@ -13,7 +13,8 @@
 //   - switching kDelaySynch (kDelaySynch_b) off hands the last synced delay time over to kDelay
 //     (kDelay_b), with host automation;
 //   - the global parameters (149..153) are written into all 64 programs;
-//   - kMode / kMode_b reset that strip and kRetrigger1..3 restart that LFO, whatever the value.
+//   - kMode / kMode_b reset that strip (faded: Shifter::resetFaded) and kRetrigger1..3 restart
+//     that LFO, whatever the value.
 // A program change (setProgram) applies the program's own stored values: the edit rules above
 // do not rewrite them, and nothing is written back into the stored program.
 //
