@@ -970,35 +970,31 @@ std::string mirror(const Values& v, int count) {
     return {};
 }
 
-void state(Reporter& r, Context& x) {
-    std::mt19937_64 rng(x.seed);
-    Instance a(x.module, AAX_eStemFormat_Stereo, 48000.0f, 512);
-    Instance b(x.module, AAX_eStemFormat_Stereo, 48000.0f, 512);
-    if (!a.ok() || !b.ok()) {
-        r.check("two instances", false, a.ok() ? b.error() : a.error());
-        return;
-    }
-    std::uniform_real_distribution<double> value(0.0, 1.0);
-    std::bernoulli_distribution pick(0.5);
-    for (int k = kBypass + 1; k < kNumParams; ++k)
-        if (pick(rng)) a.setParameter(k, value(rng));
-    // The host saves every chunk and restores them in the same order into a fresh instance.
+// The chunks the host lists, in its order.
+std::vector<AAX_CTypeID> chunkIDs(Instance& i) {
     std::vector<AAX_CTypeID> ids;
     int32_t chunks = 0;
-    a.parameters()->GetNumberOfChunks(&chunks);
+    i.parameters()->GetNumberOfChunks(&chunks);
     for (int32_t k = 0; k < chunks; ++k) {
         AAX_CTypeID id = 0;
-        if (a.parameters()->GetChunkIDFromIndex(k, &id) == AAX_SUCCESS) ids.push_back(id);
+        if (i.parameters()->GetChunkIDFromIndex(k, &id) == AAX_SUCCESS) ids.push_back(id);
     }
+    return ids;
+}
+
+// The host saves every chunk of a and restores them in the same order into the fresh b; first
+// receives a's effect chunk. False when the chunks did not read (nothing else can be checked).
+bool chunksRoundTrip(Reporter& r, Instance& a, Instance& b, const std::vector<AAX_CTypeID>& ids,
+                     std::vector<unsigned char>& first) {
     std::vector<std::vector<unsigned char>> saved(ids.size());
     bool read = !ids.empty();
     for (std::size_t k = 0; k < ids.size(); ++k) read = read && a.getChunk(saved[k], ids[k]);
-    std::vector<unsigned char> first, second;
+    std::vector<unsigned char> second;
     read = read && a.getChunk(first);
     r.check("the chunks read after random parameters", read && !first.empty(),
             num(static_cast<long long>(ids.size())) + " chunks, the effect's of " +
                     num(static_cast<long long>(first.size())) + " bytes");
-    if (!read) return;
+    if (!read) return false;
     bool taken = true;
     for (std::size_t k = 0; k < ids.size(); ++k)
         taken = taken && b.setChunk(saved[k], ids[k]) == AAX_SUCCESS;
@@ -1021,8 +1017,12 @@ void state(Reporter& r, Context& x) {
                 num(static_cast<long long>(at));
     }
     r.check("the chunk read again is byte-identical", bytes.empty(), bytes);
+    return true;
+}
 
-    // Corrupted copies of each chunk: refused, and the state stays as it was.
+// Corrupted copies of each chunk: refused, and the state stays as it was.
+void corruptedChunksRefused(Reporter& r, Context& x, Instance& b,
+                            const std::vector<AAX_CTypeID>& ids, std::mt19937_64& rng) {
     const Values before = valuesOf(b);
     std::vector<std::vector<unsigned char>> references(ids.size());
     for (std::size_t k = 0; k < ids.size(); ++k) b.getChunk(references[k], ids[k]);
@@ -1098,33 +1098,36 @@ void state(Reporter& r, Context& x) {
                     problem.empty() ? num(static_cast<long long>(tried)) + " tried" : problem);
         }
     }
+}
 
-    // The host saves and restores the state while the audio thread renders (a project saved or
-    // reverted during playback).
-    {
-        RenderThread audio(b, x.seed + 11);
-        std::string hostProblem;
-        long long rounds = 0;
-        const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::duration<double>(x.plan.programRaceSeconds);
-        while (std::chrono::steady_clock::now() < end && hostProblem.empty()) {
-            std::vector<unsigned char> now;
-            if (!b.getChunk(now)) hostProblem = "the chunk did not read";
-            const std::vector<unsigned char>& next = rounds % 2 ? now : first;
-            if (hostProblem.empty() && b.setChunk(next) != AAX_SUCCESS)
-                hostProblem = "a chunk of its own was refused";
-            ++rounds;
-            x.module.pumpMessages();
-        }
-        audio.stop();
-        const std::string problem = !hostProblem.empty() ? hostProblem : audio.problem();
-        r.check("chunks saved and restored while rendering", problem.empty() && audio.blocks() > 0,
-                problem.empty() ? num(rounds) + " saves and restores during " +
-                                          num(audio.blocks()) + " blocks"
-                                : problem);
+// The host saves and restores the state while the audio thread renders (a project saved or
+// reverted during playback), alternating the state as it is and the saved one.
+void chunksWhileRendering(Reporter& r, Context& x, Instance& b,
+                          const std::vector<unsigned char>& first) {
+    RenderThread audio(b, x.seed + 11);
+    std::string hostProblem;
+    long long rounds = 0;
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration<double>(x.plan.programRaceSeconds);
+    while (std::chrono::steady_clock::now() < end && hostProblem.empty()) {
+        std::vector<unsigned char> now;
+        if (!b.getChunk(now)) hostProblem = "the chunk did not read";
+        const std::vector<unsigned char>& next = rounds % 2 ? now : first;
+        if (hostProblem.empty() && b.setChunk(next) != AAX_SUCCESS)
+            hostProblem = "a chunk of its own was refused";
+        ++rounds;
+        x.module.pumpMessages();
     }
+    audio.stop();
+    const std::string problem = !hostProblem.empty() ? hostProblem : audio.problem();
+    r.check("chunks saved and restored while rendering", problem.empty() && audio.blocks() > 0,
+            problem.empty()
+                    ? num(rounds) + " saves and restores during " + num(audio.blocks()) + " blocks"
+                    : problem);
+}
 
-    // Each factory program loads and renders.
+// Each factory program loads and renders.
+void factoryProgramsRender(Reporter& r, Context& x, std::mt19937_64& rng) {
     Instance c(x.module, AAX_eStemFormat_Stereo, 48000.0f, 512);
     AudioEffectX* fx = c.ok() ? c.effect() : nullptr;
     std::string problem = fx ? "" : "no program interface";
@@ -1145,6 +1148,26 @@ void state(Reporter& r, Context& x) {
     }
     r.check("each factory program loads and renders", problem.empty(),
             problem.empty() ? num(static_cast<long long>(rendered)) + " programs" : problem);
+}
+
+void state(Reporter& r, Context& x) {
+    std::mt19937_64 rng(x.seed);
+    Instance a(x.module, AAX_eStemFormat_Stereo, 48000.0f, 512);
+    Instance b(x.module, AAX_eStemFormat_Stereo, 48000.0f, 512);
+    if (!a.ok() || !b.ok()) {
+        r.check("two instances", false, a.ok() ? b.error() : a.error());
+        return;
+    }
+    std::uniform_real_distribution<double> value(0.0, 1.0);
+    std::bernoulli_distribution pick(0.5);
+    for (int k = kBypass + 1; k < kNumParams; ++k)
+        if (pick(rng)) a.setParameter(k, value(rng));
+    const std::vector<AAX_CTypeID> ids = chunkIDs(a);
+    std::vector<unsigned char> first;
+    if (!chunksRoundTrip(r, a, b, ids, first)) return;
+    corruptedChunksRefused(r, x, b, ids, rng);
+    chunksWhileRendering(r, x, b, first);
+    factoryProgramsRender(r, x, rng);
 }
 
 void programs(Reporter& r, Context& x) {
