@@ -293,6 +293,20 @@ bool CEQText::onWheel(const CPoint& where, float distance, int32_t buttons) {
     return true;
 }
 
+// However the typing field comes to open, its entry is one edit gesture.
+void CEQText::takeFocus() {
+    if (!isTyping() && !typingEdit_) {
+        beginEdit();
+        typingEdit_ = true;
+        textBeforeTyping_ = text;
+    }
+    CTextEdit::takeFocus();
+    if (typingEdit_ && !isTyping()) {  // the field did not open, or has closed without us
+        typingEdit_ = false;
+        endEdit();
+    }
+}
+
 void CEQText::looseFocus() {
     showPointer(true, true);
     if (CFrame* frame = getFrame(); frame != nullptr && frame->getFocusView() == this) {

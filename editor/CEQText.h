@@ -69,6 +69,9 @@ public:
     CMouseEventResult onMouseExited(const CPoint& where, int32_t buttons) override;
     using CTextEdit::onWheel;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
+    // Opens the typing field with the text; the entry's edit gesture begins here unless a
+    // double-click began it.
+    void takeFocus() override;
     // Closes the typing field: a text closed with Return is committed, anything else
     // restores the display text; the typed entry's edit gesture ends here.
     void looseFocus() override;

@@ -205,6 +205,16 @@ TEST(ValueText, TypedEntryIsOneEditWhetherCommittedOrNot) {
     }
 }
 
+TEST(ValueText, ATypingFieldOpenedByFocusIsOneEditToo) {
+    OneField f;
+    f.set(0.5f);
+    f.h.typing().type("0.25", true);
+    f.h.frame().setFocusView(f.field);  // focus given without a click
+    expectOneEdit(f.h.effect());
+    EXPECT_FLOAT_EQ(f.field->getValue(), 0.25f);
+    EXPECT_EQ(f.h.frame().getFocusView(), nullptr);
+}
+
 TEST(ValueText, AFocusLossAfterACommitCommitsNothing) {
     OneField f;
     f.set(0.5f);
