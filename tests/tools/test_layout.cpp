@@ -281,6 +281,19 @@ TEST(Layout, WindowWithoutPanelIsTheWindowLessThePanelRows) {
     }
 }
 
+// The modulation panels reach three rows below their section: those rows are transparent, so
+// nothing of them shows below the window's last section row.
+TEST(Layout, ModulationPanelsEndInThreeTransparentRows) {
+    for (int id : {301, 307}) {
+        const auto image = skin_test::loadSkin(id);
+        ASSERT_TRUE(image.has_value()) << id;
+        for (int y = image->height - 3; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                ASSERT_EQ(image->at(x, y)[3], 0) << id << " at " << x << "," << y;
+        EXPECT_EQ(image->at(image->width / 2, image->height - 4)[3], 255) << id;
+    }
+}
+
 // The top bar's images are opaque, so the hidden preset box stays hidden behind them.
 TEST(Layout, TopBarImagesAreOpaque) {
     for (int id : {900, 901, 801, 802, 804, 805, 806, 807, 808, 809, 810}) {
