@@ -777,6 +777,144 @@ void automation(Reporter& r, Context& x) {
 
 // Inputs a careless or hostile host may give: MIDI packets of odd lengths, times and bytes;
 // transports with absurd tempos and positions; parameter values outside 0..1 or not finite.
+// MIDI packets of random bytes, with lengths 0 and past 4 and times past the block and at its
+// last sample.
+void midiPacketsOfAnyShape(Reporter& r, Instance& i, const std::string& s, std::mt19937_64& rng,
+                           std::uniform_int_distribution<int>& byte) {
+    std::string problem;
+    for (int block = 0; block < 200 && problem.empty(); ++block) {
+        for (int k = 0; k < 8; ++k) {
+            i.midi().add(
+                    static_cast<uint32_t>(byte(rng) * 4), static_cast<unsigned char>(byte(rng)),
+                    static_cast<unsigned char>(byte(rng)), static_cast<unsigned char>(byte(rng)));
+        }
+        // Lengths 0 and past 4, times past the block and at its last sample.
+        i.midi().add(0, 0x90, 60, 100);
+        i.midi().add(0xFFFFFFFFu, 0x90, 61, 100);
+        i.midi().add(511, 0xE0, 0x7F, 0x7F);
+        fillInputs(i, 512, Signal::Noise, block * 512LL, true, rng);
+        i.renderPrepared(512, true);
+        problem = scan(i, 512);
+    }
+    r.check("MIDI packets of any bytes, lengths and times, " + s, problem.empty(), problem);
+}
+
+// Absurd tempos and song positions, playing and stopped, with the synced LFOs, delay and the
+// sequencer reading them.
+void absurdTransport(Reporter& r, Instance& i, const std::string& s, std::mt19937_64& rng) {
+    std::string problem;
+    const double tempos[] = {0.0, -120.0, 1e-9, 1e9, std::nan(""), INFINITY, 120.0};
+    const double positions[] = {0.0, -1e12, 1e15, 3.5e9};
+    for (double tempo : tempos)
+        for (double ticks : positions)
+            for (bool playing : {true, false}) {
+                if (!problem.empty()) break;
+                i.transport().tempo = tempo;
+                i.transport().ticks = ticks;
+                i.transport().playing = playing;
+                // Synced LFOs, delay and the sequencer read the transport.
+                i.setParameter(kPresetSequence, 1.0);
+                for (int k = kBypass + 1; k < kNumProgramParams; ++k)
+                    if (k % 7 == 0) i.setParameter(k, 1.0);
+                for (int b = 0; b < 8 && problem.empty(); ++b) {
+                    fillInputs(i, 512, Signal::Square, b * 512LL, true, rng);
+                    i.renderPrepared(512, true);
+                    problem = scan(i, 512);
+                    if (!problem.empty())
+                        problem = "tempo " + num(tempo) + ", tick " + num(ticks) + ": " + problem;
+                }
+            }
+    i.transport().tempo = 120.0;
+    i.transport().ticks = 0.0;
+    r.check("transport with absurd tempos and positions, " + s, problem.empty(), problem);
+}
+
+// Not-a-number, infinite and subnormal input samples: nothing of them comes out, and the effect
+// sounds again once the input is clean.
+void badInputSamples(Reporter& r, Context& x, AAX_EStemFormat stem, const std::string& s,
+                     std::mt19937_64& rng) {
+    Instance fresh(x.module, stem, 48000.0f, 512);
+    std::string bad;
+    const float odd[] = {std::nanf(""), INFINITY, -INFINITY, 1e-40f, -3e-42f, FLT_MAX, -FLT_MAX};
+    for (int b = 0; b < 16 && bad.empty(); ++b) {
+        fillInputs(fresh, 512, Signal::Noise, b * 512LL, true, rng);
+        for (int c = 0; c < fresh.channels(); ++c)
+            for (int k = b % 7; k < 512; k += 5) fresh.inputBuffer(c)[k] = odd[(k + c + b) % 7];
+        for (int k = 0; k < 512; k += 3) fresh.sideChainBuffer()[k] = odd[k % 7];
+        fresh.renderPrepared(512, true);
+        bad = scan(fresh, 512);
+    }
+    double energy = 0.0;
+    for (int b = 0; b < 200 && bad.empty(); ++b) {
+        fillInputs(fresh, 512, Signal::Noise, b * 512LL, true, rng);
+        fresh.renderPrepared(512, true);
+        bad = scan(fresh, 512);
+        if (b >= 100)
+            for (int k = 0; k < 512; ++k)
+                energy += static_cast<double>(fresh.outputBuffer(0)[k]) * fresh.outputBuffer(0)[k];
+    }
+    const double rms = std::sqrt(energy / (100.0 * 512.0));
+    if (bad.empty() && !(rms > 1e-4)) bad = "silent afterwards (RMS " + num(rms) + ")";
+    r.check("NaN, Inf, huge and subnormal input samples, " + s, bad.empty(), bad);
+}
+
+// In place: the host's input buffers are its output buffers. The same input gives the same output
+// as with separate buffers.
+void processingInPlace(Reporter& r, Context& x, AAX_EStemFormat stem, const std::string& s) {
+    Instance separate(x.module, stem, 48000.0f, 512), inPlace(x.module, stem, 48000.0f, 512);
+    inPlace.setInPlace(true);
+    std::mt19937_64 one(x.seed + 3), two(x.seed + 3);
+    std::string bad;
+    for (int b = 0; b < 64 && bad.empty(); ++b) {
+        fillInputs(separate, 512, Signal::Noise, b * 512LL, true, one);
+        fillInputs(inPlace, 512, Signal::Noise, b * 512LL, true, two);
+        separate.renderPrepared(512, true);
+        inPlace.renderPrepared(512, true);
+        bad = scan(inPlace, 512);
+        for (int c = 0; c < separate.channels() && bad.empty(); ++c)
+            if (std::memcmp(separate.outputBuffer(c), inPlace.outputBuffer(c),
+                            sizeof(float) * 512) != 0)
+                bad = "block " + num(static_cast<long long>(b)) + ", channel " +
+                      num(static_cast<long long>(c)) +
+                      " differs from processing with separate buffers";
+    }
+    r.check("processing in place, " + s, bad.empty(), bad);
+}
+
+// A block of no samples, then blocks again.
+void emptyBlock(Reporter& r, Instance& i, const std::string& s, std::mt19937_64& rng) {
+    fillInputs(i, 512, Signal::Noise, 0, true, rng);
+    i.renderPrepared(0, true);
+    i.renderPrepared(512, true);
+    r.check("a block of no samples, " + s, scan(i, 512).empty());
+}
+
+// Parameter values outside 0..1 and not finite: host and effect keep them in range, and the
+// effect renders cleanly afterwards.
+void outOfRangeParameterValues(Reporter& r, Instance& i, const std::string& s,
+                               std::mt19937_64& rng) {
+    std::string problem;
+    const double values[] = {-1.0,     2.0,       1e30,  -1e30,        std::nan(""),
+                             INFINITY, -INFINITY, 1e-45, 0.99999999999};
+    AudioEffectX* fx = i.effect();
+    for (int k = 0; k < i.numParameters() && problem.empty(); ++k) {
+        for (double v : values) i.setParameter(k, v);
+        const double host = i.getParameter(k);
+        const float own = fx && k < kNumParams ? fx->getParameter(k) : 0.5f;
+        if (!(host >= 0.0 && host <= 1.0) || !(own >= 0.0f && own <= 1.0f))
+            problem = "parameter " + num(static_cast<long long>(k)) + " holds host " + num(host) +
+                      ", effect " + num(static_cast<double>(own));
+    }
+    i.setParameter(i.numParameters() - 1, 0.0);
+    for (int b = 0; b < 32 && problem.empty(); ++b) {
+        fillInputs(i, 512, Signal::Noise, b * 512LL, true, rng);
+        i.renderPrepared(512, true);
+        problem = scan(i, 512);
+    }
+    r.check("parameter values outside 0..1 or not finite kept in range, " + s, problem.empty(),
+            problem);
+}
+
 void oddInputs(Reporter& r, Context& x) {
     std::mt19937_64 rng(x.seed);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -789,133 +927,12 @@ void oddInputs(Reporter& r, Context& x) {
         }
         i.setParameter(kMIDIEnable, 1.0);
         i.transport().playing = true;
-        std::string problem;
-        for (int block = 0; block < 200 && problem.empty(); ++block) {
-            for (int k = 0; k < 8; ++k) {
-                i.midi().add(static_cast<uint32_t>(byte(rng) * 4),
-                             static_cast<unsigned char>(byte(rng)),
-                             static_cast<unsigned char>(byte(rng)),
-                             static_cast<unsigned char>(byte(rng)));
-            }
-            // Lengths 0 and past 4, times past the block and at its last sample.
-            i.midi().add(0, 0x90, 60, 100);
-            i.midi().add(0xFFFFFFFFu, 0x90, 61, 100);
-            i.midi().add(511, 0xE0, 0x7F, 0x7F);
-            fillInputs(i, 512, Signal::Noise, block * 512LL, true, rng);
-            i.renderPrepared(512, true);
-            problem = scan(i, 512);
-        }
-        r.check("MIDI packets of any bytes, lengths and times, " + s, problem.empty(), problem);
-
-        problem.clear();
-        const double tempos[] = {0.0, -120.0, 1e-9, 1e9, std::nan(""), INFINITY, 120.0};
-        const double positions[] = {0.0, -1e12, 1e15, 3.5e9};
-        for (double tempo : tempos)
-            for (double ticks : positions)
-                for (bool playing : {true, false}) {
-                    if (!problem.empty()) break;
-                    i.transport().tempo = tempo;
-                    i.transport().ticks = ticks;
-                    i.transport().playing = playing;
-                    // Synced LFOs, delay and the sequencer read the transport.
-                    i.setParameter(kPresetSequence, 1.0);
-                    for (int k = kBypass + 1; k < kNumProgramParams; ++k)
-                        if (k % 7 == 0) i.setParameter(k, 1.0);
-                    for (int b = 0; b < 8 && problem.empty(); ++b) {
-                        fillInputs(i, 512, Signal::Square, b * 512LL, true, rng);
-                        i.renderPrepared(512, true);
-                        problem = scan(i, 512);
-                        if (!problem.empty())
-                            problem =
-                                    "tempo " + num(tempo) + ", tick " + num(ticks) + ": " + problem;
-                    }
-                }
-        i.transport().tempo = 120.0;
-        i.transport().ticks = 0.0;
-        r.check("transport with absurd tempos and positions, " + s, problem.empty(), problem);
-        // Not-a-number, infinite and subnormal input samples: nothing of them comes out, and the
-        // effect sounds again once the input is clean.
-        {
-            Instance fresh(x.module, stem, 48000.0f, 512);
-            std::string bad;
-            const float odd[] = {std::nanf(""), INFINITY, -INFINITY, 1e-40f,
-                                 -3e-42f,       FLT_MAX,  -FLT_MAX};
-            for (int b = 0; b < 16 && bad.empty(); ++b) {
-                fillInputs(fresh, 512, Signal::Noise, b * 512LL, true, rng);
-                for (int c = 0; c < fresh.channels(); ++c)
-                    for (int k = b % 7; k < 512; k += 5)
-                        fresh.inputBuffer(c)[k] = odd[(k + c + b) % 7];
-                for (int k = 0; k < 512; k += 3) fresh.sideChainBuffer()[k] = odd[k % 7];
-                fresh.renderPrepared(512, true);
-                bad = scan(fresh, 512);
-            }
-            double energy = 0.0;
-            for (int b = 0; b < 200 && bad.empty(); ++b) {
-                fillInputs(fresh, 512, Signal::Noise, b * 512LL, true, rng);
-                fresh.renderPrepared(512, true);
-                bad = scan(fresh, 512);
-                if (b >= 100)
-                    for (int k = 0; k < 512; ++k)
-                        energy += static_cast<double>(fresh.outputBuffer(0)[k]) *
-                                  fresh.outputBuffer(0)[k];
-            }
-            const double rms = std::sqrt(energy / (100.0 * 512.0));
-            if (bad.empty() && !(rms > 1e-4)) bad = "silent afterwards (RMS " + num(rms) + ")";
-            r.check("NaN, Inf, huge and subnormal input samples, " + s, bad.empty(), bad);
-        }
-
-        // In place: the host's input buffers are its output buffers. The same input gives the same
-        // output as with separate buffers.
-        {
-            Instance separate(x.module, stem, 48000.0f, 512),
-                    inPlace(x.module, stem, 48000.0f, 512);
-            inPlace.setInPlace(true);
-            std::mt19937_64 one(x.seed + 3), two(x.seed + 3);
-            std::string bad;
-            for (int b = 0; b < 64 && bad.empty(); ++b) {
-                fillInputs(separate, 512, Signal::Noise, b * 512LL, true, one);
-                fillInputs(inPlace, 512, Signal::Noise, b * 512LL, true, two);
-                separate.renderPrepared(512, true);
-                inPlace.renderPrepared(512, true);
-                bad = scan(inPlace, 512);
-                for (int c = 0; c < separate.channels() && bad.empty(); ++c)
-                    if (std::memcmp(separate.outputBuffer(c), inPlace.outputBuffer(c),
-                                    sizeof(float) * 512) != 0)
-                        bad = "block " + num(static_cast<long long>(b)) + ", channel " +
-                              num(static_cast<long long>(c)) +
-                              " differs from processing with separate buffers";
-            }
-            r.check("processing in place, " + s, bad.empty(), bad);
-        }
-
-        // A block of no samples, then blocks again.
-        {
-            fillInputs(i, 512, Signal::Noise, 0, true, rng);
-            i.renderPrepared(0, true);
-            i.renderPrepared(512, true);
-            r.check("a block of no samples, " + s, scan(i, 512).empty());
-        }
-
-        problem.clear();
-        const double values[] = {-1.0,     2.0,       1e30,  -1e30,        std::nan(""),
-                                 INFINITY, -INFINITY, 1e-45, 0.99999999999};
-        AudioEffectX* fx = i.effect();
-        for (int k = 0; k < i.numParameters() && problem.empty(); ++k) {
-            for (double v : values) i.setParameter(k, v);
-            const double host = i.getParameter(k);
-            const float own = fx && k < kNumParams ? fx->getParameter(k) : 0.5f;
-            if (!(host >= 0.0 && host <= 1.0) || !(own >= 0.0f && own <= 1.0f))
-                problem = "parameter " + num(static_cast<long long>(k)) + " holds host " +
-                          num(host) + ", effect " + num(static_cast<double>(own));
-        }
-        i.setParameter(i.numParameters() - 1, 0.0);
-        for (int b = 0; b < 32 && problem.empty(); ++b) {
-            fillInputs(i, 512, Signal::Noise, b * 512LL, true, rng);
-            i.renderPrepared(512, true);
-            problem = scan(i, 512);
-        }
-        r.check("parameter values outside 0..1 or not finite kept in range, " + s, problem.empty(),
-                problem);
+        midiPacketsOfAnyShape(r, i, s, rng, byte);
+        absurdTransport(r, i, s, rng);
+        badInputSamples(r, x, stem, s, rng);
+        processingInPlace(r, x, stem, s);
+        emptyBlock(r, i, s, rng);
+        outOfRangeParameterValues(r, i, s, rng);
     }
 }
 
