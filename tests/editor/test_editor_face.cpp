@@ -349,6 +349,22 @@ TEST_F(EditorFace, RendersOfEveryPage) {
     EXPECT_NE(brightness(240, 27, 300, 20), tray);
     click(kPresetsButton);
 
+    // A strip menu lights up while the pointer is over it.
+    const CRect modeMenu = windowRect(controlsOf(kMode).front());
+    const int resting =
+            accentPixels(static_cast<int>(modeMenu.left), static_cast<int>(modeMenu.top),
+                         static_cast<int>(modeMenu.width()), static_cast<int>(modeMenu.height()));
+    frame().dispatchMouseMoved(
+            CPoint(static_cast<CCoord>(modeMenu.left + 20), static_cast<CCoord>(modeMenu.top + 5)),
+            0);
+    settle();
+    save("hover");
+    EXPECT_GT(accentPixels(static_cast<int>(modeMenu.left), static_cast<int>(modeMenu.top),
+                           static_cast<int>(modeMenu.width()), static_cast<int>(modeMenu.height())),
+              resting + 100);
+    frame().dispatchMouseMoved(CPoint(400, 560), 0);
+    settle();
+
     // The host's highlights outline the controls of a parameter in its colours.
     editor_->setHighlight(kFreq, true, 0);
     settle();

@@ -311,7 +311,7 @@ Image logo(std::string&) {
     }
     c.drawText(largeFace(), "QUAVORINE", 32, 8, rgb(kBright));
     const int after = 32 + largeFace().measure("QUAVORINE") + 5;
-    c.drawText(smallFace(), "PITCH", after, 10, rgb(kDim));
+    c.drawText(smallFace(), "PITCH SHIFT", after, 10, rgb(kDim));
     return c.toImage(false);
 }
 
