@@ -4,6 +4,7 @@
 #include "platform/vstgui/CDrawContext.h"
 #include "platform/vstgui/CFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -286,9 +287,10 @@ float CSlider::normalizedValue() const {
 }
 
 CRect CSlider::getHandleRect() const {
+    // The handle stays on its travel whatever the value: out of range at the nearer end, no
+    // number at the start.
     float n = normalizedValue();
-    // A value that is no number puts the handle at its start, an infinite one at an end.
-    if (!std::isfinite(n)) n = n > 0 ? 1.0f : 0.0f;
+    n = n > 0.0f ? std::min(n, 1.0f) : 0.0f;
     if (isInverted()) n = 1.0f - n;
     const auto along = static_cast<CCoord>(minPos + n * static_cast<float>(rangeHandle));
     CRect r;

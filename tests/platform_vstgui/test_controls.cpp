@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 using namespace testsupport;
@@ -225,6 +226,18 @@ TEST_F(ControlTest, SliderDragsItsHandle) {
     slider->setWheelInc(0.01f);
     frame_->dispatchWheel(CPoint(50, 15), 360, 0);
     EXPECT_NEAR(slider->getValue(), 0.53f, 1e-5);
+
+    // A value from outside keeps the handle on its travel; no number puts it at the start.
+    const std::pair<float, CRect> outside[] = {
+            {3.0f, CRect(120, 12, 130, 20)},
+            {-2.0f, CRect(20, 12, 30, 20)},
+            {std::numeric_limits<float>::quiet_NaN(), CRect(20, 12, 30, 20)},
+            {std::numeric_limits<float>::infinity(), CRect(120, 12, 130, 20)}};
+    for (const auto& [value, at] : outside) {
+        slider->setValue(value);
+        EXPECT_EQ(slider->getHandleRect(), at) << value;
+        frame_->idle();
+    }
 }
 
 TEST_F(ControlTest, VerticalSliderRunsFromTheBottomUp) {
