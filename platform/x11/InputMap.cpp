@@ -10,6 +10,8 @@ namespace x11 {
 
 namespace {
 
+unsigned long interruptions = 0;
+
 int32_t bitOfButton(unsigned int button) {
     switch (button) {
         case Button1: return kLButton;
@@ -56,6 +58,8 @@ std::optional<VstKeyCode> keyOf(KeySym symbol, const char* text, int textLength,
     return std::nullopt;
 }
 
+void InputMapper::interrupt() { ++interruptions; }
+
 std::optional<FrameInput> InputMapper::map(const XEvent& event, KeySym symbol, const char* text,
                                            int textLength) {
     FrameInput in;
@@ -76,7 +80,8 @@ std::optional<FrameInput> InputMapper::map(const XEvent& event, KeySym symbol, c
             // The server's clock is 32 bits of milliseconds and wraps after 49 days; the 32-bit
             // difference is right across the wrap.
             const bool doubleClick =
-                    lastPress_ && lastPress_->button == b.button &&
+                    lastPress_ && lastPress_->interruptions == interruptions &&
+                    lastPress_->button == b.button &&
                     static_cast<uint32_t>(b.time - lastPress_->time) <= kDoubleClickMs &&
                     std::abs(b.x - lastPress_->x) <= kDoubleClickPixels &&
                     std::abs(b.y - lastPress_->y) <= kDoubleClickPixels;
@@ -84,7 +89,7 @@ std::optional<FrameInput> InputMapper::map(const XEvent& event, KeySym symbol, c
                 in.buttons |= kDoubleClick;
                 lastPress_.reset();  // a third press starts a new pair
             } else {
-                lastPress_ = Press{b.button, b.time, b.x, b.y};
+                lastPress_ = Press{b.button, b.time, b.x, b.y, interruptions};
             }
             return in;
         }

@@ -63,6 +63,9 @@ public:
     // given with their symbol and text looked up (XLookupString) by the caller.
     std::optional<FrameInput> map(const XEvent& event, KeySym symbol = NoSymbol,
                                   const char* text = nullptr, int textLength = 0);
+    // A press somewhere else of ours (a pop-up menu's, a typing field's) came between: the
+    // next press of any window pairs with nothing before it.
+    static void interrupt();
 
 private:
     struct Press {
@@ -70,6 +73,7 @@ private:
         Time time = 0;
         int x = 0;
         int y = 0;
+        unsigned long interruptions = 0;
     };
     std::optional<Press> lastPress_;
 };

@@ -158,13 +158,19 @@ public:
                 break;
             case ButtonPress:
                 if (event.xbutton.button > Button3) break;  // the wheel
+                // As a system menu does, a press only points and the release chooses, so no
+                // stray release reaches the window under the menu after it closes.
                 pressed_ = true;
-                if (!clickAt(event.xbutton.x_root, event.xbutton.y_root)) done_ = true;  // outside
+                InputMapper::interrupt();
+                if (!pressAt(event.xbutton.x_root, event.xbutton.y_root)) cancelling_ = true;
                 break;
             case ButtonRelease:
                 if (event.xbutton.button > Button3) break;
-                // The release of the click that opened the menu chooses nothing.
-                if (pressed_ || moved_) chooseAt(event.xbutton.x_root, event.xbutton.y_root);
+                if (cancelling_)
+                    done_ = true;  // a press outside closed the menu: its release is ours too
+                else if (pressed_ || moved_)
+                    chooseAt(event.xbutton.x_root, event.xbutton.y_root);
+                // (The release of the click that opened the menu chooses nothing.)
                 break;
             case KeyPress: key(symbolOf(event)); break;
             default: break;
@@ -271,15 +277,14 @@ private:
     }
 
     // False for a press outside every level.
-    bool clickAt(int x, int y) {
+    bool pressAt(int x, int y) {
         int32_t entry = -1;
         const int index = levelAt(x, y, entry);
         if (index < 0) return false;
         const size_t i = static_cast<size_t>(index);
-        if (levels_[i].layout.submenuOf(entry) != nullptr)
-            openSubmenu(i, entry);
-        else
-            chooseAt(x, y);
+        setHover(i, entry);
+        const bool open = levels_.size() > i + 1 && levels_[i + 1].parentEntry == entry;
+        if (levels_[i].layout.submenuOf(entry) != nullptr && !open) openSubmenu(i, entry);
         return true;
     }
 
@@ -341,6 +346,7 @@ private:
     int openY_ = 0;
     bool pressed_ = false;
     bool moved_ = false;
+    bool cancelling_ = false;
     bool done_ = false;
     std::optional<std::pair<COptionMenu*, int32_t>> chosen_;
 };
@@ -413,6 +419,7 @@ public:
                     outcome_ = LineEditor::Outcome::kCancelled;
                 break;
             case ButtonPress:
+                InputMapper::interrupt();
                 if (event.xbutton.window != window_) outcome_ = LineEditor::Outcome::kCancelled;
                 break;
             case KeyPress:

@@ -110,6 +110,13 @@ TEST(X11InputMap, ASecondPressSoonAndNearIsADoubleClick) {
         ASSERT_TRUE(second) << c.what;
         EXPECT_EQ((second->buttons & kDoubleClick) != 0, c.doubleClick) << c.what;
     }
+    // A press in a pop-up or typing field of ours between the two breaks the pair.
+    {
+        x11::InputMapper mapper;
+        mapper.map(button(ButtonPress, 3, 100, 100, 0, 5000));
+        x11::InputMapper::interrupt();
+        EXPECT_FALSE(mapper.map(button(ButtonPress, 3, 100, 100, 0, 5300))->buttons & kDoubleClick);
+    }
     // A third press starts a new pair, and the pair is measured across the wrap of X's clock.
     x11::InputMapper mapper;
     mapper.map(button(ButtonPress, 1, 0, 0, 0, 0xFFFFFF00u));

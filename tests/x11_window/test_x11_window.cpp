@@ -14,6 +14,7 @@
 #include "platform/x11/MenuLayout.h"
 #include "platform/x11/Modal.h"
 #include "platform/x11/WindowSystem.h"
+#include "tests/x11_window/XUser.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -30,137 +31,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A second client: the host's top-level window and the user's mouse and keyboard.
-class User {
-public:
-    User() : display_(XOpenDisplay(nullptr)) {}
-    ~User() {
-        if (display_ != nullptr) XCloseDisplay(display_);
-    }
-    Display* display() const { return display_; }
-
-    Window topLevel(int width, int height) {
-        const int s = DefaultScreen(display_);
-        const Window w = XCreateSimpleWindow(display_, RootWindow(display_, s), 0, 0,
-                                             static_cast<unsigned>(width),
-                                             static_cast<unsigned>(height), 0, 0, 0);
-        XSelectInput(display_, w, StructureNotifyMask);
-        XMapWindow(display_, w);
-        XEvent e;
-        do XWindowEvent(display_, w, StructureNotifyMask, &e);
-        while (e.type != MapNotify);
-        return w;
-    }
-
-    void moveTo(int x, int y) {
-        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-        XFlush(display_);
-    }
-    void button(unsigned int number, bool down) {
-        XTestFakeButtonEvent(display_, number, down ? True : False, CurrentTime);
-        XFlush(display_);
-    }
-    void click(int x, int y, unsigned int number = 1) {
-        moveTo(x, y);
-        button(number, true);
-        button(number, false);
-    }
-    void key(KeySym symbol, bool shift = false) {
-        const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
-        const KeyCode code = XKeysymToKeycode(display_, symbol);
-        if (shift) XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-        if (shift) XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
-        XFlush(display_);
-    }
-    void type(const std::string& text) {
-        for (char c : text) {
-            if (c == '/')
-                key(XK_slash);
-            else if (c == '.')
-                key(XK_period);
-            else if (c == '_')
-                key(XK_underscore, true);
-            else if (c >= 'A' && c <= 'Z')
-                key(XK_A + (c - 'A'), true);
-            else
-                key(static_cast<KeySym>(static_cast<unsigned char>(c)));
-        }
-    }
-
-    // Waits (a bounded time) until a mapped override-redirect window (a pop-up) is on screen.
-    bool waitForPopup() {
-        for (int i = 0; i < 500; ++i) {
-            if (popupShown()) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-    bool popupShown() {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        bool found = false;
-        XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
-        for (unsigned int i = 0; i < count && !found; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(display_, children[i], &a) && a.override_redirect &&
-                a.map_state == IsViewable)
-                found = true;
-        }
-        if (children != nullptr) XFree(children);
-        return found;
-    }
-    // Waits until a mapped top-level window has this title (our own file dialog) and the
-    // keyboard focus.
-    bool waitForFocusedTitled(const char* title) {
-        for (int i = 0; i < 500; ++i) {
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
-            bool found = false;
-            for (unsigned int c = 0; c < count && !found; ++c) {
-                char* name = nullptr;
-                XWindowAttributes a;
-                if (XFetchName(display_, children[c], &name) && name != nullptr) {
-                    Window focus = 0;
-                    int revert = 0;
-                    XGetInputFocus(display_, &focus, &revert);
-                    found = std::strcmp(name, title) == 0 &&
-                            XGetWindowAttributes(display_, children[c], &a) &&
-                            a.map_state == IsViewable && focus == children[c];
-                    XFree(name);
-                }
-            }
-            if (children != nullptr) XFree(children);
-            if (found) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-    // Waits until window has a mapped child (the typing field over a value).
-    bool waitForChild(Window window) {
-        for (int i = 0; i < 500; ++i) {
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            XQueryTree(display_, window, &root, &parent, &children, &count);
-            bool mapped = false;
-            for (unsigned int c = 0; c < count; ++c) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(display_, children[c], &a) && a.map_state == IsViewable)
-                    mapped = true;
-            }
-            if (children != nullptr) XFree(children);
-            if (mapped) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-
-private:
-    Display* display_;
-};
 
 // Runs the module side's loop (timers and our connection) until done, a bounded time.
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
@@ -249,7 +119,7 @@ protected:
         return bytes;
     }
 
-    User user_;
+    xtest::User user_;
     Window host_ = 0;
     CFrame* frame_ = nullptr;
 };
@@ -329,7 +199,7 @@ TEST_F(X11Window, APopupMenuChoosesTheEntryClickedAndEscapeChoosesNothing) {
     const CRect row = layout.rowOf(1);
 
     std::thread person([&, mx = mx, my = my, px = px, py = py] {
-        User hand;
+        xtest::User hand;
         hand.click(mx, my);
         if (!hand.waitForPopup()) return;
         hand.click(px + row.left + 10, py + row.top + row.height() / 2);
@@ -341,7 +211,7 @@ TEST_F(X11Window, APopupMenuChoosesTheEntryClickedAndEscapeChoosesNothing) {
 
     std::atomic<bool> pressed{false};
     std::thread escape([&, mx = mx, my = my] {
-        User hand;
+        xtest::User hand;
         hand.click(mx, my);
         if (hand.waitForPopup()) hand.key(XK_Escape);
         pressed = true;
@@ -362,7 +232,7 @@ TEST_F(X11Window, TheTypingFieldTakesTypedTextAndReturn) {
     const auto [nx, ny] = root(40, 210);
     const Window frameWindow = window().window();
     std::thread person([&, nx = nx, ny = ny] {
-        User hand;
+        xtest::User hand;
         hand.click(nx, ny);
         if (!hand.waitForChild(frameWindow)) return;
         hand.type("Warm");
@@ -377,7 +247,7 @@ TEST_F(X11Window, TheTypingFieldTakesTypedTextAndReturn) {
 
 // Another client's side of the CLIPBOARD selection.
 struct OtherClient {
-    User user;
+    xtest::User user;
     Window window = 0;
     std::string offered;
     std::string received;
@@ -509,7 +379,7 @@ TEST_F(X11Window, TheBuiltInFileDialogTakesATypedPath) {
     request.title = "Save Bank";
     request.initialPath = "x";
     std::thread person([&] {
-        User hand;
+        xtest::User hand;
         if (!hand.waitForFocusedTitled("Save Bank")) return;
         hand.key(XK_BackSpace);
         hand.type("/tmp/my.qvb");
