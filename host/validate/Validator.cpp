@@ -251,97 +251,102 @@ void description(Reporter& r, Context& x) {
     r.check("the effect's chunk is listed", instance.effectChunkID() != 0);
 }
 
+// One block of noise through a fresh instance; the problem found, or empty.
+std::string exercise(Instance& i, std::mt19937_64& rng) {
+    fillInputs(i, 256, Signal::Noise, 0, true, rng);
+    i.renderPrepared(256, true);
+    return scan(i, 256);
+}
+
+// n instances, each created, exercised and destroyed before the next.
+void instancesInARow(Reporter& r, Context& x, int n, std::mt19937_64& rng) {
+    std::string problem;
+    for (int k = 0; k < n && problem.empty(); ++k) {
+        Instance i(x.module, k % 2 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo, 48000.0f, 256);
+        if (!i.ok())
+            problem = "instance " + num(static_cast<long long>(k)) + ": " + i.error();
+        else
+            problem = exercise(i, rng);
+    }
+    r.check(num(static_cast<long long>(n)) + " instances created and destroyed in a row",
+            problem.empty(), problem);
+}
+
+// n instances alive at once: every second one goes, new ones come between the others, then all
+// go in random order, the others exercised at each step.
+void instancesInterleaved(Reporter& r, Context& x, int n, std::mt19937_64& rng) {
+    std::string problem;
+    std::vector<std::unique_ptr<Instance>> live;
+    auto make = [&](int k) {
+        live.push_back(std::make_unique<Instance>(
+                x.module, k % 2 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo,
+                k % 3 ? 48000.0f : 44100.0f, 256));
+        if (!live.back()->ok() && problem.empty())
+            problem = "instance " + num(static_cast<long long>(k)) + ": " + live.back()->error();
+    };
+    for (int k = 0; k < n; ++k) make(k);
+    for (auto& i : live)
+        if (problem.empty() && i->ok()) problem = exercise(*i, rng);
+    for (std::size_t k = live.size(); k-- > 0;)
+        if (k % 2) live.erase(live.begin() + static_cast<long>(k));
+    for (int k = 0; k < n / 2; ++k) make(n + k);
+    for (auto& i : live)
+        if (problem.empty() && i->ok()) problem = exercise(*i, rng);
+    std::shuffle(live.begin(), live.end(), rng);
+    while (!live.empty()) {
+        live.pop_back();
+        if (!live.empty() && problem.empty() && live.front()->ok())
+            problem = exercise(*live.front(), rng);
+    }
+    r.check(num(static_cast<long long>(n)) + " instances interleaved", problem.empty(), problem);
+}
+
+// Each of two threads makes and destroys instances one after another while the other renders.
+void instancesOnTwoThreads(Reporter& r, Context& x) {
+    std::atomic<int> ready{0};
+    std::string problems[2];
+    const int rounds = std::max(1, x.plan.instances / 5);
+    auto work = [&](int t) {
+        std::mt19937_64 own(x.seed + static_cast<uint64_t>(t) + 1);
+        ready.fetch_add(1);
+        while (ready.load() < 2) std::this_thread::yield();
+        for (int round = 0; round < rounds && problems[t].empty(); ++round) {
+            Instance i(x.module, (t + round) % 2 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo,
+                       48000.0f, 512);
+            if (!i.ok()) {
+                problems[t] = i.error();
+                return;
+            }
+            const long long total = static_cast<long long>(x.plan.threadSeconds * 48000.0 / rounds);
+            for (long long pos = 0; pos < total && problems[t].empty(); pos += 512) {
+                automateOne(i, own);
+                fillInputs(i, 512, Signal::Noise, pos, true, own);
+                i.renderPrepared(512, true);
+                problems[t] = scan(i, 512);
+                x.module.pumpMessages();
+                if ((pos / 512) % 16 == 0) {
+                    std::vector<unsigned char> chunk;
+                    if (!i.getChunk(chunk))
+                        problems[t] = "chunk not read";
+                    else if (i.setChunk(chunk) != AAX_SUCCESS)
+                        problems[t] = "own chunk refused";
+                }
+            }
+        }
+    };
+    std::thread a(work, 0), b(work, 1);
+    a.join();
+    b.join();
+    const std::string problem = !problems[0].empty() ? problems[0] : problems[1];
+    r.check("two instances on two threads at once", problem.empty(), problem);
+}
+
 void instances(Reporter& r, Context& x) {
     const int n = x.plan.instances;
     std::mt19937_64 rng(x.seed);
-    auto exercise = [&rng](Instance& i) {
-        fillInputs(i, 256, Signal::Noise, 0, true, rng);
-        i.renderPrepared(256, true);
-        return scan(i, 256);
-    };
-    {
-        std::string problem;
-        for (int k = 0; k < n && problem.empty(); ++k) {
-            Instance i(x.module, k % 2 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo, 48000.0f,
-                       256);
-            if (!i.ok())
-                problem = "instance " + num(static_cast<long long>(k)) + ": " + i.error();
-            else
-                problem = exercise(i);
-        }
-        r.check(num(static_cast<long long>(n)) + " instances created and destroyed in a row",
-                problem.empty(), problem);
-    }
-    {
-        std::string problem;
-        std::vector<std::unique_ptr<Instance>> live;
-        auto make = [&](int k) {
-            live.push_back(std::make_unique<Instance>(
-                    x.module, k % 2 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo,
-                    k % 3 ? 48000.0f : 44100.0f, 256));
-            if (!live.back()->ok() && problem.empty())
-                problem =
-                        "instance " + num(static_cast<long long>(k)) + ": " + live.back()->error();
-        };
-        for (int k = 0; k < n; ++k) make(k);
-        for (auto& i : live)
-            if (problem.empty() && i->ok()) problem = exercise(*i);
-        // Every second one goes, new ones come between the others, then all go in random order.
-        for (std::size_t k = live.size(); k-- > 0;)
-            if (k % 2) live.erase(live.begin() + static_cast<long>(k));
-        for (int k = 0; k < n / 2; ++k) make(n + k);
-        for (auto& i : live)
-            if (problem.empty() && i->ok()) problem = exercise(*i);
-        std::shuffle(live.begin(), live.end(), rng);
-        while (!live.empty()) {
-            live.pop_back();
-            if (!live.empty() && problem.empty() && live.front()->ok())
-                problem = exercise(*live.front());
-        }
-        r.check(num(static_cast<long long>(n)) + " instances interleaved", problem.empty(),
-                problem);
-    }
-    {
-        // Each thread makes and destroys instances one after another while the other renders.
-        std::atomic<int> ready{0};
-        std::string problems[2];
-        const int rounds = std::max(1, x.plan.instances / 5);
-        auto work = [&](int t) {
-            std::mt19937_64 own(x.seed + static_cast<uint64_t>(t) + 1);
-            ready.fetch_add(1);
-            while (ready.load() < 2) std::this_thread::yield();
-            for (int round = 0; round < rounds && problems[t].empty(); ++round) {
-                Instance i(x.module,
-                           (t + round) % 2 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo,
-                           48000.0f, 512);
-                if (!i.ok()) {
-                    problems[t] = i.error();
-                    return;
-                }
-                const long long total =
-                        static_cast<long long>(x.plan.threadSeconds * 48000.0 / rounds);
-                for (long long pos = 0; pos < total && problems[t].empty(); pos += 512) {
-                    automateOne(i, own);
-                    fillInputs(i, 512, Signal::Noise, pos, true, own);
-                    i.renderPrepared(512, true);
-                    problems[t] = scan(i, 512);
-                    x.module.pumpMessages();
-                    if ((pos / 512) % 16 == 0) {
-                        std::vector<unsigned char> chunk;
-                        if (!i.getChunk(chunk))
-                            problems[t] = "chunk not read";
-                        else if (i.setChunk(chunk) != AAX_SUCCESS)
-                            problems[t] = "own chunk refused";
-                    }
-                }
-            }
-        };
-        std::thread a(work, 0), b(work, 1);
-        a.join();
-        b.join();
-        const std::string problem = !problems[0].empty() ? problems[0] : problems[1];
-        r.check("two instances on two threads at once", problem.empty(), problem);
-    }
+    instancesInARow(r, x, n, rng);
+    instancesInterleaved(r, x, n, rng);
+    instancesOnTwoThreads(r, x);
     r.check("the instance timer stopped with the last instance",
             x.module.millisecondsUntilNextTimer() == -1);
     r.check("nothing of the module alive afterwards",
