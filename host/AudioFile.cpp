@@ -180,10 +180,26 @@ int64_t AudioReader::readMixed(float* mono, int64_t frames) {
 // ----------------------------------------------------------------------------------- AudioWriter
 
 AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate,
-                         SampleFormat sampleFormat)
+                         SampleFormat sampleFormat, int64_t expectedFrames)
     : path_(path), channels_(channels), pending_(path) {
-    const int format = containerFormat(path, sampleFormat);
+    int format = containerFormat(path, sampleFormat);
     if (channels <= 0 || sampleRate <= 0) throw HostError(path + ": nothing to write");
+    // The data a 32-bit size can count, with room left for the header's own chunks.
+    constexpr int64_t kMaxChunkBytes = 0xFFFFFFFFLL - 0x10000;
+    const int major = format & SF_FORMAT_TYPEMASK;
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    const int sampleBytes = subtype == SF_FORMAT_PCM_16 ? 2 : subtype == SF_FORMAT_PCM_24 ? 3 : 4;
+    const int64_t limit = kMaxChunkBytes / (static_cast<int64_t>(sampleBytes) * channels);
+    bool downgrade = false;
+    if (major == SF_FORMAT_WAV && (expectedFrames < 0 || expectedFrames > limit)) {
+        format = SF_FORMAT_RF64 | subtype;
+        downgrade = expectedFrames < 0;
+    } else if (major == SF_FORMAT_WAV || major == SF_FORMAT_AIFF) {
+        if (expectedFrames > limit)
+            throw HostError(path + ": too long for " + (major == SF_FORMAT_AIFF ? "AIFF" : "WAV") +
+                            " (over 4 GiB of samples; write .wav, which becomes RF64, or .flac)");
+        maxFrames_ = limit;
+    }
     if (!pending_.ok()) throw HostError(path + ": " + win::writeFaultText(pending_.fault()));
     SF_INFO info{};
     info.samplerate = sampleRate;
@@ -194,6 +210,7 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate,
     if (file_ == nullptr)
         throw HostError(path + ": cannot write this format (" + sf_strerror(nullptr) + ")");
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (downgrade) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     interleaved_.resize(
             static_cast<std::size_t>(std::max<int64_t>(64, kPieceSamples / channels) * channels));
 }
@@ -214,6 +231,13 @@ void AudioWriter::write(const float* const* channels, int64_t frames) {
     if (file_ == nullptr) fail();
     const auto n = static_cast<std::size_t>(channels_);
     const auto piece = static_cast<int64_t>(interleaved_.size() / n);
+    if (maxFrames_ > 0 && frames > maxFrames_ - written_) {
+        if (file_) sf_close(file_);
+        file_ = nullptr;
+        pending_.fail(win::WriteFault::WriteFailed);
+        pending_.discard();
+        throw HostError(path_ + ": too long for this format (over 4 GiB of samples; use .flac)");
+    }
     for (int64_t done = 0; done < frames;) {
         const int64_t count = std::min(piece, frames - done);
         float* to = interleaved_.data();
@@ -297,7 +321,7 @@ void writeAudioFile(const std::string& path, const AudioData& audio, SampleForma
         throw HostError(path + ": nothing to write");
     }
     AudioWriter writer(path, static_cast<int>(audio.channels.size()), audio.sampleRate,
-                       sampleFormat);
+                       sampleFormat, audio.frames());
     std::vector<const float*> pointers;
     for (const std::vector<float>& c : audio.channels) pointers.push_back(c.data());
     writer.write(pointers.data(), audio.frames());

@@ -85,8 +85,16 @@ public:
     // is 32-bit float for WAV and AIFF and 24-bit for FLAC (which has no float). Throws HostError
     // for an unknown extension, a sample format the container cannot hold, or a temporary file
     // that cannot be made. Integer formats clip rather than wrap.
+    //
+    // WAV and AIFF count their data in 32 bits (at most 4 GiB). expectedFrames is the length the
+    // caller expects to write (kUnknownLength when it cannot say): a WAV expected beyond the
+    // limit is written as RF64 (WAV with 64-bit sizes), one of unknown length as RF64 that
+    // becomes a plain WAV when it ends within the limit; an AIFF expected beyond it is refused.
+    // Data that would carry a plain WAV or an AIFF past the limit is a write error, never a file
+    // whose sizes wrapped.
+    static constexpr int64_t kUnknownLength = -1;
     AudioWriter(const std::string& path, int channels, int sampleRate,
-                SampleFormat sampleFormat = SampleFormat::Default);
+                SampleFormat sampleFormat = SampleFormat::Default, int64_t expectedFrames = 0);
     ~AudioWriter();
     AudioWriter(const AudioWriter&) = delete;
     AudioWriter& operator=(const AudioWriter&) = delete;
@@ -109,6 +117,7 @@ private:
     std::string path_;
     SNDFILE* file_ = nullptr;
     int channels_ = 0;
+    int64_t maxFrames_ = 0;  // the most the container's sizes can count; 0: no limit
     win::PendingFile pending_;
     int64_t written_ = 0;
     bool finished_ = false;

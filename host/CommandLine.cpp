@@ -380,7 +380,10 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
 
     // Both outputs go to temporary files made now; they take their names only when both are
     // complete, so a failed state leaves no audio behind and the other way round.
-    AudioWriter output(o.output, channels, input.sampleRate(), o.bits);
+    AudioWriter output(o.output, channels, input.sampleRate(), o.bits,
+                       input.claimedFrames() == AudioReader::kUnknownLength
+                               ? AudioWriter::kUnknownLength
+                               : input.claimedFrames() + tailFrames);
     std::optional<win::PendingFile> stateFile;
     if (!o.saveState.empty()) {
         stateFile.emplace(o.saveState);

@@ -621,3 +621,43 @@ TEST_F(Command, AStreamedRenderIsTheWholeFileRenderedInOnePass) {
 }
 
 }  // namespace
+
+namespace {
+
+// WAV and AIFF count their data in 32 bits: a WAV whose sizes would wrap past 4 GiB (an output
+// of some three hours of stereo floats, which the streamed render now writes) was reported as
+// written and read back as a fraction of itself. A WAV expected beyond the limit is RF64, one of
+// unknown length RF64 that is a plain WAV again when it stays within it; an AIFF expected
+// beyond it is refused before anything is written.
+TEST_F(Command, AnOutputBeyondTheContainersSizesIsNeverWrittenWrapped) {
+    const host::AudioData tone = sine(2, 440.0, 1000);
+    const float* channels[2] = {tone.channels[0].data(), tone.channels[1].data()};
+    struct Case {
+        const char* name;
+        int64_t expected;
+        const char* marker;  // the first four bytes of the file
+    };
+    const int64_t beyond = int64_t{1} << 29;  // stereo floats: 4 GiB
+    for (const Case c :
+         {Case{"a.wav", 1000, "RIFF"}, Case{"b.wav", beyond, "RF64"},
+          Case{"c.wav", host::AudioWriter::kUnknownLength, "RIFF"}, Case{"d.aiff", 1000, "FORM"}}) {
+        host::AudioWriter writer(file(c.name), 2, 48000, host::SampleFormat::Default, c.expected);
+        writer.write(channels, 1000);
+        writer.commit();
+        EXPECT_EQ(slurp(file(c.name)).substr(0, 4), c.marker) << c.name;
+        const host::AudioData back = host::readAudioFile(file(c.name));
+        ASSERT_EQ(back.frames(), 1000) << c.name;
+        EXPECT_EQ(back.channels[1], tone.channels[1]) << c.name;
+    }
+    try {
+        host::AudioWriter writer(file("e.aiff"), 2, 48000, host::SampleFormat::Default, beyond);
+        ADD_FAILURE() << "an AIFF beyond 4 GiB was begun";
+    } catch (const host::HostError& e) {
+        EXPECT_NE(std::string(e.what()).find("too long for AIFF"), std::string::npos) << e.what();
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        EXPECT_EQ(entry.path().filename().string().find("e.aiff"), std::string::npos)
+                << "left behind: " << entry.path();
+}
+
+}  // namespace
