@@ -27,9 +27,11 @@ public:
         draw(root, 0, 0, panel);
         if (!error_.empty()) return {};
         Image out = canvas_.toImage(false);
-        if (!panel)
-            out.height -= layout::kPanelRowsRemoved,
-                    out.rgba.resize(out.rgba.size() - layout::kPanelRowsRemoved * out.width * 4);
+        if (!panel) {
+            // Without the panel the window is shorter by the panel's rows: its last rows go.
+            out.height -= layout::kPanelRowsRemoved;
+            out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+        }
         return out;
     }
 
