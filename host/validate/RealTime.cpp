@@ -42,6 +42,15 @@ struct ThreadCounts {
 // Initial-exec TLS of the executable: reading it never allocates.
 thread_local ThreadCounts tls;
 
+// The undefined-behaviour sanitizer's type checks probe memory by writing it to a pipe, in the
+// module's render too: in a sanitizer build the thread's read and write calls are not only the
+// module's, so they are not counted.
+#if defined(RTCHECK_SANITIZED_LOCKS)
+constexpr bool kIoCallsOwnOnly = false;
+#else
+constexpr bool kIoCallsOwnOnly = true;
+#endif
+
 bool readSwitches(uint64_t& switches) {
     rusage usage{};
     if (::getrusage(RUSAGE_THREAD, &usage) != 0) return false;
@@ -93,7 +102,7 @@ namespace rtcheck {
 void beginScope() {
     tls.counts = Counts{};
     readSwitches(tls.switchesAtBegin);
-    readIoCalls(tls.ioCallsAtBegin);
+    if (kIoCallsOwnOnly) readIoCalls(tls.ioCallsAtBegin);
     tls.active = true;
 }
 
@@ -103,7 +112,7 @@ Counts endScope() {
     uint64_t switches = 0, ioCalls = 0;
     if (readSwitches(switches) && switches > tls.switchesAtBegin)
         tls.counts.switches = switches - tls.switchesAtBegin;
-    if (readIoCalls(ioCalls) && ioCalls > tls.ioCallsAtBegin + 1)
+    if (kIoCallsOwnOnly && readIoCalls(ioCalls) && ioCalls > tls.ioCallsAtBegin + 1)
         tls.counts.ioCalls = ioCalls - tls.ioCallsAtBegin - 1;
     return tls.counts;
 }
@@ -115,7 +124,7 @@ bool switchesCounted() {
 
 bool ioCallsCounted() {
     uint64_t calls = 0;
-    return readIoCalls(calls);
+    return kIoCallsOwnOnly && readIoCalls(calls);
 }
 
 }  // namespace rtcheck
