@@ -245,18 +245,51 @@ bool writeGlobalsValue(const std::string& keyPath, const char* text) {
 std::string getDataFolder(const PreferenceStore& store) {
     char path[kMaxDataPathBytes];
     if (readRegistryString(sizeof path, store.keyPath(), "Path", path)) return std::string(path);
-    return win::moduleFolder();
+    const std::string home = win::dataHome();
+    if (home.empty()) return {};
+    return win::joinPath(home, "Brindlex/Quavorine");
+}
+
+std::string getFactoryFolder() { return win::moduleFolder(); }
+
+namespace {
+
+// The same folder, spelt with or without a trailing "/".
+bool sameFolder(std::string a, std::string b) {
+    while (a.size() > 1 && a.back() == '/') a.pop_back();
+    while (b.size() > 1 && b.back() == '/') b.pop_back();
+    return a == b;
+}
+
+}  // namespace
+
+std::vector<std::string> getPresetsFolders(const PreferenceStore& store) {
+    std::vector<std::string> folders;
+    const std::string user = getDataFolder(store);
+    const std::string factory = getFactoryFolder();
+    if (!user.empty()) folders.push_back(win::joinPath(user, kPresetsFolderName));
+    if (!factory.empty() && (user.empty() || !sameFolder(user, factory)))
+        folders.push_back(win::joinPath(factory, kPresetsFolderName));
+    return folders;
 }
 
 std::string loadDefaultBank(const PreferenceStore& store, AudioEffect& effect) {
     const std::string folder = getDataFolder(store);
-    const std::string defaultPath = win::joinPath(folder, kDefaultBankFileName);
-    if (folder.empty()) return defaultPath;
-    std::optional<std::string> bytes = win::readFileCapped(defaultPath, kMaxDefaultBankBytes);
-    if (!bytes || bytes->empty())
-        bytes = win::readFileCapped(win::joinPath(folder, kFactoryBankFileName),
-                                    kMaxDefaultBankBytes);
-    if (bytes && !bytes->empty())
+    const std::string defaultPath =
+            folder.empty() ? std::string() : win::joinPath(folder, kDefaultBankFileName);
+    std::vector<std::string> candidates;
+    if (!folder.empty()) {
+        candidates.push_back(defaultPath);
+        candidates.push_back(win::joinPath(folder, kFactoryBankFileName));
+    }
+    if (const std::string factory = getFactoryFolder();
+        !factory.empty() && (folder.empty() || !sameFolder(folder, factory)))
+        candidates.push_back(win::joinPath(factory, kFactoryBankFileName));
+    for (const std::string& path : candidates) {
+        std::optional<std::string> bytes = win::readFileCapped(path, kMaxDefaultBankBytes);
+        if (!bytes || bytes->empty()) continue;
         effect.setChunk(bytes->data(), static_cast<VstInt32>(bytes->size()), false);
+        break;
+    }
     return defaultPath;
 }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/StateDocument.h"
 
@@ -143,14 +144,27 @@ bool readRegistryString(std::size_t size, const std::string& keyPath, const char
 // key when it cannot be opened. False when nothing could be written.
 bool writeGlobalsValue(const std::string& keyPath, const char* text);
 
-// The data folder that holds the bank files and the "Presets" folder: the registry value
-// "Path" when it can be read (at least one character, shorter than kMaxDataPathBytes), else
-// the folder that holds this binary (empty when that is unknown).
+// The user's data folder, where the default bank and the user's "Presets" folder are: the
+// registry value "Path" when it can be read (at least one character, shorter than
+// kMaxDataPathBytes), else <data home>/Brindlex/Quavorine (win::dataHome); empty when neither
+// gives one. The folder need not exist; the module's own folder is never the user's.
 std::string getDataFolder(const PreferenceStore& store);
 
-// Loads the default bank into the effect with effect.setChunk(bytes, size, false): the data
-// folder's "Default Bank.qvb", or, when that cannot be read, its "Factory Bank.qvb"; when
-// neither can be read (missing, not a plain file, empty, larger than kMaxDefaultBankBytes)
-// nothing is loaded. A file that reads but does not decode is the effect's to refuse. Answers the default
-// bank path (data folder + "/Default Bank.qvb") whichever file was loaded; the effect keeps it.
+// The folder of what the product ships: the folder that holds this binary, with "Factory
+// Bank.qvb" and the factory "Presets" folder. Read-only after an install: nothing writes there.
+// Empty when unknown.
+std::string getFactoryFolder();
+
+inline constexpr char kPresetsFolderName[] = "Presets";
+
+// The presets folders the preset menu lists, in order: the user's (data folder + "/Presets"),
+// then the factory one, when they differ; a folder that is unknown is left out.
+std::vector<std::string> getPresetsFolders(const PreferenceStore& store);
+
+// Loads the default bank into the effect with effect.setChunk(bytes, size, false): the user's
+// "Default Bank.qvb", or, when that cannot be read, a "Factory Bank.qvb" of the user's data
+// folder, or else the factory folder's; when none can be read (missing, not a plain file,
+// empty, larger than kMaxDefaultBankBytes) nothing is loaded. A file that reads but does not
+// decode is the effect's to refuse. Answers the default bank path (data folder + "/Default
+// Bank.qvb") whichever file was loaded; the effect keeps it. Empty when there is no data folder.
 std::string loadDefaultBank(const PreferenceStore& store, AudioEffect& effect);

@@ -3,6 +3,10 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -35,6 +39,19 @@ std::string moduleFolder() {
     if (file.empty()) return {};
     std::string folder = std::filesystem::path(file).parent_path().string();
     return folder.empty() ? std::string("/") : folder;
+}
+
+std::string dataHome() {
+    const char* own = std::getenv("QUAVORINE_DATA_HOME");
+    if (own != nullptr && *own != '\0') return own;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && *xdg == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') return joinPath(home, ".local/share");
+    if (const passwd* user = ::getpwuid(::getuid());
+        user != nullptr && user->pw_dir != nullptr && *user->pw_dir)
+        return joinPath(user->pw_dir, ".local/share");
+    return {};
 }
 
 std::string joinPath(std::string_view folder, std::string_view name) {

@@ -13,6 +13,10 @@ std::string moduleFileName();
 // folder. Empty when unknown.
 std::string moduleFolder();
 
+// The user's data home: $QUAVORINE_DATA_HOME when set (tests use it), else $XDG_DATA_HOME when
+// absolute, else $HOME/.local/share; empty when none gives one. Looked up at every call.
+std::string dataHome();
+
 // folder + "/" + name; no second "/" is added when folder already ends in one,
 // and an empty folder gives name alone.
 std::string joinPath(std::string_view folder, std::string_view name);

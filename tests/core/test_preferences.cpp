@@ -450,7 +450,9 @@ TEST_F(PreferencesTest, DefaultBankThatCannotBeReadFallsBackToTheFactoryBank) {
 
 TEST_F(PreferencesTest, DataFolderFromPath) {
     const std::string folder = dataFolder_.string();
-    const std::string moduleDefault = win::joinPath(win::moduleFolder(), "Default Bank.qvb");
+    // Without "Path" the user's folder lies under the data home, never beside the module.
+    const std::string userDefault =
+            (home_->dataHome() / "Brindlex" / "Quavorine" / "Default Bank.qvb").string();
     struct Case {
         std::optional<std::string> path;
         std::string expectedBankPath;
@@ -458,12 +460,12 @@ TEST_F(PreferencesTest, DataFolderFromPath) {
     const std::vector<Case> cases = {
             {folder, folder + "/Default Bank.qvb"},
             {folder + "/", folder + "/Default Bank.qvb"},
-            {std::nullopt, moduleDefault},                   // no "Path"
-            {"", moduleDefault},                             // under 2 bytes
+            {std::nullopt, userDefault},                     // no "Path"
+            {"", userDefault},                               // under 2 bytes
             {"/" + std::string(kMaxDataPathBytes - 2, 'p'),  // 2047 characters: read
              "/" + std::string(kMaxDataPathBytes - 2, 'p') + "/Default Bank.qvb"},
             {"/" + std::string(kMaxDataPathBytes - 1, 'p'),
-             moduleDefault},  // 2048 characters: not read
+             userDefault},  // 2048 characters: not read
     };
     ASSERT_FALSE(win::moduleFolder().empty());
     for (const Case& c : cases) {
@@ -486,6 +488,30 @@ TEST_F(PreferencesTest, DataFolderFromPath) {
         ASSERT_EQ(effect.chunks.size(), 1u) << path;
         EXPECT_EQ(effect.chunks[0], "bank");
         EXPECT_EQ(getDataFolder(store), path);
+    }
+}
+
+TEST_F(PreferencesTest, PresetsFoldersAreTheUsersThenTheFactorys) {
+    ASSERT_FALSE(win::moduleFolder().empty());
+    const std::string factory = win::joinPath(win::moduleFolder(), "Presets");
+    {
+        PreferenceStore store;
+        EXPECT_EQ(getPresetsFolders(store),
+                  (std::vector<std::string>{
+                          (home_->dataHome() / "Brindlex" / "Quavorine" / "Presets").string(),
+                          factory}));
+    }
+    putRegistry("Path", dataFolder_.string());
+    {
+        PreferenceStore store;
+        EXPECT_EQ(getPresetsFolders(store),
+                  (std::vector<std::string>{(dataFolder_ / "Presets").string(), factory}));
+    }
+    // A "Path" that names the module's own folder lists it once.
+    putRegistry("Path", win::moduleFolder() + "/");
+    {
+        PreferenceStore store;
+        EXPECT_EQ(getPresetsFolders(store), std::vector<std::string>{factory});
     }
 }
 
