@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +106,13 @@ void fuzzRegistry(const std::uint8_t* data, std::size_t size) {
                 fuzzFail("registry", "writing a value changed another one");
         if (readValue(key, "fuzzmark") != std::optional<std::string>("fuzz"))
             fuzzFail("registry", "a written value does not read back");
+    } else {
+        // A file the registry cannot read is left exactly as it was, never rewritten from nothing.
+        std::ifstream file(folder / "registry.json", std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+        if (now.size() != size || (size > 0 && std::memcmp(now.data(), data, size) != 0))
+            fuzzFail("registry", "a refused write changed the file");
     }
     win::RegCloseKey(key);
 }
