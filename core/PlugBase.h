@@ -28,12 +28,12 @@ struct ProgramRecord {
     ProgramRecord(const ProgramRecord& other) { *this = other; }
     ProgramRecord& operator=(const ProgramRecord& other);
 
-    // Copies at most 23 characters of the name (none for a null name). The name's characters are
-    // stored one by one as atomics, so isEmpty may run on another thread meanwhile.
+    // [ui-thread] Copies at most 23 characters of the name (none for a null name). The name's
+    // characters are stored one by one as atomics, so isEmpty may run on another thread meanwhile.
     void setName(const char* text);
-    // Whether the name is "-"; any thread.
+    // [any-thread] Whether the name is "-".
     bool isEmpty() const;
-    // Values of indexes out of range read as 0 and are not stored.
+    // [any-thread] Values of indexes out of range read as 0 and are not stored.
     float getValue(int index) const;
     void setValue(int index, float value);
 
@@ -55,30 +55,34 @@ struct UndoEntry {
 class PlugBase : public AudioEffectX, public AuWrappableInterface {
 public:
     // The effect record: 64 programs, 154 parameters, 2 inputs and 2 outputs, replacing in float
-    // and double, unique ID "QVBX"; working table, programs and A/B slots from the defaults; program 0.
+    // and double, unique ID "QVBX"; working table, programs and A/B slots from the defaults;
+    // program 0.
     explicit PlugBase(audioMasterCallback audioMaster);
     ~PlugBase() override;
 
     // --- effect base operations
-    // Refuses rates that are not finite and above 0; then parametersChanged(0).
+    // [not-while-processing] Refuses rates that are not finite and above 0; then
+    // parametersChanged(0).
     void setSampleRate(float rate) override;
-    // processFloat / processDouble with accumulate 0.
+    // [audio-thread] processFloat / processDouble with accumulate 0.
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) override;
-    // For a parameter index the value, clamped to 0..1, is stored in the working table, the current
-    // program and the current A/B slot, then parametersChanged(0). Any index (the editor's tags too)
-    // is then echoed to the attached editor. A value that is not finite is refused: nothing stored,
-    // nothing echoed.
+    // [ui-thread] For a parameter index the value, clamped to 0..1, is stored in the working table,
+    // the current program and the current A/B slot, then parametersChanged(0). Any index (the
+    // editor's tags too) is then echoed to the attached editor. A value that is not finite is
+    // refused: nothing stored, nothing echoed.
     void setParameter(VstInt32 index, float value) override;
-    // The working normalised value; 0 out of range.
+    // [any-thread] The working normalised value; 0 out of range.
     float getParameter(VstInt32 index) override;
     void setProgramName(const char* name) override;
     void getProgramName(char* name) override;
-    // Copy the record's label / name with its zero; out of range the text is left untouched.
+    // [ui-thread] Copy the record's label / name with its zero; out of range the text is left
+    // untouched.
     void getParameterLabel(VstInt32 index, char* label) override;
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterName(VstInt32 index, char* text) override;
-    // Pushes (index, current value) for a parameter index; sends begin-edit for any index.
+    // [ui-thread] Pushes (index, current value) for a parameter index; sends begin-edit for any
+    // index.
     bool beginEdit(VstInt32 index) override;
     // Drops the newest entry of the index when the value did not change; parametersChanged(1);
     // sends end-edit.
@@ -88,28 +92,30 @@ public:
 
     // --- the framework's own operations
     virtual void setProgramNameIndexed(const char* name, int index);
-    // The taper conversions of the working record of a parameter index (0 for others).
+    // [any-thread] The taper conversions of the working record of a parameter index (0 for others).
     virtual float plainToNormalized(int index, float plain);
     virtual float normalizedToPlain(int index, float normalized);
-    // The working plain value; 0 out of range.
+    // [any-thread] The working plain value; 0 out of range.
     virtual float getParameterPlain(int index);
-    // getParameterDisplayAt with the working normalised value; out of range nothing.
+    // [ui-thread] getParameterDisplayAt with the working normalised value; out of range nothing.
     virtual void getParameterText(int index, char* text, bool alternate);
-    // The display text of a normalised value into a buffer of kDisplayTextSize bytes; out of range
-    // the text is left untouched. The base ignores alternate; the product overrides this with
-    // formatProductParameterDisplay.
+    // [ui-thread] The display text of a normalised value into a buffer of kDisplayTextSize bytes;
+    // out of range the text is left untouched. The base ignores alternate; the product overrides
+    // this with formatProductParameterDisplay.
     virtual void getParameterDisplayAt(int index, float value, char* text, bool alternate);
     virtual int getParameterStepCount(int index);
-    // Sets the current program number (0..63) without sending any parameter.
+    // [any-thread] Sets the current program number (0..63) without sending any parameter (the
+    // sequencer's program change does so on the audio thread).
     virtual void setCurrentProgram(int n);
-    // Called every 10 ms by the instance timer; empty here.
+    // [ui-thread] Called every 10 ms by the instance timer; empty here.
     virtual void onTimer();
-    // Replays the newest undo (redo) entry as begin-edit, automated set and end-edit, keeping the
-    // value it replaces on the redo (undo) stack. A new edit empties neither stack.
+    // [ui-thread] Replays the newest undo (redo) entry as begin-edit, automated set and end-edit,
+    // keeping the value it replaces on the redo (undo) stack. A new edit empties neither stack.
     virtual void undo();
     virtual void redo();
-    // Empty here: the product recomputes derived values. full is 0 after a single parameter change
-    // and 1 after whole-state changes (program change, state load, end of an edit gesture, resume).
+    // [ui-thread] Empty here: the product recomputes derived values. full is 0 after a single
+    // parameter change and 1 after whole-state changes (program change, state load, end of an edit
+    // gesture, resume).
     virtual void parametersChanged(int full);
     virtual void processDouble(double** inputs, double** outputs, int frames,
                                double accumulate) = 0;
