@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dsp/BezierCurve.h"
+#include "editor/toolkit/VGEditor.h"
 #include "editor/toolkit/XmlReader.h"
 #include "fuzz/FuzzTargets.h"
 
@@ -25,6 +26,13 @@ const BezierPoint* pointsOf(const BezierSegment& s, int k) {
         default: return &s.control2;
     }
 }
+
+// An editor that opens on an empty frame; the test builds into it.
+class EmptyLayoutEditor : public VGEditor {
+public:
+    EmptyLayoutEditor() : VGEditor(nullptr) {}
+    void loadUI(const char*) override {}
+};
 
 }  // namespace
 
@@ -123,4 +131,14 @@ void fuzzXml(const std::uint8_t* data, std::size_t size) {
         bytes += std::strlen(pi.text);
     (void)doc->attributeType("view", "x");
     if (bytes == static_cast<std::size_t>(-1)) fuzzFail("xml", "unreachable");
+
+    // The same bytes as the editor's layout: built into an open editor's frame, drawn, and torn
+    // down again. The builder's fault messages go to stderr and are not looked at.
+    std::vector<char> layout(data, data + size);
+    EmptyLayoutEditor editor;
+    int window = 0;
+    editor.openFromResource(&window, "");
+    editor.buildFromText(layout.data(), layout.size());
+    editor.idle();
+    editor.close();
 }

@@ -138,6 +138,25 @@ def seeds():
     write("xml", "nested-entities", '<!DOCTYPE a [<!ENTITY x "&y;&y;"><!ENTITY y "&z;&z;"><!ENTITY z "zz">]><a>&x;</a>')
     write("xml", "bad-references", "<a t='&#0;&#xFFFFFFFF;&unknown;&'>&#;&#x;</a>")
     write("xml", "empty", "")
+    # The editor's layout with every stock kind at the edges of its numbers.
+    write("xml", "layout-stock", "<ui>" + "".join(
+        f"<{kind} x={x} y={y} width={w} height={h} tag=kPitchShift background=700 handle=700 "
+        f"bgclicked=700 on=700 off=700 style=-1 heightofoneimage={h} subpixmaps={n} "
+        f"maxpositions={n} minpos={x} maxpos={w} rangehandle={w} offsetx={x} offsety={y} "
+        f"dleft={x} dright={w} dtop={y} dbottom={h} nbled={n} hide=2 txt=\"t\"/>"
+        for kind in ["CGViewContainer", "COnOffButton", "CParamDisplay", "CTextLabel",
+                     "CTextEdit", "COptionMenu", "CKnob", "CAnimKnob", "CAnimKnob2",
+                     "CVerticalSwitch", "CVerticalSwitch2", "CHorizontalSwitch",
+                     "CHorizontalSwitch2", "CRockerSwitch", "CRockerSwitch2", "CMovieBitmap",
+                     "CMovieBitmap2", "CMovieButton", "CMovieButton2", "CAutoAnimation",
+                     "CAutoAnimation2", "CSlider", "CSlider2", "CVerticalSlider",
+                     "CHorizontalSlider", "CVerticalSlider2", "CHorizontalSlider2",
+                     "CKickButton", "CKickButton2", "CSplashScreen", "CVuMeter"]
+        for (x, y, w, h, n) in [(0, 0, 0, 0, 0), (-5, -7, -20, -30, -3),
+                                (2147483647, 2147483647, 2147483647, 2147483647, 2147483647),
+                                (-2147483648, 10, 5, 4, 1), (10, 10, 40, 40, 100000)])
+        + "<CGViewContainer x=1 y=1 width=50 height=50><CKnob/><CTextLabel><CKnob/></CTextLabel>"
+          "</CGViewContainer><Unknown><CKnob/></Unknown></ui>")
     write("xml", "attributes", "<a x= y =z = 'q' w=\"1\" w=2 />")
 
     # --- PNG

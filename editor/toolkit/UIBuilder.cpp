@@ -9,13 +9,21 @@
 #include "platform/win/Resources.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <strings.h>
 #include <vector>
 
 namespace {
+
+// The numbers the builder reads are held within 16-bit coordinates, as a window system's
+// are: what the toolkit computes from them (edges, image offsets of a film strip, a slider's
+// travel) then stays far inside the range of its integers whatever a layout says. The style
+// bits are read as written.
+constexpr int32_t kLayoutNumberLimit = 32767;
+
+int32_t layoutNumber(VGEditor& editor, const XmlNode* node, const char* name) {
+    return std::clamp(editor.getNodeInt(node, name), -kLayoutNumberLimit - 1, kLayoutNumberLimit);
+}
 
 // What every element reads, and the attribute getters for the rest.
 struct Element {
@@ -28,9 +36,10 @@ struct Element {
     CPoint offset;
     CPoint handleOffset;
 
-    int32_t integer(const char* name) const { return editor.getNodeInt(node, name); }
+    int32_t integer(const char* name) const { return layoutNumber(editor, node, name); }
+    int32_t style() const { return editor.getNodeInt(node, "style"); }
     CBitmap* bitmap(const char* name) const {
-        const int32_t id = integer(name);
+        const int32_t id = editor.getNodeInt(node, name);
         return id == 0 ? nullptr : getCachedBitmap(id);
     }
     const char* text(const char* name) const { return editor.getNodeString(node, name); }
@@ -44,27 +53,27 @@ CView* makeContainer(const Element& e) {
 }
 
 CView* makeOnOffButton(const Element& e) {
-    return new COnOffButton(e.rect, e.listener, e.tag, e.bitmap("background"), e.integer("style"));
+    return new COnOffButton(e.rect, e.listener, e.tag, e.bitmap("background"), e.style());
 }
 
 CView* makeParamDisplay(const Element& e) {
-    return new CParamDisplay(e.rect, e.bitmap("background"), e.integer("style"));
+    return new CParamDisplay(e.rect, e.bitmap("background"), e.style());
 }
 
 CView* makeTextLabel(const Element& e) {
-    auto* label = new CTextLabel(e.rect, nullptr, e.bitmap("background"), e.integer("style"));
+    auto* label = new CTextLabel(e.rect, nullptr, e.bitmap("background"), e.style());
     label->setText(e.text("txt"));
     return label;
 }
 
 CView* makeTextEdit(const Element& e) {
     return new CTextEdit(e.rect, e.listener, e.tag, e.text("txt"), e.bitmap("background"),
-                         e.integer("style"));
+                         e.style());
 }
 
 CView* makeOptionMenu(const Element& e) {
     return new COptionMenu(e.rect, e.listener, e.tag, e.bitmap("background"), e.bitmap("bgclicked"),
-                           e.integer("style"));
+                           e.style());
 }
 
 CView* makeKnob(const Element& e) {
@@ -101,12 +110,12 @@ CView* makeHorizontalSwitch2(const Element& e) {
 
 CView* makeRockerSwitch(const Element& e) {
     return new CRockerSwitch(e.rect, e.listener, e.tag, e.bitmap("background"), e.offset,
-                             e.integer("style"));
+                             e.style());
 }
 
 CView* makeRockerSwitch2(const Element& e) {
     return new CRockerSwitch(e.rect, e.listener, e.tag, e.imageHeight(), e.bitmap("background"),
-                             e.offset, e.integer("style"));
+                             e.offset, e.style());
 }
 
 CView* makeMovieBitmap(const Element& e) {
@@ -141,13 +150,13 @@ CView* makeAutoAnimation2(const Element& e) {
 template <class Slider>
 CView* makeSliderOf(const Element& e) {
     return new Slider(e.rect, e.listener, e.tag, e.integer("minpos"), e.integer("maxpos"),
-                      e.bitmap("handle"), e.bitmap("background"), e.offset, e.integer("style"));
+                      e.bitmap("handle"), e.bitmap("background"), e.offset, e.style());
 }
 
 template <class Slider>
 CView* makeSlider2Of(const Element& e) {
     return new Slider(e.rect, e.listener, e.tag, e.handleOffset, e.integer("rangehandle"),
-                      e.bitmap("handle"), e.bitmap("background"), e.offset, e.integer("style"));
+                      e.bitmap("handle"), e.bitmap("background"), e.offset, e.style());
 }
 
 CView* makeKickButton(const Element& e) {
@@ -168,8 +177,7 @@ CView* makeSplashScreen(const Element& e) {
 }
 
 CView* makeVuMeter(const Element& e) {
-    return new CVuMeter(e.rect, e.bitmap("on"), e.bitmap("off"), e.integer("nbled"),
-                        e.integer("style"));
+    return new CVuMeter(e.rect, e.bitmap("on"), e.bitmap("off"), e.integer("nbled"), e.style());
 }
 
 struct StockKind {
@@ -211,13 +219,6 @@ constexpr StockKind kStockKinds[] = {
         {"CVuMeter", makeVuMeter},
 };
 static_assert(std::size(kStockKinds) == 31);
-
-// The right or bottom edge of a view, held within the coordinates' range whatever the layout
-// says.
-int32_t farEdge(int32_t origin, int32_t extent) {
-    return static_cast<int32_t>(
-            std::clamp<int64_t>(int64_t{origin} + extent, INT32_MIN, INT32_MAX));
-}
 
 const StockKind* stockKindOf(const char* name) {
     for (const StockKind& kind : kStockKinds)
@@ -277,12 +278,12 @@ void VGEditor::buildViews(const XmlNode* first, CFrame* frame, CViewContainer* p
         pending.push_back({node->ordered, at.parent, at.depth});
         if (node->name == nullptr) continue;
 
-        const int32_t x = getNodeInt(node, "x"), y = getNodeInt(node, "y");
-        const CRect rect(x, y, farEdge(x, getNodeInt(node, "width")),
-                         farEdge(y, getNodeInt(node, "height")));
+        auto number = [this, node](const char* name) { return layoutNumber(*this, node, name); };
+        const int32_t x = number("x"), y = number("y");
+        const CRect rect(x, y, x + number("width"), y + number("height"));
         const int32_t tag = parameterIdOf(getNodeString(node, "tag"));
-        const CPoint offset(getNodeInt(node, "xoff"), getNodeInt(node, "yoff"));
-        const CPoint handleOffset(getNodeInt(node, "offsetx"), getNodeInt(node, "offsety"));
+        const CPoint offset(number("xoff"), number("yoff"));
+        const CPoint handleOffset(number("offsetx"), number("offsety"));
 
         CView* view = nullptr;
         if (const StockKind* kind = stockKindOf(node->name)) {

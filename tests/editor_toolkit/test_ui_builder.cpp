@@ -262,10 +262,17 @@ TEST_F(UIBuilder, LayoutFaultsAreReportedAndBuildingGoesOn) {
     EXPECT_TRUE(child(0)->isTypeOf("CTextLabel"));
     EXPECT_TRUE(child(1)->isTypeOf("CKnob"));
 
-    // Sizes past the coordinates' range end at its edge.
-    open("<ui><CKnob x=2147483647 y=-2147483647 width=99 height=-99/></ui>");
-    ASSERT_EQ(frame().getNbViews(), 1);
-    EXPECT_EQ(child(0)->getViewSize(), CRect(INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MIN));
+    // Numbers beyond 16-bit coordinates are held at their ends, so that nothing the toolkit
+    // computes from them can overflow.
+    open("<ui><CKnob x=2147483647 y=-2147483647 width=99 height=-99/>"
+         "<CHorizontalSlider x=5 y=0 width=10 height=10 minpos=-2147483648 maxpos=2147483647/>"
+         "<CAnimKnob2 x=0 y=0 width=9 height=9 background=901 heightofoneimage=99999999 "
+         "subpixmaps=99999999/></ui>");
+    ASSERT_EQ(frame().getNbViews(), 3);
+    EXPECT_EQ(child(0)->getViewSize(), CRect(32767, -32768, 32866, -32867));
+    EXPECT_EQ(dynamic_cast<CSlider*>(child(1))->getRangeHandle(), 65535);
+    EXPECT_EQ(dynamic_cast<IMultiBitmapControl*>(child(2))->getNumSubPixmaps(), 32767);
+    dynamic_cast<CControl*>(child(2))->setValue(1.0f);
     frame().idle();
     open("<ui><CKnob x=1 y=1 width=5 height=5/><CTextLabel x=0 y=0 width=9 height=9><CKnob/>"
          "</CTextLabel></ui>");
