@@ -1,6 +1,7 @@
 #include "editor/PlugEd.h"
 
 #include "core/ParameterIds.h"
+#include "core/ParameterTable.h"
 #include "core/PreferenceStore.h"
 #include "dsp/Plug.h"
 #include "editor/BezierGraph.h"
@@ -239,8 +240,11 @@ void PlugEd::applyParameter(int32_t index, float value) {
     float v = value;
     if (index >= 0 && index < kNumParams) {
         const float plain = plug_->getParameterPlain(index);
-        // A menu, page stack or switch shows the entry or state the effect computed.
-        if (plug_->getParameterStepCount(index) > 0) v = plain;
+        // A menu, page stack or switch shows the entry or state the effect computed; every
+        // other parameter its normalised value (a stepped taper of many steps, the shift's
+        // included, is a knob).
+        if (const ParameterRecord* r = plug_->getWorkingRecord(index))
+            if (r->taper == kTaperStepped || r->taper == kTaperSwitch) v = plain;
         switch (index) {
             case kMode:
             case kMode_b:

@@ -58,6 +58,8 @@ constexpr char kLayout[] = R"(<ui>
 <COnOffButton x=0 y=0 width=4 height=4 tag=kGUIEditBoth/>
 <COnOffButton x=0 y=0 width=4 height=4 tag=kGUISetup/>
 <COnOffButton x=0 y=0 width=4 height=4 tag=kFreq/>
+<COnOffButton x=0 y=0 width=4 height=4 tag=kPitchShift/>
+<COnOffButton x=0 y=0 width=4 height=4 tag=kSync2/>
 <CHorizontalSlider x=0 y=0 width=40 height=10 tag=kWetDry/>
 <BGraph x=0 y=390 width=436 height=277 tag=kGUILFOGraph1/>
 <BGraph x=340 y=390 width=436 height=277 tag=kGUILFOGraph2/>
@@ -458,7 +460,10 @@ TEST_F(PlugEdTest, EchoShowsPlainValuesOfMenusAndSwitches) {
             {kMode, 4.0f / 9, kGUIShowSpliceScalar1, 1},  // an "Async" mode
             {kMode, 3.0f / 9, kGUIShowSpliceScalar1, 0},
             {kMode, 8.0f / 9, kGUIShowSpliceScalar1, 0},
-            {kFreq, 0.25f, kFreq, 0.25f},  // continuous values as they are
+            {kFreq, 0.25f, kFreq, 0.25f},            // continuous values as they are
+            {kPitchShift, 0.5f, kPitchShift, 0.5f},  // a taper of many steps is a knob
+            {kPitchShift, 0.75f, kPitchShift, 0.75f},
+            {kSync2, 0.3f, kSync2, 5},  // a menu of steps shows its entry
             {kStereoMode, 2.0f / 3, kGUIStereoMode, 2},
     };
     for (const Case& c : cases) {
