@@ -38,6 +38,17 @@ int trapHandler(Display* display, XErrorEvent* error) {
 
 int drainSource(void* context) { return static_cast<Connection*>(context)->drain(); }
 
+// Xlib's own handler of a broken connection prints and ends the process before the
+// connection's exit handler is asked. Ours answers for our connection only (the exit handler
+// then closes our windows) and leaves every other connection to the handler it replaced.
+XIOErrorHandler foreignIOHandler = nullptr;
+Display* ourDisplay = nullptr;
+
+int ioHandler(Display* display) {
+    if (display == ourDisplay) return 0;
+    return foreignIOHandler != nullptr ? foreignIOHandler(display) : 0;
+}
+
 }  // namespace
 
 unsigned long trappedErrors() { return trapCount; }
@@ -82,7 +93,9 @@ Connection* Connection::get() {
 void Connection::close() { instance().reset(); }
 
 Connection::Connection(Display* display) : display_(display), screen_(DefaultScreen(display)) {
-    // Without this a lost server ends the whole process from inside any X call.
+    // Without these a lost server ends the whole process from inside any X call.
+    ourDisplay = display_;
+    foreignIOHandler = XSetIOErrorHandler(ioHandler);
     XSetIOErrorExitHandler(display_, &Connection::onLost, this);
     XVisualInfo info;
     if (XMatchVisualInfo(display_, screen_, 24, TrueColor, &info) && info.red_mask == 0xff0000 &&
@@ -97,8 +110,16 @@ Connection::Connection(Display* display) : display_(display), screen_(DefaultScr
 
 Connection::~Connection() {
     win::removeEventSource(sourceId_);
+    const std::map<Window, EventTarget*> windows = windows_;
+    windows_.clear();
+    for (const auto& [window, target] : windows) target->connectionClosing();
+    // Someone who installed a handler after ours keeps it (ours then passes everything on).
+    if (const XIOErrorHandler current = XSetIOErrorHandler(foreignIOHandler); current != ioHandler)
+        XSetIOErrorHandler(current);
+    ourDisplay = nullptr;
     if (lost_) {
-        // Xlib's state for a dead connection is not safe to tear down; it is left as it is.
+        // A dead connection sends nothing more: closing it only frees Xlib's side.
+        XCloseDisplay(display_);
         return;
     }
     if (visual_ != nullptr && colormap_ != DefaultColormap(display_, screen_))

@@ -18,8 +18,11 @@ class EventTarget {
 public:
     virtual ~EventTarget() = default;
     virtual void handleEvent(const XEvent& event) = 0;
-    // The server is gone: forget the window without touching X.
+    // The server is gone: forget the window without touching X (Xlib may be in the middle of
+    // a call of ours; the connection's memory lives on until it closes).
     virtual void serverLost() = 0;
+    // The connection closes while the window still exists: forget it altogether.
+    virtual void connectionClosing() { serverLost(); }
 };
 
 class Connection {

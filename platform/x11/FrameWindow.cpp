@@ -62,6 +62,8 @@ FrameWindow::FrameWindow(Connection& connection, CFrame& frame, Window window)
 
 FrameWindow::~FrameWindow() {
     if (destroyed_ != nullptr) *destroyed_ = true;
+    // After a lost server nothing reaches it; this only frees Xlib's record of the context.
+    if (deadDisplay_ != nullptr) XFreeGC(deadDisplay_, gc_);
     if (connection_ == nullptr) return;
     Display* d = connection_->display();
     connection_->removeWindow(window_);
@@ -71,7 +73,15 @@ FrameWindow::~FrameWindow() {
     XDestroyWindow(d, window_);
 }
 
-void FrameWindow::serverLost() { connection_ = nullptr; }
+void FrameWindow::serverLost() {
+    if (connection_ != nullptr) deadDisplay_ = connection_->display();
+    connection_ = nullptr;
+}
+
+void FrameWindow::connectionClosing() {
+    deadDisplay_ = nullptr;
+    connection_ = nullptr;
+}
 
 void FrameWindow::present(const CDrawSurface& surface, const CRect& rect) {
     if (connection_ == nullptr || surface.pixels == nullptr) return;

@@ -22,6 +22,7 @@ public:
     void resize(int32_t width, int32_t height) override;
     void handleEvent(const XEvent& event) override;
     void serverLost() override;
+    void connectionClosing() override;
 
     Window window() const { return window_; }
     CFrame& frame() const { return frame_; }
@@ -37,7 +38,8 @@ public:
 private:
     FrameWindow(Connection& connection, CFrame& frame, Window window);
 
-    Connection* connection_;  // null once the server is gone
+    Connection* connection_;          // null once the server is gone
+    Display* deadDisplay_ = nullptr;  // a lost server's connection, until it closes
     CFrame& frame_;
     Window window_;
     GC gc_ = nullptr;
