@@ -928,3 +928,53 @@ TEST_F(PlugEdTest, StereoModeMenuAndRename) {
 }
 
 }  // namespace
+
+namespace {
+
+// The product's own layout ("ui") in both panel states, with its curve editors on the effect's
+// curves.
+TEST(PlugEdProductLayout, OpensAndLaysOutInBothPanelStates) {
+    setPlugEditorFactory(&makePlugEditor);
+    auto plug = std::make_unique<Plug>(RecordingHost::callback);
+    auto* editor = dynamic_cast<PlugEd*>(plug->getEditor());
+    ASSERT_NE(editor, nullptr);
+    int window = 0;
+    editor->open(&window);
+    ASSERT_NE(editor->getFrame(), nullptr);
+    EXPECT_GT(editor->getControlCount(), 100);
+    auto rectOf = [&](int32_t tag) {
+        CControl* c = editor->getControl(editor->findNextControl(tag, -1));
+        auto* w = dynamic_cast<iControlWrapper*>(c);
+        return w != nullptr ? *w->control->getViewRect() : c->getViewSize();
+    };
+    struct Case {
+        int32_t panel;
+        CCoord height, main, mod;
+    };
+    for (const Case& c : {Case{0, 575, 32, 255}, Case{1, 675, 132, 355}, Case{0, 575, 32, 255}}) {
+        editor->setParameter(kGUIPanel, static_cast<float>(c.panel));
+        clockMs += 34;
+        editor->idle();
+        EXPECT_EQ(editor->getFrame()->getViewSize().height(), c.height);
+        EXPECT_EQ(rectOf(kGUIMainSection).top, c.main) << c.panel;
+        EXPECT_EQ(rectOf(kGUIModSection).top, c.mod) << c.panel;
+        EXPECT_EQ(rectOf(kGUIMainSection).height(), 223);
+    }
+    for (int32_t lfo = 0; lfo < kNumLfos; ++lfo) {
+        auto* graph = dynamic_cast<BezierGraph*>(
+                editor->getControl(editor->findNextControl(kGUILFOGraph1 + lfo, -1)));
+        ASSERT_NE(graph, nullptr) << lfo;
+        EXPECT_EQ(graph->getCurve(), plug->getLfoCurve(lfo));
+    }
+    EXPECT_NE(dynamic_cast<EnvPlot*>(
+                      editor->getControl(editor->findNextControl(kGUIEnvFollowerGraph, -1))),
+              nullptr);
+    // The preset box is centred in the window, slid out.
+    EXPECT_EQ(rectOf(kGUIPresetBox).left, (776 - 325) / 2);
+    EXPECT_EQ(rectOf(kGUIPresetBox).top, -5);
+    editor->close();
+    plug.reset();
+    setPlugEditorFactory(nullptr);
+}
+
+}  // namespace
