@@ -23,6 +23,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The host's own X error handler: the module's errors must never reach it.
+int hostErrors = 0;
+int countHostError(Display*, XErrorEvent*) {
+    ++hostErrors;
+    return 0;
+}
+
 // Where the editor's own controls are, with its top panel hidden (the size it opens at).
 constexpr int kBarY = 12;
 constexpr int kStereoMenuX = 559;
@@ -42,6 +49,8 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X server";
         ASSERT_NE(user_.display(), nullptr);
+        hostErrors = 0;
+        previousHandler_ = XSetErrorHandler(countHostError);
         home_.emplace("editor-window");
         module_ = std::make_unique<host::Module>(QUAVORINE_MODULE_PATH);
         instance_ = std::make_unique<host::Instance>(*module_, AAX_eStemFormat_Stereo, 48000.0);
@@ -53,6 +62,10 @@ protected:
         instance_.reset();
         module_.reset();
         home_.reset();
+        if (previousHandler_ != nullptr) {
+            EXPECT_EQ(hostErrors, 0) << "an X error of the module reached the host's handler";
+            XSetErrorHandler(previousHandler_);
+        }
     }
 
     // Pumps the window until done (a bounded time).
@@ -110,6 +123,7 @@ protected:
     std::string programName() { return host::programNames(instance_->saveState()).at(0); }
 
     xtest::User user_;
+    XErrorHandler previousHandler_ = nullptr;
     std::optional<TemporaryConfigHome> home_;
     std::unique_ptr<host::Module> module_;
     std::unique_ptr<host::Instance> instance_;
