@@ -198,6 +198,22 @@ int getPreferenceValueCount(PreferenceStore& store, int i) {
     return choices != nullptr && cJSON_IsArray(choices) ? cJSON_GetArraySize(choices) : 0;
 }
 
+int getPreferencePage(PreferenceStore& store, int i) {
+    std::lock_guard lock(store.mutex_);
+    const cJSON* page = member(child(store.definitions_, i), "page");
+    if (page == nullptr || !cJSON_IsNumber(page) || !std::isfinite(page->valuedouble)) return 0;
+    return static_cast<int>(std::clamp(page->valuedouble, 0.0, double{kMaxPreferencePage}));
+}
+
+std::optional<std::string> getPreferenceValueLabel(PreferenceStore& store, int i, int j) {
+    std::lock_guard lock(store.mutex_);
+    const cJSON* choices = member(child(store.definitions_, i), "values");
+    if (choices == nullptr || !cJSON_IsArray(choices) || j < 0) return std::nullopt;
+    const cJSON* label = cJSON_GetArrayItem(choices, j);
+    if (!cJSON_IsString(label)) return std::nullopt;
+    return std::string(label->valuestring);
+}
+
 std::optional<std::string> storedPreferencesText(PreferenceStore& store) {
     std::lock_guard lock(store.mutex_);
     if (store.values_ == nullptr) return std::nullopt;

@@ -72,6 +72,8 @@ private:
     friend int getPreferenceCount(PreferenceStore&);
     friend std::optional<std::string> getPreferenceName(PreferenceStore&, int);
     friend int getPreferenceValueCount(PreferenceStore&, int);
+    friend int getPreferencePage(PreferenceStore&, int);
+    friend std::optional<std::string> getPreferenceValueLabel(PreferenceStore&, int, int);
     friend std::int32_t preferenceValue(std::string_view, PreferenceStore&);
     friend std::optional<std::string> storedPreferencesText(PreferenceStore&);
 
@@ -130,6 +132,12 @@ std::optional<std::string> getPreferenceName(PreferenceStore& store, int i);
 // The number of entries of the i-th definition's "values"; 0 when it has none or there is no
 // such definition.
 int getPreferenceValueCount(PreferenceStore& store, int i);
+// The preferences page tab of the i-th definition: its "page" number truncated, 0 when it has
+// none (or no such definition), clamped to 0 .. kMaxPreferencePage.
+inline constexpr int kMaxPreferencePage = 6;
+int getPreferencePage(PreferenceStore& store, int i);
+// The label of entry j of the i-th definition's "values"; none when there is no such text.
+std::optional<std::string> getPreferenceValueLabel(PreferenceStore& store, int i, int j);
 
 // The stored values as compact JSON (what "globals" receives); none without stored values.
 std::optional<std::string> storedPreferencesText(PreferenceStore& store);

@@ -113,6 +113,8 @@ void PlugEd::close() {
     presetMenu_ = nullptr;
     VGEditor::close();
     freePresetTree();
+    loadedSource_.clear();
+    presetRebuildPending_ = false;
 }
 
 CControl* PlugEd::firstControl(int32_t tag) {
@@ -200,6 +202,7 @@ void PlugEd::idle() {
     if (const int32_t program = refreshRequest_.exchange(-1); program >= 0)
         refreshFromEffect(program);
     if (preferencesRequest_.exchange(false)) applyPreferences();
+    if (presetRebuildPending_) rebuildPresetMenu();
     if (panelShown_.load(std::memory_order_relaxed) != panelLaidOut_) {
         panelLaidOut_ = panelShown_.load(std::memory_order_relaxed);
         layout();

@@ -23,6 +23,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 class BezierGraph;
 class COptionMenu;
@@ -145,9 +148,25 @@ protected:
     // ---- The preset box's menu and files (PlugEdPresets.cpp) ----
     // The preset menu shows the current program: its name, its check mark, no value.
     void showProgramInPresetMenu();
+    // Refills the preset menu: the named programs, a separator, the presets folders (rescanned
+    // from disk). Asked for while a menu reports its choice, it waits for the next idle.
     void rebuildPresetMenu();
     void presetMenuChoice(CControl* control);
+    // Copies the folder or bank of a node into the programs (unless it is the source copied
+    // last), then selects the program (0..63; another index selects nothing).
+    void selectPreset(const cJSON* node, int32_t index);
+    // A preset document into the current program, named from its "name" (else "Imported");
+    // a document that is refused changes nothing.
+    void loadPresetDocument(const cJSON* document);
+    // A bank file's named programs, in menu order, into programs 0 onward; the rest are named
+    // "-" and program 0 is selected. A file that is no bank changes nothing.
+    void loadBankFile(const std::string& path);
     void fileCommand(int32_t tag, CControl* control);
+    // Runs the file dialog for one file type; true with the chosen path.
+    bool chooseFile(const char* initialPath, std::string& chosen, bool load, const char* title,
+                    const char* extension);
+    // The top menu's entry of a program, -1 when it has none.
+    int32_t topEntryOfProgram(int32_t program) const;
     // The setup page on its last tab; false without one.
     bool showCredits();
     void freePresetTree();
@@ -180,7 +199,16 @@ protected:
     Plug* plug_;
     CControl* presetMenu_ = nullptr;  // borrowed from the view tree while open
     cJSON* presetTree_ = nullptr;     // owned
-    const cJSON* loadedBank_ = nullptr;
+    // The folder or bank file each submenu's node of the tree stands for.
+    std::unordered_map<const cJSON*, std::string> presetSources_;
+    // The source last copied into the programs; empty for none.
+    std::string loadedSource_;
+    // The program of each top menu entry (-1 for the separator and the folders' entries), and
+    // the first of the folders' entries.
+    std::vector<int32_t> topEntryPrograms_;
+    int32_t topFolderStart_ = 0;
+    bool inMenuChoice_ = false;
+    bool presetRebuildPending_ = false;
     bool setupShown_ = false;
     bool presetBoxShown_ = false;
     std::atomic<bool> editBoth_{false};

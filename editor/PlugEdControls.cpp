@@ -8,6 +8,7 @@
 #include "editor/CEQText.h"
 #include "editor/OptionMenus.h"
 #include "editor/Pages.h"
+#include "editor/SetupWindow.h"
 #include "editor/PlugEd.h"
 #include "editor/Tabs.h"
 #include "editor/toolkit/nControl.h"
@@ -81,6 +82,7 @@ CView* PlugEd::createControlKind(const char* name, const CRect& r, CControlListe
         if (is("dMenuC")) menu->setCentered(true);
         return entries(menu, "text");
     }
+    if (is("SetupWindow")) return new SetupWindow(listener, r, plug_);
     if (is("CMovieButton3")) return new CMovieButton3(tag, r, listener, bitmap("background"));
     if (is("CMovieButton4")) return new CMovieButton4(tag, r, listener, bitmap("background"));
     if (is("nTiled")) return new nTiled(r, tag, bitmap("background"));

@@ -1,11 +1,51 @@
-// The preset box's menu and file commands of the product editor: the presets folder tree behind
-// the preset menu, the menu's choice, the bank and preset files and the setup page's credits.
+// The preset box's menu and file commands of the product editor: the presets folders as a menu
+// tree beside the programs, the menu's choice, the bank and preset files and the setup page's
+// credits.
+//
+// The top menu lists the named programs (a program named "-" is empty and not listed), a
+// separator, then the presets folders' entries. Because empty programs are left out, an entry's
+// position is not its program's number: topEntryPrograms_ maps every top entry to its program
+// (-1 for the separator and the folders' entries), and choosing, check marks and renaming all go
+// through it. A preset file at the top level is loaded into the current program.
+//
+// Choosing an entry of a submenu copies the folder or bank that holds it into the programs and
+// selects the program at the entry's position; choosing again from the source last copied only
+// selects. The source is known by its path, so it is recognised across rebuilds of the tree. A
+// rebuild asked for while a submenu reports its own choice waits for the next idle: the menu
+// that is calling must not be emptied under it.
 #include "editor/PlugEd.h"
 
+#include "core/PlugBaseJSON.h"
+#include "core/PreferenceStore.h"
+#include "core/StateDocument.h"
 #include "dsp/Plug.h"
 #include "editor/OptionMenus.h"
+#include "editor/PresetFolder.h"
+#include "editor/SetupWindow.h"
+#include "platform/vstgui/CFileSelector.h"
 
 #include <cJSON.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr char kEmptyProgramName[] = "-";
+constexpr char kImportedName[] = "Imported";
+constexpr size_t kPathBufferSize = 4096;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The menu
+
+int32_t PlugEd::topEntryOfProgram(int32_t program) const {
+    for (size_t i = 0; i < topEntryPrograms_.size(); ++i)
+        if (topEntryPrograms_[i] == program) return static_cast<int32_t>(i);
+    return -1;
+}
 
 void PlugEd::showProgramInPresetMenu() {
     auto* menu = dynamic_cast<CPresetMenu*>(presetMenu_);
@@ -13,25 +53,194 @@ void PlugEd::showProgramInPresetMenu() {
     char name[kProgramNameSize] = {};
     plug_->getProgramName(name);
     menu->setDisplayText(name);
-    menu->selectNodeEntry(presetTree_, plug_->getProgram());
+    menu->selectNodeEntry(presetTree_, topEntryOfProgram(plug_->getProgram()));
     menu->setValue(-1);
 }
 
-void PlugEd::rebuildPresetMenu() {}
-
-void PlugEd::presetMenuChoice(CControl* control) { (void)control; }
-
-void PlugEd::fileCommand(int32_t tag, CControl* control) {
-    (void)tag;
-    (void)control;
+void PlugEd::rebuildPresetMenu() {
+    auto* menu = dynamic_cast<CPresetMenu*>(presetMenu_);
+    if (menu == nullptr) return;
+    if (inMenuChoice_) {
+        presetRebuildPending_ = true;
+        return;
+    }
+    presetRebuildPending_ = false;
+    menu->removeAllEntry();
+    freePresetTree();
+    presetTree_ = cJSON_CreateObject();
+    menu->setNode(presetTree_);
+    for (int32_t i = 0; i < kNumPrograms; ++i) {
+        char name[kProgramNameSize] = {};
+        plug_->getProgramNameIndexed(0, i, name);
+        if (std::strcmp(name, kEmptyProgramName) == 0) continue;
+        menu->addEntry(name);
+        topEntryPrograms_.push_back(i);
+    }
+    menu->addSeparator();
+    topEntryPrograms_.push_back(-1);
+    topFolderStart_ = static_cast<int32_t>(topEntryPrograms_.size());
+    PresetScan scan;
+    buildPresetTree(presetTree_, menu, this, getPresetsFolders(getPreferences()), scan);
+    presetSources_ = std::move(scan.sources);
+    topEntryPrograms_.resize(static_cast<size_t>(menu->getNbEntries()), -1);
+    menu->setValue(-1);
+    menu->setDisplayText("None");
+    showProgramInPresetMenu();
 }
-
-bool PlugEd::showCredits() { return false; }
-
-void PlugEd::scanPresetFolder(const char* path) { (void)path; }
 
 void PlugEd::freePresetTree() {
     if (presetTree_ != nullptr) cJSON_Delete(presetTree_);
     presetTree_ = nullptr;
-    loadedBank_ = nullptr;
+    presetSources_.clear();
+    topEntryPrograms_.clear();
+    topFolderStart_ = 0;
 }
+
+void PlugEd::presetMenuChoice(CControl* control) {
+    auto* menu = dynamic_cast<CJSONMenu*>(control);
+    if (menu == nullptr) return;
+    const int32_t index = menu->getCurrentIndex(true);
+    inMenuChoice_ = true;
+    if (menu->getNode() != nullptr && menu->getNode() == presetTree_) {
+        if (index >= 0 && static_cast<size_t>(index) < topEntryPrograms_.size()) {
+            if (const int32_t program = topEntryPrograms_[static_cast<size_t>(index)];
+                program >= 0) {
+                plug_->setProgram(program);
+            } else if (index >= topFolderStart_) {
+                const cJSON* member = cJSON_GetArrayItem(presetTree_, index - topFolderStart_);
+                if (member != nullptr && presetSources_.count(member) == 0)
+                    loadPresetDocument(member);
+            }
+        }
+    } else {
+        selectPreset(menu->getNode(), index);
+    }
+    inMenuChoice_ = false;
+    showProgramInPresetMenu();
+    invalidFrame();
+}
+
+void PlugEd::selectPreset(const cJSON* node, int32_t index) {
+    const auto source = presetSources_.find(node);
+    if (node == nullptr || source == presetSources_.end()) return;
+    if (source->second != loadedSource_) {
+        // Only the folder's presets (or the bank's programs) become programs: a sub-folder or a
+        // bank inside a folder is a submenu, and the menu order puts those after the presets.
+        int32_t j = 0;
+        for (const cJSON* member = node->child; member != nullptr && j < kNumPrograms;
+             member = member->next) {
+            if (presetSources_.count(member) != 0) continue;
+            plug_->readStateVersion(member);
+            if (plug_->loadProgramJSON(member, j) && member->string != nullptr)
+                plug_->setProgramNameIndexed(member->string, j);
+            ++j;
+        }
+        for (; j < kNumPrograms; ++j) plug_->setProgramNameIndexed(kEmptyProgramName, j);
+        loadedSource_ = source->second;
+        rebuildPresetMenu();
+    }
+    if (index >= 0 && index < kNumPrograms) plug_->setProgram(index);
+    showProgramInPresetMenu();
+    invalidFrame();
+}
+
+void PlugEd::loadPresetDocument(const cJSON* document) {
+    const int32_t current = plug_->getProgram();
+    plug_->readStateVersion(document);
+    if (!plug_->loadProgramJSON(document, current)) return;  // refused: name and values stay
+    const cJSON* name = findMember(document, "name");
+    plug_->setProgramNameIndexed(cJSON_IsString(name) ? name->valuestring : kImportedName, current);
+    plug_->setProgram(current);
+    rebuildPresetMenu();
+    showProgramInPresetMenu();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+bool PlugEd::chooseFile(const char* initialPath, std::string& chosen, bool load, const char* title,
+                        const char* extension) {
+    VstFileType type;
+    std::strncpy(type.macType, extension, sizeof type.macType - 1);
+    std::strncpy(type.dosType, extension, sizeof type.dosType - 1);
+    std::strncpy(type.unixType, extension, sizeof type.unixType - 1);
+    std::strncpy(type.mimeType1, extension, sizeof type.mimeType1 - 1);
+    VstFileSelect request;
+    request.command = load ? kVstFileLoad : kVstFileSave;
+    request.type = kVstFileType;
+    request.nbFileTypes = 1;
+    request.fileTypes = &type;
+    std::strncpy(request.title, title, sizeof request.title - 1);
+    std::string initial(initialPath);
+    request.initialPath = initial.data();
+    std::vector<char> path(kPathBufferSize, 0);
+    request.returnPath = path.data();
+    request.sizeReturnPath = static_cast<VstInt32>(path.size());
+    CFileSelector selector(plug_);
+    if (selector.run(&request) != 1) return false;
+    chosen = path.data();
+    return !chosen.empty();
+}
+
+void PlugEd::fileCommand(int32_t tag, CControl* control) {
+    if (control == nullptr || control->getValue() != 1.0f) return;  // the release is ignored
+    std::string path;
+    switch (tag) {
+        case kGUISave:
+            if (chooseFile("~/Desktop/Quavorine bank.qvb", path, false,
+                           "Choose destination filename", kBankExtension))
+                writeStateFile(*plug_, path, false, false);
+            return;
+        case kGUISavePreset:
+            if (chooseFile("~/Desktop/Quavorine Preset.qvi", path, false,
+                           "Choose destination filename", kPresetExtension))
+                writeStateFile(*plug_, path, true, false);
+            return;
+        case kGUILoad:
+            if (chooseFile("~/Desktop", path, true, "Select preset bank", kBankExtension))
+                loadBankFile(path);
+            return;
+        case kGUILoadPreset:
+            if (chooseFile("~/Desktop", path, true, "Select preset file", kPresetExtension))
+                if (JsonTree document = readStateFile(path)) loadPresetDocument(document.get());
+            return;
+        default: return;
+    }
+}
+
+void PlugEd::loadBankFile(const std::string& path) {
+    const JsonTree document = readStateFile(path);
+    const cJSON* presets = document ? findMember(document.get(), "presets") : nullptr;
+    if (!cJSON_IsArray(presets)) return;  // not a bank: nothing changes
+    std::vector<PresetMenuEntry> programs;
+    for (const cJSON* p = presets->child; p != nullptr && programs.size() < kMaxPresetFolderEntries;
+         p = p->next) {
+        const cJSON* name = findMember(p, "name");
+        if (!cJSON_IsObject(p) || !cJSON_IsString(name)) continue;
+        if (std::strcmp(name->valuestring, kEmptyProgramName) == 0) continue;
+        programs.push_back({false, nullptr, name->valuestring, const_cast<cJSON*>(p)});
+    }
+    std::stable_sort(programs.begin(), programs.end(), comparePresetEntries);
+    int32_t j = 0;
+    for (const PresetMenuEntry& e : programs) {
+        if (j >= kNumPrograms) break;
+        plug_->readStateVersion(document.get());  // the bank's mark holds for its programs
+        if (plug_->loadProgramJSON(e.node, j)) plug_->setProgramNameIndexed(e.name.c_str(), j);
+        ++j;
+    }
+    for (; j < kNumPrograms; ++j) plug_->setProgramNameIndexed(kEmptyProgramName, j);
+    loadedSource_.clear();  // nothing in the menu is this bank
+    rebuildPresetMenu();
+    plug_->setProgram(0);
+    showProgramInPresetMenu();
+    invalidFrame();
+}
+
+bool PlugEd::showCredits() {
+    auto* setup = dynamic_cast<SetupWindow*>(firstControl(kGUIPrefsChange));
+    if (setup == nullptr) return false;
+    setup->setPage(-1);
+    return true;
+}
+
+void PlugEd::scanPresetFolder(const char* path) { (void)path; }

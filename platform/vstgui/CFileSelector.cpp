@@ -2,6 +2,9 @@
 
 #include "platform/vstgui/Providers.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,6 +15,28 @@ std::string fieldText(const char* field, size_t size) {
     size_t n = 0;
     while (n < size && field[n] != 0) ++n;
     return std::string(field, n);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// "~/Desktop" at the start of a path stands for the home's Desktop folder where it exists, else
+// for the home itself; "~" alone, or followed by "/", for the home. Without a home the path
+// stays as it is.
+std::string expandHome(const std::string& path) {
+    if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '/')) return path;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') return path;
+    const std::string base(home);
+    static const std::string kDesktop = "~/Desktop";
+    if (path.compare(0, kDesktop.size(), kDesktop) == 0 &&
+        (path.size() == kDesktop.size() || path[kDesktop.size()] == '/')) {
+        const std::string desktop = base + "/Desktop";
+        return (isFolder(desktop) ? desktop : base) + path.substr(kDesktop.size());
+    }
+    return base + path.substr(1);
 }
 
 }  // namespace
@@ -27,7 +52,7 @@ VstInt32 CFileSelector::run(VstFileSelect* request) {
     CFileSelectorRequest question;
     question.save = request->command == kVstFileSave;
     question.title = fieldText(request->title, sizeof request->title);
-    if (request->initialPath != nullptr) question.initialPath = request->initialPath;
+    if (request->initialPath != nullptr) question.initialPath = expandHome(request->initialPath);
     if (request->fileTypes != nullptr)
         for (VstInt32 i = 0; i < request->nbFileTypes; ++i) {
             const VstFileType& type = request->fileTypes[i];

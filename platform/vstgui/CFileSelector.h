@@ -47,7 +47,8 @@ struct VstFileSelect {
 class CFileSelector {
 public:
     explicit CFileSelector(AudioEffectX* effect) : effect(effect) {}
-    // Runs the dialog: 1 when a file was chosen (its path, zero-terminated, in returnPath),
+    // Runs the dialog, the initial path's "~/Desktop" (or "~") turned into the home's folder
+    // first: 1 when a file was chosen (its path, zero-terminated, in returnPath),
     // 0 when cancelled, without a provider, for a request other than load or save, without a
     // return buffer, or when the path does not fit in it.
     VstInt32 run(VstFileSelect* request);

@@ -4,7 +4,11 @@
 // the defaults (all 154 parameters, the saved editor values, the three LFO curves, 64 programs,
 // the unused ones named "-") and writes it with the product's chunk codec.
 //
-//   quavorine_bank_encoder SOURCE.json "OUT/Factory Bank.qvb"
+// Given a presets list as well, it writes the factory "Presets" folder from the same programs:
+// one preset file per program named in a category folder, and bank files of the programs
+// named for each bank, so the preset menu has content on a fresh install.
+//
+//   quavorine_bank_encoder SOURCE.json "OUT/Factory Bank.qvb" [PRESETS.json OUT/Presets]
 
 #include <cJSON.h>
 
@@ -15,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/ParameterIds.h"
 #include "core/ParameterTable.h"
@@ -51,10 +56,93 @@ bool sourceValue(int index, const cJSON* member, double* normalized, std::string
     return false;
 }
 
+// Writes bytes to a file through a temporary file beside it.
+bool writeBytes(const std::filesystem::path& out, const std::vector<uint8_t>& bytes) {
+    std::error_code ec;
+    if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path(), ec);
+    const std::string temporary = out.string() + ".part";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        if (!file.flush()) return false;
+    }
+    std::filesystem::rename(temporary, out, ec);
+    return !ec;
+}
+
+std::vector<uint8_t> encodeTree(const cJSON* tree) {
+    char* printed = cJSON_Print(tree);
+    std::vector<uint8_t> bytes = encodeZipChunk(printed);
+    cJSON_free(printed);
+    return bytes;
+}
+
+// The filled program object of that name in the bank, or null.
+const cJSON* programNamed(const cJSON* bank, const char* name) {
+    for (const cJSON* p = findMember(bank, "presets")->child; p; p = p->next) {
+        const cJSON* n = findMember(p, "name");
+        if (cJSON_IsString(n) && std::string(n->valuestring) == name) return p;
+    }
+    return nullptr;
+}
+
+// The factory "Presets" folder from the list: preset documents in category folders, banks of
+// named programs.
+int writePresets(const cJSON* bank, const char* listPath, const std::filesystem::path& outDir) {
+    std::ifstream in(listPath, std::ios::binary);
+    if (!in) return fail(std::string(listPath) + ": cannot open");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::unique_ptr<cJSON, void (*)(cJSON*)> list(cJSON_Parse(text.str().c_str()),
+                                                        cJSON_Delete);
+    if (!list) return fail(std::string(listPath) + ": not valid JSON");
+    std::error_code ec;
+    std::filesystem::remove_all(outDir, ec);
+    int presets = 0;
+    int banks = 0;
+    const cJSON* folders = findMember(list.get(), "folders");
+    for (const cJSON* folder = folders ? folders->child : nullptr; folder; folder = folder->next)
+        for (const cJSON* name = folder->child; name; name = name->next) {
+            const cJSON* program =
+                    cJSON_IsString(name) ? programNamed(bank, name->valuestring) : nullptr;
+            if (!program)
+                return fail(std::string("presets list: no program named ") +
+                            (cJSON_IsString(name) ? name->valuestring : "?"));
+            const std::unique_ptr<cJSON, void (*)(cJSON*)> preset(cJSON_Duplicate(program, 1),
+                                                                  cJSON_Delete);
+            cJSON_AddObjectToObject(preset.get(), "settings");
+            cJSON_AddTrueToObject(preset.get(), "v1.2");
+            const auto path = outDir / folder->string / (std::string(name->valuestring) + ".qvi");
+            if (!writeBytes(path, encodeTree(preset.get())))
+                return fail(path.string() + ": write failed");
+            ++presets;
+        }
+    const cJSON* bankList = findMember(list.get(), "banks");
+    for (const cJSON* b = bankList ? bankList->child : nullptr; b; b = b->next) {
+        const std::unique_ptr<cJSON, void (*)(cJSON*)> out(cJSON_CreateObject(), cJSON_Delete);
+        cJSON* programs = cJSON_AddArrayToObject(out.get(), "presets");
+        for (const cJSON* name = b->child; name; name = name->next) {
+            const cJSON* program =
+                    cJSON_IsString(name) ? programNamed(bank, name->valuestring) : nullptr;
+            if (!program) return fail("presets list: a bank names an unknown program");
+            cJSON_AddItemToArray(programs, cJSON_Duplicate(program, 1));
+        }
+        cJSON_AddObjectToObject(out.get(), "settings");
+        cJSON_AddTrueToObject(out.get(), "v1.2");
+        const auto path = outDir / (std::string(b->string) + ".qvb");
+        if (!writeBytes(path, encodeTree(out.get()))) return fail(path.string() + ": write failed");
+        ++banks;
+    }
+    std::cout << "factory presets: " << presets << " presets, " << banks << " banks\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return fail("usage: quavorine_bank_encoder SOURCE.json OUT.qvb");
+    if (argc != 3 && argc != 5)
+        return fail("usage: quavorine_bank_encoder SOURCE.json OUT.qvb [PRESETS.json OUT_DIR]");
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) return fail(std::string(argv[1]) + ": cannot open");
     std::stringstream text;
@@ -135,22 +223,10 @@ int main(int argc, char** argv) {
     cJSON_AddNumberToObject(settings, "currentPage", 0);
     cJSON_AddTrueToObject(bank, "v1.2");
 
-    char* printed = cJSON_Print(bank);
-    const std::vector<uint8_t> bytes = encodeZipChunk(printed);
-    cJSON_free(printed);
-
+    const std::vector<uint8_t> bytes = encodeTree(bank);
     const std::filesystem::path out(argv[2]);
-    std::error_code ec;
-    if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path(), ec);
-    const std::string temporary = out.string() + ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        if (!file.flush()) return fail(temporary + ": write failed");
-    }
-    std::filesystem::rename(temporary, out, ec);
-    if (ec) return fail(out.string() + ": write failed");
+    if (!writeBytes(out, bytes)) return fail(out.string() + ": write failed");
     std::cout << "factory bank: " << count << " programs, " << bytes.size() << " bytes\n";
+    if (argc == 5) return writePresets(bank, argv[3], argv[4]);
     return 0;
 }
