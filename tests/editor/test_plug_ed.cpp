@@ -820,6 +820,27 @@ TEST_F(PlugEdTest, EditBothGesturesCoverTheTwin) {
     EXPECT_EQ(calls, want);
 }
 
+TEST_F(PlugEdTest, AKnobDraggedWithEditBothMovesBothSetsInOneGesture) {
+    layoutText = kProductKinds;
+    open();
+    reportValue(kGUIEditBoth, 1);
+    plug_->setParameter(kGUIControls, 0);
+    host_.recordOnly({audioMasterBeginEdit, audioMasterEndEdit, audioMasterAutomate});
+    host_.clear();
+    // The kFreq knob at (0, 0, 45, 45), at its top value: dragged down from its centre.
+    CFrame& frame = *editor_->getFrame();
+    frame.dispatchMouseDown(CPoint(22, 22), kLButton);
+    frame.dispatchMouseMoved(CPoint(22, 42), kLButton);
+    frame.dispatchMouseUp(CPoint(22, 42), 0);
+    ASSERT_GE(host_.calls.size(), 6u);
+    EXPECT_EQ(host_.calls[0], (HostCall{audioMasterBeginEdit, kFreq_b, 0, 0}));
+    EXPECT_EQ(host_.calls[1], (HostCall{audioMasterBeginEdit, kFreq, 0, 0}));
+    const size_t n = host_.calls.size();
+    EXPECT_EQ(host_.calls[n - 2], (HostCall{audioMasterEndEdit, kFreq, 0, 0}));
+    EXPECT_EQ(host_.calls[n - 1], (HostCall{audioMasterEndEdit, kFreq_b, 0, 0}));
+    EXPECT_FLOAT_EQ(plug_->getParameter(kFreq_b), plug_->getParameter(kFreq));
+}
+
 TEST_F(PlugEdTest, FlatResetsTheShownSetOnly) {
     open();
     // Set B shown, its lock and delay sync on; set A moved away from flat.
