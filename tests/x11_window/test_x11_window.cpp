@@ -223,6 +223,72 @@ TEST_F(X11Window, APopupMenuChoosesTheEntryClickedAndEscapeChoosesNothing) {
     EXPECT_FALSE(user_.popupShown());
 }
 
+TEST_F(X11Window, ASubmenuOpensBesideItsEntryAndAMenuStaysOnTheScreen) {
+    XWindowAttributes screen;
+    XGetWindowAttributes(user_.display(), DefaultRootWindow(user_.display()), &screen);
+    // The host's window at the screen's bottom right corner.
+    XMoveWindow(user_.display(), host_, screen.width - 400, screen.height - 300);
+    XSync(user_.display(), False);
+    makeFrame();
+    Listener listener;
+    auto* sub = new COptionMenu(CRect(0, 0, 10, 10), nullptr, 0);
+    for (const char* entry : {"Lead", "Pad"}) sub->addEntry(entry);
+    // At the frame's bottom right: the pop-up would run off the screen's bottom, its submenu
+    // off the right; both are kept on it.
+    auto* menu = new COptionMenu(CRect(300, 270, 400, 290), &listener, 6);
+    menu->addEntry("Init");
+    menu->addEntry(sub, "Factory");
+    sub->forget();
+    frame_->addView(menu);
+    frame_->idle();
+    const auto [mx, my] = root(310, 280);
+    std::optional<std::vector<int>> first, second;
+    std::atomic<bool> done{false};
+    std::thread person([&, mx = mx, my = my] {
+        xtest::User hand;
+        hand.click(mx, my);
+        if (!hand.waitForPopup()) return;
+        first = hand.popupGeometry();
+        const std::vector<int>& g = *first;
+        // Point at "Factory": its submenu opens beside it.
+        hand.moveTo(g[0] + 20, g[1] + 1 + 16 + 8);
+        for (int i = 0; i < 200; ++i) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            XQueryTree(hand.display(), DefaultRootWindow(hand.display()), &root, &parent, &children,
+                       &count);
+            int popups = 0;
+            for (unsigned int c = 0; c < count; ++c) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(hand.display(), children[c], &a) && a.override_redirect &&
+                    a.map_state == IsViewable) {
+                    if (++popups == 2) second = std::vector<int>{a.x, a.y, a.width, a.height};
+                }
+            }
+            if (children != nullptr) XFree(children);
+            if (second) break;
+            std::this_thread::sleep_for(10ms);
+        }
+        if (second) hand.click((*second)[0] + 20, (*second)[1] + 1 + 16 + 8);  // "Pad"
+        done = true;
+    });
+    pumpUntil([&] { return done.load() && listener.changes >= 1; });
+    person.join();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second) << "no submenu opened";
+    // Beside its entry, on either side, at the entry's height.
+    EXPECT_TRUE((*second)[0] >= (*first)[0] + (*first)[2] - 1 ||
+                (*second)[0] + (*second)[2] <= (*first)[0] + 1);
+    EXPECT_LE((*second)[1], (*first)[1] + 1 + 16 + 8);
+    for (const auto& g : {*first, *second}) {
+        EXPECT_GE(g[0], 0);
+        EXPECT_GE(g[1], 0);
+        EXPECT_LE(g[0] + g[2], screen.width);
+        EXPECT_LE(g[1] + g[3], screen.height);
+    }
+    EXPECT_EQ(sub->getValue(), 1.0f) << "the submenu holds the choice";
+}
+
 TEST_F(X11Window, TheTypingFieldTakesTypedTextAndReturn) {
     makeFrame();
     Listener listener;
