@@ -15,8 +15,10 @@
 #include "editor/SetupWindow.h"
 #include "platform/vstgui/CControls.h"
 #include "platform/vstgui/CDrawContext.h"
+#include "platform/vstgui/PngCodec.h"
 #include "platform/vstgui/Providers.h"
 #include "platform/win/ModuleFolder.h"
+#include "platform/x11/MenuLayout.h"
 #include "support/ConfigHome.h"
 #include "support/RecordingHost.h"
 
@@ -594,5 +596,48 @@ TEST_F(PresetsTest, CreditsButtonOpensTheLastTab) {
     EXPECT_EQ(setup()->getPage(), setup()->getTabCount() - 1);
     EXPECT_TRUE(editor_->isSetupShown());
 }
+
+// ---------------------------------------------------------------------------------------------
+// What a person sees
+
+#ifdef QUAVORINE_EDITOR_PNG_DIR
+// The preset menu with a folder's submenu open beside it, drawn as the window's pop-up draws it,
+// written to a picture for people to look at.
+TEST_F(PresetsTest, ThePresetMenuDrawnForPeopleToLookAt) {
+    for (const char* name : {"Octave Up", "Octave Down", "Fifth Up Blend"})
+        writeAll(presets_ / "Pitch" / (std::string(name) + ".qvi"), presetText(0.5, name));
+    writeAll(presets_ / "Delay" / "Bit Delay.qvi", presetText(0.5, "Bit Delay"));
+    writeAll(presets_ / "2 Lead.qvi", presetText(0.5, "2 Lead"));
+    writeAll(presets_ / "MIDI and Side-chain.qvb",
+             bankText({"MIDI Transpose", "MIDI Harmony", "-", "Side-chain Ducked Up"}, 0, true));
+    plug_->setProgramNameIndexed("Octave Up", 0);
+    plug_->setProgramNameIndexed("Shimmer", 1);
+    plug_->setProgram(1);
+    open();
+    const int32_t pitch = entryOf("Pitch");
+    ASSERT_GE(pitch, 0);
+    const x11::MenuLayout top(*menu(), 675);
+    const x11::MenuLayout sub(*menu()->getEntry(pitch)->getSubmenu(), 675);
+    EXPECT_EQ(top.entries(), menu()->getNbEntries());
+    const int32_t w = top.width() + sub.width();
+    const int32_t h = std::max(top.height(), top.rowOf(pitch).top + sub.height());
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 0x30);
+    std::vector<uint8_t> a(static_cast<size_t>(top.width()) * top.height() * 4);
+    std::vector<uint8_t> b(static_cast<size_t>(sub.width()) * sub.height() * 4);
+    top.draw(CDrawSurface{a.data(), top.width(), top.height(), top.width() * 4}, pitch);
+    sub.draw(CDrawSurface{b.data(), sub.width(), sub.height(), sub.width() * 4}, 0);
+    auto blit = [&](const std::vector<uint8_t>& from, int32_t fw, int32_t fh, int32_t x,
+                    int32_t y) {
+        for (int32_t row = 0; row < fh; ++row)
+            std::copy_n(from.data() + static_cast<size_t>(row) * fw * 4, fw * 4,
+                        pixels.data() + (static_cast<size_t>(y + row) * w + x) * 4);
+    };
+    blit(a, top.width(), top.height(), 0, 0);
+    blit(b, sub.width(), sub.height(), top.width(), top.rowOf(pitch).top);
+    fs::create_directories(QUAVORINE_EDITOR_PNG_DIR);
+    EXPECT_TRUE(writePngBGRA(std::string(QUAVORINE_EDITOR_PNG_DIR) + "/preset-menu.png",
+                             pixels.data(), w, h, w * 4, false));
+}
+#endif
 
 }  // namespace
