@@ -82,6 +82,9 @@ const std::string& valueOf(const std::vector<std::string>& args, std::size_t& i)
 
 double numberOption(const std::string& option, const std::string& text, double lo, double hi) {
     const std::optional<double> v = parseNumber(text);
+    if (!v && isHugeNumber(text))
+        throw UsageError(option + ": " + text + " is out of range (" + formatFixed(lo, 0) + " to " +
+                         formatFixed(hi, 0) + ")");
     if (!v) throw UsageError(option + ": '" + text + "' is not a number");
     if (*v < lo || *v > hi)
         throw UsageError(option + ": " + text + " is out of range (" + formatFixed(lo, 0) + " to " +

@@ -66,6 +66,18 @@ std::optional<double> parseNumber(std::string_view text) {
     return value;
 }
 
+bool isHugeNumber(std::string_view text) {
+    text = trim(text);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    if (text.empty()) return false;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc::result_out_of_range || end != text.data() + text.size()) return false;
+    // Out of range either way: beyond the largest double, or closer to 0 than the smallest.
+    const std::size_t e = text.find_first_of("eE");
+    return e == std::string_view::npos || e + 1 >= text.size() || text[e + 1] != '-';
+}
+
 std::string formatFixed(double value, int decimals) {
     char buffer[64];
     // Beyond about 15 digits fixed notation is noise (or does not fit): the shortest exact form.
@@ -98,18 +110,20 @@ std::optional<double> parseParameterValue(int index, std::string_view text, Valu
     text = trim(text);
     if (text.empty()) return refuse("no value");
 
+    // "X is out of range (lo to hi unit)".
+    auto outOfRange = [&](const std::string& shown) {
+        std::string why = shown;
+        why.append(" is out of range (")
+                .append(formatFixed(record.min, 2))
+                .append(" to ")
+                .append(formatFixed(record.max, 2));
+        if (isUnitLabel(label)) why.append(" ").append(label);
+        return refuse(why.append(")"));
+    };
     auto plainValue = [&](double plain) -> std::optional<double> {
         const double lo = record.min, hi = record.max;
         const double slack = 1e-6 * std::max(1.0, hi - lo);
-        if (plain < lo - slack || plain > hi + slack) {
-            std::string why = formatFixed(plain, 4);
-            why.append(" is out of range (")
-                    .append(formatFixed(lo, 2))
-                    .append(" to ")
-                    .append(formatFixed(hi, 2));
-            if (isUnitLabel(label)) why.append(" ").append(label);
-            return refuse(why.append(")"));
-        }
+        if (plain < lo - slack || plain > hi + slack) return outOfRange(formatFixed(plain, 4));
         const float clamped = static_cast<float>(std::clamp(plain, lo, hi));
         return static_cast<double>(plainToNormalized(record, clamped));
     };
@@ -136,7 +150,10 @@ std::optional<double> parseParameterValue(int index, std::string_view text, Valu
     }
     const std::optional<double> number = parseNumber(text.substr(0, numberEnd));
     const std::string_view unit = trim(text.substr(numberEnd));
-    if (!number) return refuse(cat({"'", text, "' is not a value of this parameter"}));
+    if (!number) {
+        if (isHugeNumber(text.substr(0, numberEnd))) return outOfRange(std::string(text));
+        return refuse(cat({"'", text, "' is not a value of this parameter"}));
+    }
     if (unit.empty()) {
         if (form == ValueForm::Plain) return plainValue(*number);
         if (*number < 0.0 || *number > 1.0)

@@ -33,6 +33,9 @@ std::optional<ParameterSetting> parseParameterSetting(std::string_view text, Val
 
 // Locale-free number parsing: the whole text must be a finite number.
 std::optional<double> parseNumber(std::string_view text);
+// Whether the text is a number too large in magnitude for a double (1e400), which parseNumber
+// refuses: it is out of every range, not "not a number".
+bool isHugeNumber(std::string_view text);
 // "%.*f" without the C locale; values of 1e15 and more (in magnitude) in the shortest exact form
 // ("1e+300"), which fixed notation cannot show.
 std::string formatFixed(double value, int decimals);

@@ -173,6 +173,7 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
             {{"render", file("three.wav"), out}, "3 channels"},
             {{"render", file("slow.wav"), out}, "1000 Hz is not supported"},
             {{"render", in, out, "--tail", "61"}, "out of range"},
+            {{"render", in, out, "--tail", "1e400"}, "1e400 is out of range (0 to 60)"},
             {{"render", in, file("out.mp3")}, "unknown output format"},
             {{"render", in, file("out.flac"), "--bits", "float"}, "FLAC cannot hold float"},
             {{"render", in, out, "--set", "kNoSuch=1"}, "unknown parameter 'kNoSuch'"},

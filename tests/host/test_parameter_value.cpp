@@ -90,6 +90,9 @@ TEST(ParameterValue, RefusesWithAReason) {
              "1e+300 is out of range (0.00 to 1000.00 ms)"},
             {"kMode=-1e300", ValueForm::Plain, "-1e+300 is out of range (0.00 to 9.00)"},
             {"kWetDry=1e39", ValueForm::Normalized, "1e+39 is out of range for a normalised"},
+            {"kDelay=1e400ms", ValueForm::Normalized,
+             "1e400ms is out of range (0.00 to 1000.00 ms)"},
+            {"kDelay=-1e999", ValueForm::Plain, "-1e999 is out of range (0.00 to 1000.00 ms)"},
     };
     for (const Case& c : cases) {
         std::string error;
