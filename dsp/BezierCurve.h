@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -121,6 +122,47 @@ struct BezierCurve {
     // One segment by forward differencing with parameter step `step` (> 0).
     static void renderSegment(const BezierSegment& segment, float* table, int n, float step,
                               int width, int height);
+
+    // Walks one segment by forward differencing with parameter step `step` and calls
+    // chord(x0, y0, x1, y1) for each chord, in order. Nothing for a step that is not a finite
+    // number above 0. The wave table and the editor's graph both draw through this one walk, so
+    // what the graph shows is the shape the LFO plays. Does not allocate.
+    template <class Chord>
+    static void forEachChord(const BezierSegment& s, float step, Chord&& chord) {
+        if (!(step > 0.0f) || !std::isfinite(step)) return;
+        const float h = step;
+        const float h2 = h * h;
+        const float h3 = h2 * h;
+
+        struct Axis {
+            float value, d1, d2, d3;
+        };
+        auto axis = [&](float p0, float p1, float p2, float p3) {
+            const float a = p3 - 3.0f * p2 + 3.0f * p1 - p0;
+            const float b = 3.0f * (p2 - 2.0f * p1 + p0);
+            const float c = 3.0f * (p1 - p0);
+            return Axis{p0, a * h3 + b * h2 + c * h, 6.0f * a * h3 + 2.0f * b * h2, 6.0f * a * h3};
+        };
+        Axis ax = axis(s.start.x, s.control1.x, s.control2.x, s.end.x);
+        Axis ay = axis(s.start.y, s.control1.y, s.control2.y, s.end.y);
+
+        // A step too small to advance t in float arithmetic would never end; no
+        // caller needs more chords than this.
+        constexpr int kMaxChords = 1 << 16;
+        float t = 0.0f;
+        for (int n = 0; t < 1.0f && n < kMaxChords; ++n) {
+            const float nx = ax.value + ax.d1;
+            const float ny = ay.value + ay.d1;
+            ax.d1 += ax.d2;
+            ay.d1 += ay.d2;
+            ax.d2 += ax.d3;
+            ay.d2 += ay.d3;
+            t += h;
+            chord(ax.value, ay.value, nx, ny);
+            ax.value = nx;
+            ay.value = ny;
+        }
+    }
 };
 
 // One chord of a rendered segment, from pixel (x0, y0) to (x1, y1).

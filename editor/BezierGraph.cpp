@@ -24,35 +24,9 @@ float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 void drawCurveSegment(const BezierSegment& s, const PixelBuffer& target, float step,
                       float lineWidth, float opacity) {
-    if (!(step > 0.0f) || !std::isfinite(step)) return;
-    const float h = step;
-    const float h2 = h * h;
-    const float h3 = h2 * h;
-    struct Axis {
-        float value, d1, d2, d3;
-    };
-    auto axis = [&](float p0, float p1, float p2, float p3) {
-        const float a = p3 - 3.0f * p2 + 3.0f * p1 - p0;
-        const float b = 3.0f * (p2 - 2.0f * p1 + p0);
-        const float c = 3.0f * (p1 - p0);
-        return Axis{p0, a * h3 + b * h2 + c * h, 6.0f * a * h3 + 2.0f * b * h2, 6.0f * a * h3};
-    };
-    Axis ax = axis(s.start.x, s.control1.x, s.control2.x, s.end.x);
-    Axis ay = axis(s.start.y, s.control1.y, s.control2.y, s.end.y);
-    constexpr int kMaxChords = 1 << 16;  // a step too small to advance t would never end
-    float t = 0.0f;
-    for (int chord = 0; t < 1.0f && chord < kMaxChords; ++chord) {
-        const float nx = ax.value + ax.d1;
-        const float ny = ay.value + ay.d1;
-        ax.d1 += ax.d2;
-        ay.d1 += ay.d2;
-        ax.d2 += ax.d3;
-        ay.d2 += ay.d3;
-        t += h;
-        drawLineAA(target, ax.value, ay.value, nx, ny, lineWidth, 235, 227, 212, opacity);
-        ax.value = nx;
-        ay.value = ny;
-    }
+    BezierCurve::forEachChord(s, step, [&](float x0, float y0, float x1, float y1) {
+        drawLineAA(target, x0, y0, x1, y1, lineWidth, 235, 227, 212, opacity);
+    });
 }
 
 void drawCurveHandles(const PixelBuffer& target, const BezierSegment& s, bool drawStart) {
