@@ -29,27 +29,13 @@ CEQKnob::CEQKnob(CControlListener* listener, const CRect& rect, int32_t tag, CDI
     : CKnob(rect, listener, tag, nullptr, nullptr, CPoint(0, 0)), width_(rect.width()),
       height_(rect.height()), filmStrip_(filmStrip) {
     setZoomFactor(kKnobZoomFactor);
-    backgroundCopy_ = new CDIB(width_, height_);
-    drawBuffer_ = new CDIB(width_, height_);
-    stride_ = drawBuffer_->stride;
-}
-
-CEQKnob::~CEQKnob() {
-    drawBuffer_->forget();
-    backgroundCopy_->forget();
+    fitControlBuffers(drawBuffer_, backgroundCopy_, width_, height_, stride_);
 }
 
 void CEQKnob::fitBuffers() {
     width_ = size.width();
     height_ = size.height();
-    if (drawBuffer_->getWidth() == width_ && drawBuffer_->getHeight() == height_ &&
-        backgroundCopy_->getWidth() == width_ && backgroundCopy_->getHeight() == height_)
-        return;
-    drawBuffer_->forget();
-    backgroundCopy_->forget();
-    backgroundCopy_ = new CDIB(width_, height_);
-    drawBuffer_ = new CDIB(width_, height_);
-    stride_ = drawBuffer_->stride;
+    fitControlBuffers(drawBuffer_, backgroundCopy_, width_, height_, stride_);
 }
 
 void CEQKnob::setDisabled(bool disabled) {

@@ -27,7 +27,6 @@ class CEQKnob : public CKnob, public CHighlightControl, public nControlMouse {
 public:
     // filmStrip: the knob images (borrowed, may be null).
     CEQKnob(CControlListener* listener, const CRect& size, int32_t tag, CDIB* filmStrip);
-    ~CEQKnob() override;
     CEQKnob(const CEQKnob&) = delete;
     CEQKnob& operator=(const CEQKnob&) = delete;
 
@@ -58,8 +57,8 @@ private:
     int32_t width_;
     int32_t height_;
     int32_t stride_ = 0;
-    CDIB* drawBuffer_ = nullptr;
-    CDIB* backgroundCopy_ = nullptr;
+    BitmapRef<CDIB> drawBuffer_;
+    BitmapRef<CDIB> backgroundCopy_;
     float modulationValue_ = 0;
     bool disabled_ = false;
     CDIB* filmStrip_;

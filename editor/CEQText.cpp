@@ -76,14 +76,7 @@ CEQText::CEQText(const CRect& rect, CControlListener* listener, int32_t tag, CDI
     setHoriAlign(kCenterText);
     setFontColor(kBlackCColor);
     setBackColor(kWhiteCColor);
-    backgroundCopy_ = new CDIB(width_, height_);
-    drawBuffer_ = new CDIB(width_, height_);
-    stride_ = drawBuffer_->stride;
-}
-
-CEQText::~CEQText() {
-    drawBuffer_->forget();
-    backgroundCopy_->forget();
+    fitControlBuffers(drawBuffer_, backgroundCopy_, width_, height_, stride_);
 }
 
 void CEQText::refreshText(bool alternate) {
@@ -94,14 +87,7 @@ void CEQText::refreshText(bool alternate) {
 }
 
 void CEQText::fitBuffers() {
-    if (drawBuffer_->getWidth() == width_ && drawBuffer_->getHeight() == height_ &&
-        backgroundCopy_->getWidth() == width_ && backgroundCopy_->getHeight() == height_)
-        return;
-    drawBuffer_->forget();
-    backgroundCopy_->forget();
-    backgroundCopy_ = new CDIB(width_, height_);
-    drawBuffer_ = new CDIB(width_, height_);
-    stride_ = drawBuffer_->stride;
+    fitControlBuffers(drawBuffer_, backgroundCopy_, width_, height_, stride_);
 }
 
 void CEQText::redrawArea() { setDirty(true); }

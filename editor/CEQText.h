@@ -57,7 +57,6 @@ public:
     // reported to the listener.
     CEQText(const CRect& size, CControlListener* listener, int32_t tag, CDIB* font,
             VGEditor* editor, int32_t mode, bool notifyOnCommit);
-    ~CEQText() override;
     CEQText(const CEQText&) = delete;
     CEQText& operator=(const CEQText&) = delete;
 
@@ -133,8 +132,8 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t stride_ = 0;
-    CDIB* drawBuffer_ = nullptr;
-    CDIB* backgroundCopy_ = nullptr;
+    BitmapRef<CDIB> drawBuffer_;
+    BitmapRef<CDIB> backgroundCopy_;
     int32_t mode_;
     uint32_t textColour_ = kTextWhite;
     int32_t ownTag_;

@@ -197,30 +197,16 @@ nMenu::nMenu(CControlListener* listener, const CRect& rect, int32_t tag, CDIB* f
              CDIB* background)
     : COptionMenu(rect, listener, tag, background, nullptr, kCheckStyle), font_(font),
       width_(rect.width()), height_(rect.height()) {
-    backgroundCopy_ = new CDIB(width_, height_);
-    drawBuffer_ = new CDIB(width_, height_);
-    stride_ = backgroundCopy_->stride;
+    fitControlBuffers(drawBuffer_, backgroundCopy_, width_, height_, stride_);
     // Until attached, the top left of the background; what fits of it.
     if (background != nullptr)
         copyDIBRect(0, 0, width_, height_, 0, 0, backgroundCopy_, background);
 }
 
-nMenu::~nMenu() {
-    drawBuffer_->forget();
-    backgroundCopy_->forget();
-}
-
 void nMenu::fitBuffers() {
     width_ = size.width();
     height_ = size.height();
-    if (drawBuffer_->getWidth() == width_ && drawBuffer_->getHeight() == height_ &&
-        backgroundCopy_->getWidth() == width_ && backgroundCopy_->getHeight() == height_)
-        return;
-    drawBuffer_->forget();
-    backgroundCopy_->forget();
-    backgroundCopy_ = new CDIB(width_, height_);
-    drawBuffer_ = new CDIB(width_, height_);
-    stride_ = backgroundCopy_->stride;
+    fitControlBuffers(drawBuffer_, backgroundCopy_, width_, height_, stride_);
 }
 
 const char* nMenu::shownTitle() const {

@@ -110,7 +110,6 @@ private:
 class nMenu : public COptionMenu, public CHighlightControl {
 public:
     nMenu(CControlListener* listener, const CRect& size, int32_t tag, CDIB* font, CDIB* background);
-    ~nMenu() override;
     nMenu(const nMenu&) = delete;
     nMenu& operator=(const nMenu&) = delete;
 
@@ -133,8 +132,8 @@ protected:
     int32_t width_;
     int32_t height_;
     int32_t stride_ = 0;
-    CDIB* drawBuffer_ = nullptr;
-    CDIB* backgroundCopy_ = nullptr;
+    BitmapRef<CDIB> drawBuffer_;
+    BitmapRef<CDIB> backgroundCopy_;
     bool centered_ = false;
 
 private:

@@ -15,6 +15,18 @@ nControl::nControl(const CRect& size, CControlListener* listener, int32_t tag)
                     static_cast<size_t>(backgroundCopy->stride) * height);
 }
 
+bool fitControlBuffers(BitmapRef<CDIB>& drawBuffer, BitmapRef<CDIB>& backgroundCopy, int32_t width,
+                       int32_t height, int32_t& stride) {
+    if (drawBuffer && backgroundCopy && drawBuffer->getWidth() == width &&
+        drawBuffer->getHeight() == height && backgroundCopy->getWidth() == width &&
+        backgroundCopy->getHeight() == height)
+        return false;
+    backgroundCopy.reset(new CDIB(width, height));
+    drawBuffer.reset(new CDIB(width, height));
+    stride = drawBuffer->stride;
+    return true;
+}
+
 void CHighlightControl::setHighlight(bool on, const CColor& colour) {
     highlightOn = on;
     highlightColour = colour;

@@ -34,6 +34,12 @@ public:
     BitmapRef<CDIB> backgroundCopy;
 };
 
+// A control's pair of blank bitmaps (what nControl holds as drawBuffer and backgroundCopy), of
+// width x height: made new unless both already have that size, and then stride takes their bytes
+// per row and the old pixels are gone. True when they were made.
+bool fitControlBuffers(BitmapRef<CDIB>& drawBuffer, BitmapRef<CDIB>& backgroundCopy, int32_t width,
+                       int32_t height, int32_t& stride);
+
 class CHighlightControl {
 public:
     virtual ~CHighlightControl() = default;
