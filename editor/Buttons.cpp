@@ -34,7 +34,7 @@ bool CMovieButton3::isTypeOf(const char* type) const {
 
 nHoverButton::nHoverButton(int32_t tag, const CRect& rect, CControlListener* listener,
                            CBitmap* background)
-    : CMovieButton3(tag, rect, listener, background) {}
+    : Hovered(tag, rect, listener, background) {}
 
 void nHoverButton::draw(CDrawContext* context) {
     // A value that is no number shows as off.
@@ -49,18 +49,6 @@ void nHoverButton::draw(CDrawContext* context) {
     }
     buttonState = value;
     setDirty(false);
-}
-
-CMouseEventResult nHoverButton::onMouseEntered(const CPoint&, int32_t) {
-    hovered_ = true;
-    setDirty(true);
-    return kMouseEventHandled;
-}
-
-CMouseEventResult nHoverButton::onMouseExited(const CPoint&, int32_t) {
-    hovered_ = false;
-    setDirty(true);
-    return kMouseEventHandled;
 }
 
 bool nHoverButton::isTypeOf(const char* type) const {

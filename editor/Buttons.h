@@ -4,6 +4,7 @@
 // button; nHoverButton also shows a second column of images while the pointer is over it;
 // CMovieButton4 toggles at the press instead of the release.
 
+#include "editor/Hovered.h"
 #include "platform/vstgui/CControls.h"
 
 class CMovieButton3 : public CMovieButton {
@@ -17,19 +18,12 @@ public:
 };
 
 // The bitmap is a 2 x 2 sheet: the column by hover (right while hovered), the row by state.
-class nHoverButton : public CMovieButton3 {
+class nHoverButton : public Hovered<CMovieButton3> {
 public:
     nHoverButton(int32_t tag, const CRect& rect, CControlListener* listener, CBitmap* background);
 
     void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseEntered(const CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseExited(const CPoint& where, int32_t buttons) override;
     bool isTypeOf(const char* type) const override;
-
-    bool isHovered() const { return hovered_; }
-
-private:
-    bool hovered_ = false;
 };
 
 class CMovieButton4 : public CMovieButton3 {

@@ -85,18 +85,6 @@ void SOptionMenuHover::draw(CDrawContext* context) {
     setDirty(false);
 }
 
-CMouseEventResult SOptionMenuHover::onMouseEntered(const CPoint&, int32_t) {
-    hovered_ = true;
-    setDirty(true);
-    return kMouseEventHandled;
-}
-
-CMouseEventResult SOptionMenuHover::onMouseExited(const CPoint&, int32_t) {
-    hovered_ = false;
-    setDirty(true);
-    return kMouseEventHandled;
-}
-
 bool SOptionMenuHover::isTypeOf(const char* type) const {
     return sameName(type, "SOptionMenuHover") || SOptionMenu::isTypeOf(type);
 }

@@ -18,6 +18,7 @@
 // one touch of the host parameter.
 
 #include "editor/CEQText.h"
+#include "editor/Hovered.h"
 #include "editor/toolkit/BitmapFont.h"
 #include "editor/toolkit/CDIB.h"
 #include "editor/toolkit/nControl.h"
@@ -52,18 +53,12 @@ protected:
     int32_t altTag_;
 };
 
-class SOptionMenuHover : public SOptionMenu {
+class SOptionMenuHover : public Hovered<SOptionMenu> {
 public:
-    using SOptionMenu::SOptionMenu;
+    using Hovered<SOptionMenu>::Hovered;
 
     void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseEntered(const CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseExited(const CPoint& where, int32_t buttons) override;
     bool isTypeOf(const char* type) const override;
-    bool isHovered() const { return hovered_; }
-
-private:
-    bool hovered_ = false;
 };
 
 class CJSONMenu : public COptionMenu {
