@@ -357,6 +357,19 @@ void instances(Reporter& r, Context& x) {
 // audio thread renders the same instance, and closed again before the next. The audio thread
 // counts what its render calls do meanwhile: the editor's traffic must not make them allocate
 // or lock.
+// A check of a counter the build or machine has: passed or failed; one it lacks: skipped, never
+// passed without counting anything.
+void countedCheck(Reporter& r, bool counted, const std::string& name, uint64_t seen,
+                  const std::string& what, const std::string& activity) {
+    if (!counted) {
+        r.skip(name, what + " cannot be counted in this build or on this machine");
+        return;
+    }
+    r.check(name, seen == 0,
+            seen == 0 ? activity
+                      : num(static_cast<long long>(seen)) + " " + what + " in " + activity);
+}
+
 void editor(Reporter& r, Context& x) {
     {
         Instance i(x.module, AAX_eStemFormat_Stereo, 48000.0f, 256);
@@ -421,6 +434,14 @@ void editor(Reporter& r, Context& x) {
         else
             r.skip("no lock inside render while the editor was open",
                    "mutex locks cannot be counted in this build");
+        const std::string activity = num(static_cast<long long>(blocks)) + " blocks";
+        countedCheck(r, rtcheck::waitsCounted(),
+                     "no rwlock, timed lock, condition variable, semaphore or sleep inside render "
+                     "while the editor was open",
+                     counts.waits, "waits", activity);
+        countedCheck(r, rtcheck::switchesCounted(),
+                     "the render thread never blocks inside render while the editor was open",
+                     counts.switches, "voluntary context switches", activity);
     }
     r.check("nothing of the module alive after the editor and its instance",
             x.module.releaseAndCanUnload() == AAX_SUCCESS);
@@ -467,19 +488,6 @@ void processing(Reporter& r, Context& x, AAX_EStemFormat stem) {
                     problem.empty(), problem.empty() ? num(calls) + " blocks" : problem);
         }
     }
-}
-
-// A check of a counter the build or machine has: passed or failed; one it lacks: skipped, never
-// passed without counting anything.
-void countedCheck(Reporter& r, bool counted, const std::string& name, uint64_t seen,
-                  const std::string& what, const std::string& activity) {
-    if (!counted) {
-        r.skip(name, what + " cannot be counted in this build or on this machine");
-        return;
-    }
-    r.check(name, seen == 0,
-            seen == 0 ? activity
-                      : num(static_cast<long long>(seen)) + " " + what + " in " + activity);
 }
 
 void realTime(Reporter& r, Context& x) {
