@@ -480,6 +480,16 @@ TEST_F(PresetsTest, SavesAreByteEqualToTheChunksAndAtomic) {
     for (const auto& e : fs::directory_iterator(work_)) left.push_back(e.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"old", "out.qvb", "out.qvi"}));
+    // With a Desktop folder in the home, the dialogs start there.
+    fs::create_directories(work_ / "Desktop");
+    files_.requests.clear();
+    files_.answer(std::nullopt);
+    press(kGUILoadPreset);
+    files_.answer(std::nullopt);
+    press(kGUISave);
+    ASSERT_EQ(files_.requests.size(), 2u);
+    EXPECT_EQ(files_.requests[0].initialPath, (work_ / "Desktop").string());
+    EXPECT_EQ(files_.requests[1].initialPath, (work_ / "Desktop" / "Quavorine bank.qvb").string());
     ::setenv("HOME", oldHome.c_str(), 1);
 }
 

@@ -3,12 +3,15 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "core/ParameterIdTable.h"
 #include "core/ParameterIds.h"
 #include "core/ParameterTable.h"
 #include "core/PlugBaseJSON.h"
+#include "core/StateDocument.h"
 #include "host/Bank.h"
 #include "tests/host/HostTestSupport.h"
 
@@ -73,6 +76,54 @@ TEST_F(Encoder, RefusesABadSource) {
         EXPECT_EQ(encode(bad), 1) << bad;
         EXPECT_FALSE(std::filesystem::exists(file("out.qvb"))) << bad;
     }
+}
+
+// The factory "Presets" folder beside the module: presets in category folders, each named as
+// its file and carrying the version mark, and one bank, so a fresh install's preset menu has
+// content; every program comes from the factory bank with the same values.
+TEST(FactoryBank, PresetsFolderHoldsCategoriesAndABank) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(QUAVORINE_FACTORY_BANK).parent_path() / "Presets";
+    const host::Bytes bank = host::readFileBytes(QUAVORINE_FACTORY_BANK);
+    const std::vector<std::string> names = host::programNames(bank);
+    std::set<std::string> categories;
+    int presets = 0;
+    int banks = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const host::Bytes bytes = host::readFileBytes(entry.path().string());
+        DocumentFault fault = DocumentFault::None;
+        const JsonTree document = parseStateDocument(bytes.data(), bytes.size(), &fault);
+        ASSERT_TRUE(document) << entry.path();
+        EXPECT_NE(findMember(document.get(), "v1.2"), nullptr) << entry.path();
+        if (entry.path().extension() == ".qvi") {
+            ++presets;
+            categories.insert(entry.path().parent_path().filename().string());
+            const cJSON* name = findMember(document.get(), "name");
+            ASSERT_TRUE(cJSON_IsString(name));
+            EXPECT_EQ(entry.path().stem().string(), name->valuestring);
+            const auto at = std::find(names.begin(), names.end(), name->valuestring);
+            ASSERT_NE(at, names.end()) << name->valuestring;
+            const host::ProgramValues values =
+                    host::programValues(bank, static_cast<int>(at - names.begin()));
+            const cJSON* parameters = findMember(document.get(), "parameters");
+            for (int i = 0; i < kNumProgramParams; ++i) {
+                const cJSON* v = findMember(parameters, documentKeyOf(i));
+                ASSERT_TRUE(cJSON_IsNumber(v)) << documentKeyOf(i);
+                const auto want = values.parameters.find(documentKeyOf(i));
+                ASSERT_NE(want, values.parameters.end()) << documentKeyOf(i);
+                EXPECT_DOUBLE_EQ(v->valuedouble, want->second) << documentKeyOf(i);
+            }
+        } else {
+            ASSERT_EQ(entry.path().extension(), ".qvb");
+            EXPECT_EQ(entry.path().parent_path(), folder);
+            ++banks;
+            EXPECT_GE(cJSON_GetArraySize(findMember(document.get(), "presets")), 2);
+        }
+    }
+    EXPECT_GE(categories.size(), 3u);
+    EXPECT_GE(presets, 10);
+    EXPECT_EQ(banks, 1);
 }
 
 }  // namespace
