@@ -2,6 +2,7 @@
 
 #include <cJSON.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "core/StateDocument.h"
 #include "core/ZipChunk.h"
 #include "host/Host.h"
+#include "host/ParameterValue.h"
 #include "platform/win/SafeFile.h"
 
 namespace host {
@@ -139,6 +141,30 @@ Bytes bankWithProgramFirst(const Bytes& bank, int index) {
     if (copy == nullptr) throw HostError("cannot copy program " + std::to_string(index + 1));
     cJSON_ReplaceItemInArray(presets, 0, copy);
     return encode(tree.get());
+}
+
+int findProgram(const std::vector<std::string>& names, const std::string& text, NameMatch match) {
+    if (const std::optional<double> n = parseNumber(text)) {
+        if (*n != std::floor(*n) || *n < 1 || *n > static_cast<double>(names.size()))
+            throw HostError("--program: no program " + text + " (programs are 1 to " +
+                            std::to_string(names.size()) + ")");
+        return static_cast<int>(*n) - 1;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == text) return static_cast<int>(i);
+    if (match == NameMatch::ExactThenAnyCase) {
+        auto lower = [](std::string s) {
+            for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return s;
+        };
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (lower(names[i]) == lower(text)) return static_cast<int>(i);
+    }
+    throw HostError("--program: no program named '" + text + "' (see quavorine info)");
+}
+
+void loadBank(Instance& instance, const Bytes& bank, const std::string& what) {
+    if (instance.loadState(bank) != AAX_SUCCESS) throw HostError(what + ": the effect refused it");
 }
 
 }  // namespace host

@@ -13,6 +13,8 @@
 
 namespace host {
 
+class Instance;
+
 using Bytes = std::vector<unsigned char>;
 
 // The most a state document's file may hold: its text (core/StateDocument.h) and its zero byte.
@@ -35,6 +37,19 @@ void checkPreset(const Bytes& bytes, const std::string& what);
 
 // The names of a bank's programs in order ("-" marks an empty program).
 std::vector<std::string> programNames(const Bytes& bank);
+
+// How a program's name is matched: exactly, or exactly first and then without regard to case.
+enum class NameMatch { Exact, ExactThenAnyCase };
+
+// The program (0-based) that text names (an --program option's value): its number 1..names.size()
+// or its name; throws HostError naming the option when there is none.
+int findProgram(const std::vector<std::string>& names, const std::string& text,
+                NameMatch match = NameMatch::ExactThenAnyCase);
+
+// Loads a bank (or state) document into the instance. The effect alone decides whether it takes
+// a document, and answers through the adapter: a refusal is a HostError naming what (the file)
+// before anything is written, never a render with the bank it had before.
+void loadBank(Instance& instance, const Bytes& bank, const std::string& what);
 
 // Program index's normalised parameter values by identifier, and its three curve texts.
 struct ProgramValues {

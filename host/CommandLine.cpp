@@ -164,33 +164,6 @@ RenderOptions parseRender(const std::vector<std::string>& args) {
     return o;
 }
 
-// The program (0-based) that text names: a number 1..64 or a name (exact, then without regard
-// to case).
-int findProgram(const std::vector<std::string>& names, const std::string& text) {
-    if (const std::optional<double> n = parseNumber(text)) {
-        if (*n != std::floor(*n) || *n < 1 || *n > static_cast<double>(names.size()))
-            throw HostError("--program: no program " + text + " (programs are 1 to " +
-                            std::to_string(names.size()) + ")");
-        return static_cast<int>(*n) - 1;
-    }
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == text) return static_cast<int>(i);
-    auto lower = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (lower(names[i]) == lower(text)) return static_cast<int>(i);
-    throw HostError("--program: no program named '" + text + "' (see quavorine info)");
-}
-
-// Loads a bank into the instance. The effect alone decides whether it takes a document, and
-// answers through the adapter: a refusal is an error before anything is written, never a render
-// with the bank it had before.
-void loadBank(Instance& instance, const Bytes& bank, const std::string& what) {
-    if (instance.loadState(bank) != AAX_SUCCESS) throw HostError(what + ": the effect refused it");
-}
-
 // Two paths that name the same file (through links or other spellings); false when either is
 // not there yet and their absolute forms differ.
 bool sameFile(const std::string& a, const std::string& b) {

@@ -136,22 +136,6 @@ EditorOptions parse(const std::vector<std::string>& args) {
     return o;
 }
 
-int findProgramIn(const std::vector<std::string>& names, const std::string& text) {
-    if (const std::optional<double> n = parseNumber(text)) {
-        if (*n != std::floor(*n) || *n < 1 || *n > static_cast<double>(names.size()))
-            throw HostError("--program: no program " + text + " (programs are 1 to " +
-                            std::to_string(names.size()) + ")");
-        return static_cast<int>(*n) - 1;
-    }
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == text) return static_cast<int>(i);
-    throw HostError("--program: no program named '" + text + "' (see quavorine info)");
-}
-
-void load(Instance& instance, const Bytes& bank, const std::string& what) {
-    if (instance.loadState(bank) != AAX_SUCCESS) throw HostError(what + ": the effect refused it");
-}
-
 void showPage(EditorView& view, Instance& instance, const std::string& page) {
     const int32_t dy = view.height() == 675 ? 0 : -kPanelRows;
     if (page == "lfo1" || page == "lfo2" || page == "lfo3" || page == "envelope") {
@@ -201,12 +185,13 @@ int editorCommand(const std::vector<std::string>& args, const std::string& modul
 
     Module module(modulePath);
     Instance instance(module, o.mono ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo, 48000.0);
-    if (!stateBytes.empty()) load(instance, stateBytes, o.state.empty() ? o.bank : o.state);
+    if (!stateBytes.empty()) loadBank(instance, stateBytes, o.state.empty() ? o.bank : o.state);
     if (o.program) {
-        const int program = findProgramIn(programNames(instance.saveState()), *o.program);
+        const int program =
+                findProgram(programNames(instance.saveState()), *o.program, NameMatch::Exact);
         if (program != 0)
-            load(instance, bankWithProgramFirst(instance.saveState(), program),
-                 "program " + std::to_string(program + 1));
+            loadBank(instance, bankWithProgramFirst(instance.saveState(), program),
+                     "program " + std::to_string(program + 1));
     }
     for (const ParameterSetting& s : settings)
         if (instance.setParameter(s.index, s.normalized) != AAX_SUCCESS)
