@@ -66,16 +66,8 @@ void OffscreenContainer::FramePainted(const uint8_t* bgra, int32_t width, int32_
 
 EditorView::EditorView(Module& module, Instance& instance)
     : module_(module), instance_(instance), container_(new OffscreenContainer()) {
-    gui_ = module.createGUI();
-    const AAX_Result bound = gui_->Initialize(&instance.parameters());
-    if (bound != AAX_SUCCESS)
-        throw HostError("the editor view could not be bound to the instance (" +
-                        std::to_string(bound) + ")");
     AAX_Point size;
-    if (gui_->GetViewSize(&size) != AAX_SUCCESS) {
-        gui_->Uninitialize();
-        throw HostError("the effect has no editor");
-    }
+    gui_ = bindEditorGUI(module, instance, size);
     if (gui_->QueryInterface(AAX_IOffscreenView::kIID, view_.putVoid()) != AAX_SUCCESS || !view_) {
         gui_->Uninitialize();
         throw HostError("the editor view takes no offscreen input");
@@ -97,15 +89,9 @@ EditorView::~EditorView() {
     module_.pumpMessages();
 }
 
-int32_t EditorView::width() const {
-    AAX_Point size;
-    return gui_->GetViewSize(&size) == AAX_SUCCESS ? static_cast<int32_t>(size.horz) : 0;
-}
+int32_t EditorView::width() const { return static_cast<int32_t>(editorSize(*gui_.get()).horz); }
 
-int32_t EditorView::height() const {
-    AAX_Point size;
-    return gui_->GetViewSize(&size) == AAX_SUCCESS ? static_cast<int32_t>(size.vert) : 0;
-}
+int32_t EditorView::height() const { return static_cast<int32_t>(editorSize(*gui_.get()).vert); }
 
 void EditorView::click(int32_t x, int32_t y, int32_t buttons) {
     if ((buttons & kDoubleClick) != 0) click(x, y, buttons & ~kDoubleClick);

@@ -54,16 +54,8 @@ private:
 
 EditorWindow::EditorWindow(Module& module, Instance& instance)
     : module_(module), instance_(instance) {
-    gui_ = module.createGUI();
-    const AAX_Result bound = gui_->Initialize(&instance.parameters());
-    if (bound != AAX_SUCCESS)
-        throw HostError("the editor view could not be bound to the instance (" +
-                        std::to_string(bound) + ")");
     AAX_Point size;
-    if (gui_->GetViewSize(&size) != AAX_SUCCESS) {
-        gui_->Uninitialize();
-        throw HostError("the effect has no editor");
-    }
+    gui_ = bindEditorGUI(module, instance, size);
     window_ = x11::TopLevelWindow::open("Quavorine", static_cast<int>(size.horz),
                                         static_cast<int>(size.vert));
     if (!window_) {
@@ -90,15 +82,9 @@ bool EditorWindow::closed() const { return window_->closed(); }
 
 unsigned long EditorWindow::windowId() const { return window_->id(); }
 
-int32_t EditorWindow::width() const {
-    AAX_Point size;
-    return gui_->GetViewSize(&size) == AAX_SUCCESS ? static_cast<int32_t>(size.horz) : 0;
-}
+int32_t EditorWindow::width() const { return static_cast<int32_t>(editorSize(*gui_.get()).horz); }
 
-int32_t EditorWindow::height() const {
-    AAX_Point size;
-    return gui_->GetViewSize(&size) == AAX_SUCCESS ? static_cast<int32_t>(size.vert) : 0;
-}
+int32_t EditorWindow::height() const { return static_cast<int32_t>(editorSize(*gui_.get()).vert); }
 
 bool EditorWindow::turn(int64_t waitMs) {
     std::vector<pollfd> fds;

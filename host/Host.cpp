@@ -475,4 +475,22 @@ std::string printableIdentifier(const std::string& identifier) {
     return printable(reinterpret_cast<const unsigned char*>(identifier.data()), identifier.size());
 }
 
+AAX_Ref<AAX_IEffectGUI> bindEditorGUI(Module& module, Instance& instance, AAX_Point& size) {
+    AAX_Ref<AAX_IEffectGUI> gui = module.createGUI();
+    const AAX_Result bound = gui->Initialize(&instance.parameters());
+    if (bound != AAX_SUCCESS)
+        throw HostError("the editor view could not be bound to the instance (" +
+                        std::to_string(bound) + ")");
+    if (gui->GetViewSize(&size) != AAX_SUCCESS) {
+        gui->Uninitialize();
+        throw HostError("the effect has no editor");
+    }
+    return gui;
+}
+
+AAX_Point editorSize(AAX_IEffectGUI& gui) {
+    AAX_Point size;
+    return gui.GetViewSize(&size) == AAX_SUCCESS ? size : AAX_Point{};
+}
+
 }  // namespace host

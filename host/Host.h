@@ -239,4 +239,11 @@ std::string fourCCText(AAX_CTypeID code);
 // An identifier's bytes with those that are not printable written as \xNN.
 std::string printableIdentifier(const std::string& identifier);
 
+// A new GUI object of the module bound to the instance, as a host binds one before it opens the
+// editor anywhere; size takes the editor's size. Throws HostError when the object cannot be bound
+// or the effect has no editor (the object is unbound again first).
+AAX_Ref<AAX_IEffectGUI> bindEditorGUI(Module& module, Instance& instance, AAX_Point& size);
+// The size the GUI object reports for its editor; 0 x 0 when it reports none.
+AAX_Point editorSize(AAX_IEffectGUI& gui);
+
 }  // namespace host
