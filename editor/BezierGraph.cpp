@@ -54,20 +54,13 @@ BezierGraph::BezierGraph(CControlListener* listener, const CRect& size, int32_t 
                          BezierCurve* curve, Plug* owner)
     : nControl(size, listener, tag), curve_(curve), owner_(owner),
       table_(static_cast<size_t>(kTableSize), 0.0f) {
-    cache_ = new CDIB(width, height);
-    menu_ = new COptionMenu(size, this, 0, nullptr, nullptr, 0);
+    cache_.reset(new CDIB(width, height));
+    menu_.reset(new COptionMenu(size, this, 0, nullptr, nullptr, 0));
     menu_->addEntry("Copy");
     menu_->addEntry("Paste");
     menu_->addSeparator();
     menu_->addEntry("Linearize All");
     menu_->addEntry("Linearize Segment");
-}
-
-BezierGraph::~BezierGraph() {
-    cache_->forget();
-    cache_ = nullptr;
-    menu_->forget();
-    menu_ = nullptr;
 }
 
 std::unique_lock<std::recursive_mutex> BezierGraph::lockCurve() const {

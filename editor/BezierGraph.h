@@ -17,13 +17,13 @@
 #include "editor/toolkit/CDIB.h"
 #include "editor/toolkit/nControl.h"
 #include "platform/vstgui/CControl.h"
+#include "platform/vstgui/COptionMenu.h"
 
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
-class COptionMenu;
 class Plug;
 
 // The drawing of a curve into a bitmap (the editor's; the record itself lives with the signal
@@ -55,7 +55,6 @@ public:
     // a curve nobody else touches.
     BezierGraph(CControlListener* listener, const CRect& size, int32_t tag, BezierCurve* curve,
                 Plug* owner);
-    ~BezierGraph() override;
     BezierGraph(const BezierGraph&) = delete;
     BezierGraph& operator=(const BezierGraph&) = delete;
 
@@ -108,9 +107,9 @@ private:
     float playPosition_ = 0;
     CPoint menuPoint_;  // the last right-click, in the parent's coordinates
     bool needsRedraw_ = true;
-    CDIB* cache_ = nullptr;  // background, wave, grid and curve
+    BitmapRef<CDIB> cache_;  // background, wave, grid and curve
     int32_t selected_ = -1;
-    COptionMenu* menu_ = nullptr;
+    BitmapRef<COptionMenu> menu_;
     std::vector<float> table_;  // the curve rendered across the width
 };
 

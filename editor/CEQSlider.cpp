@@ -17,12 +17,10 @@ CEQSlider::CEQSlider(CBitmap* handle, int32_t rangeHandle, CBitmap* background, 
     : CSlider(rect, listener, tag, handleOffset, rangeHandle, handle, background, offset, style),
       rangePixels_(rangeHandle) {
     setFreeClick(false);
-    label_ = new CEQText(CRect(rect.left + 20, rect.top, rect.left + 50, rect.top + 11), listener,
-                         tag, font, editor, kTextBoxed, false);
+    label_.reset(new CEQText(CRect(rect.left + 20, rect.top, rect.left + 50, rect.top + 11),
+                             listener, tag, font, editor, kTextBoxed, false));
     label_->setDisplayFlags(kDisplayHoverOnly | kDisplayHiddenNow);
 }
-
-CEQSlider::~CEQSlider() { label_->forget(); }
 
 void CEQSlider::setLabelStyle(int32_t style) {
     labelStyle_ = style;

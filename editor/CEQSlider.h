@@ -11,6 +11,7 @@
 // attached still frees it.
 
 #include "editor/CEQText.h"
+#include "editor/toolkit/BitmapRef.h"
 #include "platform/vstgui/CControls.h"
 
 #include <cstdint>
@@ -34,7 +35,6 @@ public:
     CEQSlider(CBitmap* handle, int32_t rangeHandle, CBitmap* background, const CRect& size,
               CControlListener* listener, int32_t tag, const CPoint& handleOffset, CDIB* font,
               VGEditor* editor, const CPoint& offset, int32_t style);
-    ~CEQSlider() override;
     CEQSlider(const CEQSlider&) = delete;
     CEQSlider& operator=(const CEQSlider&) = delete;
 
@@ -63,7 +63,7 @@ public:
 private:
     void placeLabel();
 
-    CEQText* label_ = nullptr;
+    BitmapRef<CEQText> label_;
     int32_t labelStyle_ = kLabelOnHover;
     int32_t rangePixels_;  // the handle's travel as given
 };

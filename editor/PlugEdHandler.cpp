@@ -6,6 +6,7 @@
 #include "core/ParameterIds.h"
 #include "dsp/Plug.h"
 #include "editor/PlugEd.h"
+#include "editor/toolkit/BitmapRef.h"
 #include "platform/vstgui/CControls.h"
 #include "platform/vstgui/CParamDisplay.h"
 
@@ -100,9 +101,8 @@ void PlugEd::valueChanged(CControl* control) {
 
     if (isEditBoth())
         if (const int32_t twin = twinTag(tag); twin != -1) {
-            auto* copy = new TwinControl(twin, value);
+            const BitmapRef<TwinControl> copy(new TwinControl(twin, value));
             valueChanged(copy);
-            copy->forget();
         }
 
     if (tag == kGUISetup) {
