@@ -170,7 +170,9 @@ using Body = std::function<void(Reporter&, Context&)>;
 
 // ---------------------------------------------------------------------------- groups
 
-void description(Reporter& r, Context& x) {
+// The module's description: one effect with a name, an identifier, a maker and its
+// effect-parameters create procedure.
+void effectDescribed(Reporter& r, Context& x) {
     const AAX_CollectionRecord& d = x.module.description();
     r.check("one effect described", d.effects.size() == 1,
             num(static_cast<long long>(d.effects.size())) + " effects");
@@ -180,35 +182,42 @@ void description(Reporter& r, Context& x) {
                     !d.manufacturerName.empty());
     r.check("the effect-parameters create procedure is declared",
             e.createProc(AAX_eProcPtrID_Create_EffectParameters) != nullptr);
-    for (AAX_EStemFormat stem : {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo}) {
-        // Found by its input stem alone, so that a component the host would pass over is described.
-        const AAX_ComponentRecord* c = nullptr;
-        for (const AAX_ComponentRecord& candidate : e.components)
-            if (c == nullptr && candidate.properties &&
-                candidate.properties->find(AAX_eProperty_InputStemFormat) == stem)
-                c = &candidate;
-        std::string problem;
-        if (c == nullptr)
-            problem = "missing";
-        else {
-            if (!c->processProc) problem = "no process procedure";
-            const auto out = c->properties->find(AAX_eProperty_OutputStemFormat);
-            if (!out || *out != stem) problem = "output stem differs from input stem";
-            for (AAX_EFieldKind kind :
-                 {AAX_eFieldKind_AudioIn, AAX_eFieldKind_AudioOut, AAX_eFieldKind_BufferLength,
-                  AAX_eFieldKind_PrivateData, AAX_eFieldKind_SideChainIn})
-                if (std::none_of(c->fields.begin(), c->fields.end(),
-                                 [kind](const AAX_FieldRecord& f) { return f.kind == kind; }))
-                    problem = "a render-context field is missing (kind " +
-                              num(static_cast<long long>(kind)) + ")";
-            const auto side = c->properties->find(AAX_eProperty_SupportsSideChainInput);
-            if (!side || *side != 1) problem = "side-chain input not declared";
-            if (!c->properties->find(AAX_eProperty_PlugInID_Native))
-                problem = "no native plug-in identifier";
-        }
-        r.check(std::string(stemName(stem)) + " component described", problem.empty(), problem);
-    }
+}
 
+// The component of one stem: found by its input stem alone, so that a component the host would
+// pass over is described, with its process procedure, stems, render-context fields, side-chain
+// and native identifier.
+void componentDescribed(Reporter& r, const AAX_EffectRecord& e, AAX_EStemFormat stem) {
+    const AAX_ComponentRecord* c = nullptr;
+    for (const AAX_ComponentRecord& candidate : e.components)
+        if (c == nullptr && candidate.properties &&
+            candidate.properties->find(AAX_eProperty_InputStemFormat) == stem)
+            c = &candidate;
+    std::string problem;
+    if (c == nullptr)
+        problem = "missing";
+    else {
+        if (!c->processProc) problem = "no process procedure";
+        const auto out = c->properties->find(AAX_eProperty_OutputStemFormat);
+        if (!out || *out != stem) problem = "output stem differs from input stem";
+        for (AAX_EFieldKind kind :
+             {AAX_eFieldKind_AudioIn, AAX_eFieldKind_AudioOut, AAX_eFieldKind_BufferLength,
+              AAX_eFieldKind_PrivateData, AAX_eFieldKind_SideChainIn})
+            if (std::none_of(c->fields.begin(), c->fields.end(),
+                             [kind](const AAX_FieldRecord& f) { return f.kind == kind; }))
+                problem = "a render-context field is missing (kind " +
+                          num(static_cast<long long>(kind)) + ")";
+        const auto side = c->properties->find(AAX_eProperty_SupportsSideChainInput);
+        if (!side || *side != 1) problem = "side-chain input not declared";
+        if (!c->properties->find(AAX_eProperty_PlugInID_Native))
+            problem = "no native plug-in identifier";
+    }
+    r.check(std::string(stemName(stem)) + " component described", problem.empty(), problem);
+}
+
+// An instance's parameters as the description promises them: names, steps, defaults, indexes,
+// display texts, the master bypass among them, an unknown one refused, and the effect's chunk.
+void parametersDescribed(Reporter& r, Context& x) {
     Instance instance(x.module, AAX_eStemFormat_Stereo, 48000.0f, 512);
     r.check("an instance initialises", instance.ok(), instance.error());
     if (!instance.ok()) return;
@@ -249,6 +258,13 @@ void description(Reporter& r, Context& x) {
             p->UpdateParameterNormalizedValue("\x7f??", 0.5, AAX_eUpdateSource_Parameter) !=
                     AAX_SUCCESS);
     r.check("the effect's chunk is listed", instance.effectChunkID() != 0);
+}
+
+void description(Reporter& r, Context& x) {
+    effectDescribed(r, x);
+    for (AAX_EStemFormat stem : {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo})
+        componentDescribed(r, x.module.effect(), stem);
+    parametersDescribed(r, x);
 }
 
 // One block of noise through a fresh instance; the problem found, or empty.
