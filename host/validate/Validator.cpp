@@ -506,59 +506,169 @@ void processing(Reporter& r, Context& x, AAX_EStemFormat stem) {
     }
 }
 
+// The counters themselves: each kind of call made once on purpose inside a counted scope must be
+// seen, or a clean render below would prove nothing.
+void countersSeeEveryKind(Reporter& r) {
+    // Through opaque pointers, so that the compiler keeps every call.
+    void* (*volatile allocate)(std::size_t) = std::malloc;
+    void (*volatile release)(void*) = std::free;
+    void* (*volatile allocateNew)(std::size_t) = ::operator new;
+    void (*volatile releaseNew)(void*) = ::operator delete;
+    int (*volatile lock)(pthread_mutex_t*) = pthread_mutex_lock;
+    int (*volatile readLock)(pthread_rwlock_t*) = pthread_rwlock_rdlock;
+    void* (*volatile map)(void*, std::size_t, int, int, int, off_t) = ::mmap;
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_rwlock_t rwlock = PTHREAD_RWLOCK_INITIALIZER;
+    const int devZero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    char byte = 0;
+    rtcheck::beginScope();
+    release(allocate(24));
+    releaseNew(allocateNew(24));
+    lock(&mutex);
+    pthread_mutex_unlock(&mutex);
+    readLock(&rwlock);
+    pthread_rwlock_unlock(&rwlock);
+    void* page = map(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const bool read = ::read(devZero, &byte, 1) == 1;
+    // A sleep blocks the thread: a voluntary context switch.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const rtcheck::Counts seen = rtcheck::endScope();
+    if (page != MAP_FAILED) ::munmap(page, 4096);
+    if (devZero >= 0) ::close(devZero);
+    r.check("the counters see allocations, locks, waits, mappings, blocking and system calls",
+            seen.allocations >= 2 && seen.frees >= 2 &&
+                    (seen.locks >= 1 || !rtcheck::locksCounted()) &&
+                    (seen.waits >= 2 || !rtcheck::waitsCounted()) &&
+                    (seen.mappings >= 1 || !rtcheck::mappingsCounted()) &&
+                    (seen.switches >= 1 || !rtcheck::switchesCounted()) &&
+                    ((read && seen.ioCalls >= 1) || !rtcheck::ioCallsCounted()),
+            num(static_cast<long long>(seen.waits)) + " waits, " +
+                    num(static_cast<long long>(seen.mappings)) + " mappings, " +
+                    num(static_cast<long long>(seen.switches)) + " switches, " +
+                    num(static_cast<long long>(seen.ioCalls)) + " read and write calls");
+}
+
+// The sequencer steps through the named programs from the first: names eight when the bank left
+// them empty ("-").
+void nameSequencerSteps(AudioEffectX* fx) {
+    if (!fx) return;
+    for (int p = 0; p < 8; ++p) {
+        char name[64] = {};
+        fx->getProgramNameIndexed(0, p, name);
+        if (std::strcmp(name, "-") != 0) continue;
+        fx->setProgram(p);
+        fx->setProgramName(("Step " + num(static_cast<long long>(p + 1))).c_str());
+    }
+    fx->setProgram(0);
+}
+
+// What the real-time renders of one stem did and found.
+struct RealTimeRun {
+    rtcheck::Counts counts;
+    long long calls = 0, packets = 0, programChanges = 0, shapes = 0;
+    std::string problem;
+};
+
+// One instance rendered for half the plan's real-time seconds in blocks of `block`, under
+// automation, MIDI notes and bends, LFO shape picks and the preset sequencer, each render call
+// counted.
+void renderUnderLoad(Context& x, Instance& i, float rate, int block, std::mt19937_64& rng,
+                     RealTimeRun& run) {
+    AudioEffectX* fx = i.effect();
+    nameSequencerSteps(fx);
+    i.setParameter(kMIDIEnable, 1.0);
+    i.setParameter(kPresetSequence, 1.0);
+    i.setParameter(kSequenceRate, 1.0);  // a step every beat
+    i.transport().playing = true;
+    i.transport().tempo = 240.0;
+    int program = fx ? fx->getProgram() : 0;
+    int heldNote = -1;
+    const long long total = static_cast<long long>(x.plan.realTimeSeconds * rate / 2.0);
+    std::uniform_int_distribution<int> note(36, 84), offset(0, block - 1), bend(0, 16383),
+            shape(0, kLfoShapeRandomFlat);  // the random shapes are the last
+    const long long automateEvery = std::max(1, 32 * 32 / block);
+    for (long long pos = 0; pos < total; pos += block, ++run.calls) {
+        if (run.calls % automateEvery == 0) automateOne(i, rng);  // every 32 samples or so
+        if (run.calls % 16 == 0) {
+            if (heldNote >= 0)
+                i.midi().add(static_cast<uint32_t>(offset(rng)), 0x80,
+                             static_cast<unsigned char>(heldNote), 0);
+            heldNote = note(rng);
+            i.midi().add(static_cast<uint32_t>(offset(rng)), 0x90,
+                         static_cast<unsigned char>(heldNote), 100);
+            run.packets += 2;
+        }
+        if (run.calls % 4 == 1) {
+            const int b = bend(rng);
+            i.midi().add(static_cast<uint32_t>(offset(rng)), 0xE0,
+                         static_cast<unsigned char>(b & 0x7F), static_cast<unsigned char>(b >> 7));
+            ++run.packets;
+        }
+        // The LFO shapes, the random ones among them, picked as the editor does.
+        if (fx && run.calls % 64 == 0) {
+            for (int lfo = 0; lfo < 3; ++lfo)
+                fx->setParameter(kGUILFOShape1 + lfo, static_cast<float>(shape(rng)));
+            ++run.shapes;
+        }
+        fillInputs(i, block, Signal::Noise, pos, true, rng);
+        rtcheck::beginScope();
+        i.renderPrepared(block, true);
+        run.counts += rtcheck::endScope();
+        if (run.problem.empty()) run.problem = scan(i, block);
+        if (fx && fx->getProgram() != program) {
+            program = fx->getProgram();
+            ++run.programChanges;
+        }
+        if (run.calls % 64 == 0) x.module.pumpMessages();
+    }
+}
+
+// The counted calls of one stem's renders reported, one check per kind.
+void reportRealTime(Reporter& r, const RealTimeRun& run, const std::string& s) {
+    const std::string activity = num(run.calls) +
+                                 " render calls at 48 and 96 kHz in blocks of 32 "
+                                 "and 509, " +
+                                 num(run.packets) + " MIDI packets, " + num(run.shapes) +
+                                 " LFO shape picks, " + num(run.programChanges) +
+                                 " program changes by the sequencer";
+    r.check("no heap allocation inside render, " + s,
+            run.counts.allocations == 0 && run.counts.frees == 0,
+            run.counts.allocations == 0 && run.counts.frees == 0
+                    ? activity
+                    : num(static_cast<long long>(run.counts.allocations)) + " allocations, " +
+                              num(static_cast<long long>(run.counts.frees)) + " frees in " +
+                              activity);
+    countedCheck(r, rtcheck::locksCounted(), "no lock inside render, " + s, run.counts.locks,
+                 "mutex locks", activity);
+    countedCheck(r, rtcheck::waitsCounted(),
+                 "no rwlock, timed lock, condition variable, semaphore or sleep inside render, " +
+                         s,
+                 run.counts.waits, "waits", activity);
+    countedCheck(r, rtcheck::mappingsCounted(), "no memory mapping inside render, " + s,
+                 run.counts.mappings, "mmap, munmap or mremap calls", activity);
+    countedCheck(r, rtcheck::switchesCounted(),
+                 "the render thread never blocks inside render, " + s, run.counts.switches,
+                 "voluntary context switches", activity);
+    countedCheck(r, rtcheck::ioCallsCounted(), "no read or write system call inside render, " + s,
+                 run.counts.ioCalls, "read or write system calls", activity);
+    r.check("the sequencer stepped while rendering, " + s, run.programChanges > 0, activity);
+    r.check("clean output under automation, MIDI, LFO shapes and the sequencer, " + s,
+            run.problem.empty(), run.problem);
+}
+
 void realTime(Reporter& r, Context& x) {
     r.check("the allocator is interposed", rtcheck::allocatorCounted());
     if (rtcheck::locksCounted())
         r.check("mutex locks are interposed", true);
     else
         r.skip("mutex locks are interposed", "not counted in a sanitizer build");
-    {
-        // Through opaque pointers, so that the compiler keeps every call.
-        void* (*volatile allocate)(std::size_t) = std::malloc;
-        void (*volatile release)(void*) = std::free;
-        void* (*volatile allocateNew)(std::size_t) = ::operator new;
-        void (*volatile releaseNew)(void*) = ::operator delete;
-        int (*volatile lock)(pthread_mutex_t*) = pthread_mutex_lock;
-        int (*volatile readLock)(pthread_rwlock_t*) = pthread_rwlock_rdlock;
-        void* (*volatile map)(void*, std::size_t, int, int, int, off_t) = ::mmap;
-        pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-        pthread_rwlock_t rwlock = PTHREAD_RWLOCK_INITIALIZER;
-        const int devZero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
-        char byte = 0;
-        rtcheck::beginScope();
-        release(allocate(24));
-        releaseNew(allocateNew(24));
-        lock(&mutex);
-        pthread_mutex_unlock(&mutex);
-        readLock(&rwlock);
-        pthread_rwlock_unlock(&rwlock);
-        void* page = map(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        const bool read = ::read(devZero, &byte, 1) == 1;
-        // A sleep blocks the thread: a voluntary context switch.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const rtcheck::Counts seen = rtcheck::endScope();
-        if (page != MAP_FAILED) ::munmap(page, 4096);
-        if (devZero >= 0) ::close(devZero);
-        r.check("the counters see allocations, locks, waits, mappings, blocking and system calls",
-                seen.allocations >= 2 && seen.frees >= 2 &&
-                        (seen.locks >= 1 || !rtcheck::locksCounted()) &&
-                        (seen.waits >= 2 || !rtcheck::waitsCounted()) &&
-                        (seen.mappings >= 1 || !rtcheck::mappingsCounted()) &&
-                        (seen.switches >= 1 || !rtcheck::switchesCounted()) &&
-                        ((read && seen.ioCalls >= 1) || !rtcheck::ioCallsCounted()),
-                num(static_cast<long long>(seen.waits)) + " waits, " +
-                        num(static_cast<long long>(seen.mappings)) + " mappings, " +
-                        num(static_cast<long long>(seen.switches)) + " switches, " +
-                        num(static_cast<long long>(seen.ioCalls)) + " read and write calls");
-    }
+    countersSeeEveryKind(r);
     std::mt19937_64 rng(x.seed);
     // Two sample rates and two block sizes, each played for half the time.
     const std::pair<float, int> runs[] = {
             {48000.0f, 32}, {48000.0f, 509}, {96000.0f, 32}, {96000.0f, 509}};
     for (AAX_EStemFormat stem : {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo}) {
-        rtcheck::Counts counts;
-        long long calls = 0, packets = 0, programChanges = 0, shapes = 0;
-        std::string problem;
+        RealTimeRun run;
         bool made = true;
         for (const auto& [rate, block] : runs) {
             Instance i(x.module, stem, rate, block);
@@ -569,98 +679,10 @@ void realTime(Reporter& r, Context& x) {
                 made = false;
                 continue;
             }
-            AudioEffectX* fx = i.effect();
-            // The sequencer steps through the named programs from the first: name eight when the
-            // bank left them empty ("-").
-            if (fx) {
-                for (int p = 0; p < 8; ++p) {
-                    char name[64] = {};
-                    fx->getProgramNameIndexed(0, p, name);
-                    if (std::strcmp(name, "-") != 0) continue;
-                    fx->setProgram(p);
-                    fx->setProgramName(("Step " + num(static_cast<long long>(p + 1))).c_str());
-                }
-                fx->setProgram(0);
-            }
-            i.setParameter(kMIDIEnable, 1.0);
-            i.setParameter(kPresetSequence, 1.0);
-            i.setParameter(kSequenceRate, 1.0);  // a step every beat
-            i.transport().playing = true;
-            i.transport().tempo = 240.0;
-            int program = fx ? fx->getProgram() : 0;
-            int heldNote = -1;
-            const long long total = static_cast<long long>(x.plan.realTimeSeconds * rate / 2.0);
-            std::uniform_int_distribution<int> note(36, 84), offset(0, block - 1), bend(0, 16383),
-                    shape(0, kLfoShapeRandomFlat);  // the random shapes are the last
-            const long long automateEvery = std::max(1, 32 * 32 / block);
-            for (long long pos = 0; pos < total; pos += block, ++calls) {
-                if (calls % automateEvery == 0) automateOne(i, rng);  // every 32 samples or so
-                if (calls % 16 == 0) {
-                    if (heldNote >= 0)
-                        i.midi().add(static_cast<uint32_t>(offset(rng)), 0x80,
-                                     static_cast<unsigned char>(heldNote), 0);
-                    heldNote = note(rng);
-                    i.midi().add(static_cast<uint32_t>(offset(rng)), 0x90,
-                                 static_cast<unsigned char>(heldNote), 100);
-                    packets += 2;
-                }
-                if (calls % 4 == 1) {
-                    const int b = bend(rng);
-                    i.midi().add(static_cast<uint32_t>(offset(rng)), 0xE0,
-                                 static_cast<unsigned char>(b & 0x7F),
-                                 static_cast<unsigned char>(b >> 7));
-                    ++packets;
-                }
-                // The LFO shapes, the random ones among them, picked as the editor does.
-                if (fx && calls % 64 == 0) {
-                    for (int lfo = 0; lfo < 3; ++lfo)
-                        fx->setParameter(kGUILFOShape1 + lfo, static_cast<float>(shape(rng)));
-                    ++shapes;
-                }
-                fillInputs(i, block, Signal::Noise, pos, true, rng);
-                rtcheck::beginScope();
-                i.renderPrepared(block, true);
-                counts += rtcheck::endScope();
-                if (problem.empty()) problem = scan(i, block);
-                if (fx && fx->getProgram() != program) {
-                    program = fx->getProgram();
-                    ++programChanges;
-                }
-                if (calls % 64 == 0) x.module.pumpMessages();
-            }
+            renderUnderLoad(x, i, rate, block, rng, run);
         }
         if (!made) continue;
-        const std::string activity = num(calls) +
-                                     " render calls at 48 and 96 kHz in blocks of 32 "
-                                     "and 509, " +
-                                     num(packets) + " MIDI packets, " + num(shapes) +
-                                     " LFO shape picks, " + num(programChanges) +
-                                     " program changes by the sequencer";
-        const std::string s = stemName(stem);
-        r.check("no heap allocation inside render, " + s,
-                counts.allocations == 0 && counts.frees == 0,
-                counts.allocations == 0 && counts.frees == 0
-                        ? activity
-                        : num(static_cast<long long>(counts.allocations)) + " allocations, " +
-                                  num(static_cast<long long>(counts.frees)) + " frees in " +
-                                  activity);
-        countedCheck(r, rtcheck::locksCounted(), "no lock inside render, " + s, counts.locks,
-                     "mutex locks", activity);
-        countedCheck(
-                r, rtcheck::waitsCounted(),
-                "no rwlock, timed lock, condition variable, semaphore or sleep inside render, " + s,
-                counts.waits, "waits", activity);
-        countedCheck(r, rtcheck::mappingsCounted(), "no memory mapping inside render, " + s,
-                     counts.mappings, "mmap, munmap or mremap calls", activity);
-        countedCheck(r, rtcheck::switchesCounted(),
-                     "the render thread never blocks inside render, " + s, counts.switches,
-                     "voluntary context switches", activity);
-        countedCheck(r, rtcheck::ioCallsCounted(),
-                     "no read or write system call inside render, " + s, counts.ioCalls,
-                     "read or write system calls", activity);
-        r.check("the sequencer stepped while rendering, " + s, programChanges > 0, activity);
-        r.check("clean output under automation, MIDI, LFO shapes and the sequencer, " + s,
-                problem.empty(), problem);
+        reportRealTime(r, run, stemName(stem));
     }
 }
 
