@@ -255,6 +255,15 @@ void holdKeys(int32_t buttons) {
     keys.setKeyDown(win::VK_MENU, (buttons & kAlt) != 0);
 }
 
+// A key event as the editor takes it: the virtual key and the modifiers held within a byte.
+VstKeyCode keyCodeOf(int32_t character, int32_t virtualKey, int32_t modifiers) {
+    VstKeyCode key;
+    key.character = character;
+    key.virt = static_cast<unsigned char>(std::clamp(virtualKey, 0, 255));
+    key.modifier = static_cast<unsigned char>(std::clamp(modifiers, 0, 255));
+    return key;
+}
+
 }  // namespace
 
 AAX_Result AAXWrap_GUI::MouseDown(int32_t x, int32_t y, int32_t buttons) {
@@ -291,10 +300,7 @@ AAX_Result AAXWrap_GUI::Wheel(int32_t x, int32_t y, int32_t wheelDelta, int32_t 
 
 AAX_Result AAXWrap_GUI::KeyDown(int32_t character, int32_t virtualKey, int32_t modifiers) {
     if (liveFrame() == nullptr || editor_ == nullptr) return AAX_ERROR_NULL_OBJECT;
-    VstKeyCode key;
-    key.character = character;
-    key.virt = static_cast<unsigned char>(std::clamp(virtualKey, 0, 255));
-    key.modifier = static_cast<unsigned char>(std::clamp(modifiers, 0, 255));
+    VstKeyCode key = keyCodeOf(character, virtualKey, modifiers);
     const bool taken = editor_->onKeyDown(key);
     deliverPixels();
     return taken ? 1 : 0;
@@ -302,10 +308,7 @@ AAX_Result AAXWrap_GUI::KeyDown(int32_t character, int32_t virtualKey, int32_t m
 
 AAX_Result AAXWrap_GUI::KeyUp(int32_t character, int32_t virtualKey, int32_t modifiers) {
     if (liveFrame() == nullptr || editor_ == nullptr) return AAX_ERROR_NULL_OBJECT;
-    VstKeyCode key;
-    key.character = character;
-    key.virt = static_cast<unsigned char>(std::clamp(virtualKey, 0, 255));
-    key.modifier = static_cast<unsigned char>(std::clamp(modifiers, 0, 255));
+    VstKeyCode key = keyCodeOf(character, virtualKey, modifiers);
     const bool taken = editor_->onKeyUp(key);
     deliverPixels();
     return taken ? 1 : 0;
