@@ -267,6 +267,18 @@ LfoBlockReport LfoState::play(const LfoSettings& settings, const VstTimeInfo& ti
     double entry = lastEntry;
     if (!(std::fabs(entry) < 9.0e18)) entry = 0.0;
 
+    // The position moves on by the block and the display follows, with or without values. Two
+    // swing units hold a whole number of cycles, so the free-running position wraps there
+    // without moving the LFO; it stays small and keeps counting whole samples for ever.
+    auto finishBlock = [&] {
+        if (advances) position += frames;
+        if (settings.freeRunning) position = std::fmod(position, 2.0 * cycle);
+        freeRun_ = position;
+        if (frames > 0) displayPosition_ = static_cast<float>(entry / kLfoTableSize);
+        report.displayPosition = displayPosition_;
+        report.rendered = true;
+    };
+
     if constexpr (!Values) {
         // The play state as the values would have left it: the last sample's index and value.
         // What the block's values would have said of the top and the bottom is not looked for
@@ -277,12 +289,7 @@ LfoBlockReport LfoState::play(const LfoSettings& settings, const VstTimeInfo& ti
             previousRaw_ = tables_[playing_][lastIndex_];
             smoothed_ = flushDenormal(previousRaw_);
         }
-        if (advances) position += frames;
-        if (settings.freeRunning) position = std::fmod(position, 2.0 * cycle);
-        freeRun_ = position;
-        if (frames > 0) displayPosition_ = static_cast<float>(entry / kLfoTableSize);
-        report.displayPosition = displayPosition_;
-        report.rendered = true;
+        finishBlock();
         return report;
     }
 
@@ -332,15 +339,7 @@ LfoBlockReport LfoState::play(const LfoSettings& settings, const VstTimeInfo& ti
     previousRaw_ = previous;
     report.reachedTop = top;
     report.reachedBottom = bottom;
-    if (advances) position += frames;
-
-    // Two swing units hold a whole number of cycles, so the free-running position wraps there
-    // without moving the LFO; it stays small and keeps counting whole samples for ever.
-    if (settings.freeRunning) position = std::fmod(position, 2.0 * cycle);
-    freeRun_ = position;
-    if (frames > 0) displayPosition_ = static_cast<float>(entry / kLfoTableSize);
-    report.displayPosition = displayPosition_;
-    report.rendered = true;
+    finishBlock();
     smoothingPending_ = true;
     return report;
 }
