@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 
 using namespace testsupport;
@@ -307,7 +309,9 @@ TEST_F(FrameTest, FrameRendersBackgroundsChildrenAndText) {
     const std::string path = ::testing::TempDir() + "frame.png";
     ASSERT_TRUE(frame_->writePng(path));
     CBitmap back(1, 1);
-    ASSERT_TRUE(back.loadFromPath(path.c_str()));
+    const bool loaded = back.loadFromPath(path.c_str());
+    std::remove(path.c_str());  // no test leaves a file behind
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(back.getWidth(), 100);
     EXPECT_EQ(pixelAt(back, 20, 20), (Bgra{0, 254, 254, 255}));
 }
