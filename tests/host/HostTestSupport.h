@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/AudioFile.h"
+#include "host/Host.h"
 #include "support/TemporaryConfigHome.h"
 
 class HostFolder : public ::testing::Test {
@@ -42,4 +44,18 @@ protected:
 
     std::optional<TemporaryConfigHome> home_;
     std::filesystem::path folder_;
+};
+
+// A host folder with the built module loaded for the test.
+class HostModule : public HostFolder {
+protected:
+    void SetUp() override {
+        HostFolder::SetUp();
+        module_ = std::make_unique<host::Module>(QUAVORINE_MODULE_PATH);
+    }
+    void TearDown() override {
+        module_.reset();
+        HostFolder::TearDown();
+    }
+    std::unique_ptr<host::Module> module_;
 };

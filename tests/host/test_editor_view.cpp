@@ -17,16 +17,8 @@
 
 namespace {
 
-class EditorViewTest : public HostFolder {
+class EditorViewTest : public HostModule {
 protected:
-    void SetUp() override {
-        HostFolder::SetUp();
-        module_ = std::make_unique<host::Module>(QUAVORINE_MODULE_PATH);
-    }
-    void TearDown() override {
-        module_.reset();
-        HostFolder::TearDown();
-    }
     int command(const std::vector<std::string>& args, std::string* err = nullptr) {
         std::ostringstream out, errors;
         const int status = host::runCommandLine(args, QUAVORINE_MODULE_PATH, out, errors);
@@ -37,8 +29,6 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-
-    std::unique_ptr<host::Module> module_;
 };
 
 TEST_F(EditorViewTest, TheModulesEditorOpensInTheOffscreenContainer) {

@@ -13,18 +13,7 @@
 
 namespace {
 
-class HostLibrary : public HostFolder {
-protected:
-    void SetUp() override {
-        HostFolder::SetUp();
-        module_ = std::make_unique<host::Module>(QUAVORINE_MODULE_PATH);
-    }
-    void TearDown() override {
-        module_.reset();
-        HostFolder::TearDown();
-    }
-    std::unique_ptr<host::Module> module_;
-};
+class HostLibrary : public HostModule {};
 
 // A bank of one program holding the given normalised values.
 host::Bytes bankOf(std::initializer_list<std::pair<const char*, double>> values,

@@ -15,18 +15,7 @@
 
 namespace {
 
-class ModuleEditorSettings : public HostFolder {
-protected:
-    void SetUp() override {
-        HostFolder::SetUp();
-        module_ = std::make_unique<host::Module>(QUAVORINE_MODULE_PATH);
-    }
-    void TearDown() override {
-        module_.reset();
-        HostFolder::TearDown();
-    }
-    std::unique_ptr<host::Module> module_;
-};
+class ModuleEditorSettings : public HostModule {};
 
 // The state's JSON document, or null.
 cJSON* documentOf(const std::vector<unsigned char>& state) {
