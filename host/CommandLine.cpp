@@ -282,13 +282,7 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
     if (!o.midi.empty()) midi = readMidiFile(o.midi);
 
     // Settings are checked before anything is loaded.
-    std::vector<ParameterSetting> settings;
-    for (const auto& [text, form] : o.settings) {
-        std::string why;
-        const std::optional<ParameterSetting> s = parseParameterSetting(text, form, &why);
-        if (!s) throw HostError(why);
-        settings.push_back(*s);
-    }
+    const std::vector<ParameterSetting> settings = parseParameterSettings(o.settings);
     // Each document is read and parsed once here (a bounded parse that names what is wrong with
     // a file that is no document at all); what it holds the effect decides when it loads it.
     Bytes stateBytes;

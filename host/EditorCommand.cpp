@@ -172,13 +172,7 @@ int editorCommand(const std::vector<std::string>& args, const std::string& modul
         err << "quavorine: " << e.what() << "\n";
         return 2;
     }
-    std::vector<ParameterSetting> settings;
-    for (const auto& [text, form] : o.settings) {
-        std::string why;
-        const std::optional<ParameterSetting> s = parseParameterSetting(text, form, &why);
-        if (!s) throw HostError(why);
-        settings.push_back(*s);
-    }
+    const std::vector<ParameterSetting> settings = parseParameterSettings(o.settings);
     Bytes stateBytes;
     if (!o.state.empty()) checkBank(stateBytes = readFileBytes(o.state), o.state);
     if (!o.bank.empty()) checkBank(stateBytes = readFileBytes(o.bank), o.bank);

@@ -9,6 +9,7 @@
 
 #include "core/ParameterIdTable.h"
 #include "core/ParameterTable.h"
+#include "host/Host.h"
 
 namespace host {
 
@@ -54,6 +55,18 @@ bool isUnitLabel(std::string_view label) {
 }
 
 }  // namespace
+
+std::vector<ParameterSetting>
+parseParameterSettings(const std::vector<std::pair<std::string, ValueForm>>& texts) {
+    std::vector<ParameterSetting> settings;
+    for (const auto& [text, form] : texts) {
+        std::string why;
+        const std::optional<ParameterSetting> s = parseParameterSetting(text, form, &why);
+        if (!s) throw HostError(why);
+        settings.push_back(*s);
+    }
+    return settings;
+}
 
 std::optional<double> parseNumber(std::string_view text) {
     text = trim(text);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace host {
 
@@ -30,6 +32,10 @@ struct ParameterSetting {
 };
 std::optional<ParameterSetting> parseParameterSetting(std::string_view text, ValueForm form,
                                                       std::string* error);
+// Every "NAME=VALUE" text of a command's settings, in order; throws HostError with the first
+// one's reason.
+std::vector<ParameterSetting>
+parseParameterSettings(const std::vector<std::pair<std::string, ValueForm>>& texts);
 
 // Locale-free number parsing: the whole text must be a finite number.
 std::optional<double> parseNumber(std::string_view text);
