@@ -170,7 +170,14 @@ bool sameFile(const std::string& a, const std::string& b) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+    // Made absolute first: the canonical form of a relative name that does not exist yet stays
+    // relative, so "./o.wav" and "o.wav" would not compare equal.
+    const auto canonical = [&](const std::string& p) {
+        std::error_code e;
+        const fs::path absolute = fs::absolute(p, e);
+        return fs::weakly_canonical(e ? fs::path(p) : absolute, e);
+    };
+    return canonical(a) == canonical(b);
 }
 
 // A program name as the terminal should show it: control characters (and the backslash that

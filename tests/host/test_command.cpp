@@ -184,6 +184,12 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
             {{"render", in, out, "--bank", file("trailing.qvb")}, "no valid JSON inside"},
             {{"render", in, out, "--bank", file("bomb.qvb")}, "too large"},
             {{"render", in, out, "--bank", file("many.qvb")}, "too many values"},
+            // The output named again in another spelling (relative to the working folder) is
+            // still the output: the state would overwrite it.
+            {{"render", in, out, "--save-state", std::filesystem::relative(out).string()},
+             "is also the output file"},
+            {{"render", in, std::filesystem::relative(out).string(), "--save-state", out},
+             "is also the output file"},
             {{"render", in, out, "--save-state", file("no-folder/s.qvb")}, "folder does not exist"},
             {{"render", in, out, "--save-state", "/dev/null"}, "not a regular file"},
             {{"render", in, out, "--save-state", folder_.string()}, "not a regular file"},
