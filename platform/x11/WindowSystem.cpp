@@ -11,6 +11,7 @@
 #include "platform/x11/Modal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace x11 {
@@ -132,6 +133,16 @@ void goLive(Connection& connection) {
 std::unique_ptr<IFrameWindow> XWindowSystem::openFrameWindow(CFrame& frame, void* parent) {
     Connection* connection = Connection::get();
     if (connection == nullptr) return nullptr;
+    if (connection->visual() == nullptr) {
+        // Said once: the window stays empty, and the user should know why.
+        static bool said = false;
+        if (!said)
+            std::fprintf(stderr, "quavorine: the display has no 24-bit TrueColor visual; the "
+                                 "editor cannot be shown on it (quavorine editor --png draws "
+                                 "it)\n");
+        said = true;
+        return nullptr;
+    }
     std::unique_ptr<FrameWindow> window = FrameWindow::open(
             *connection, frame, static_cast<Window>(reinterpret_cast<uintptr_t>(parent)));
     if (window) goLive(*connection);
