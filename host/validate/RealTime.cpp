@@ -50,6 +50,10 @@ constexpr bool kIoCallsOwnOnly = false;
 #else
 constexpr bool kIoCallsOwnOnly = true;
 #endif
+// The same for blocking: the sanitizer runtime takes locks of its own (its allocator's, its
+// fake stacks'), so a render thread may wait on one while another thread allocates; such a
+// switch is the runtime's, not the module's.
+constexpr bool kSwitchesOwnOnly = kIoCallsOwnOnly;
 
 bool readSwitches(uint64_t& switches) {
     rusage usage{};
@@ -119,7 +123,7 @@ Counts endScope() {
 
 bool switchesCounted() {
     uint64_t switches = 0;
-    return readSwitches(switches);
+    return kSwitchesOwnOnly && readSwitches(switches);
 }
 
 bool ioCallsCounted() {

@@ -56,7 +56,8 @@ bool waitsCounted();
 bool mappingsCounted();
 // Whether the thread's voluntary context switches and its read and write system calls can be
 // read (a kernel without per-task I/O accounting has no /proc/thread-self/io; in a sanitizer
-// build the sanitizer's own checks make such calls, so they are not counted there).
+// build the sanitizer's own locks and checks make the thread wait and make such calls, so
+// neither is counted there).
 bool switchesCounted();
 bool ioCallsCounted();
 // A build under a sanitizer, where the locks are not counted.

@@ -98,7 +98,7 @@ TEST(RealTime, TheCountersAreTheOnesAModuleBindsTo) {
     EXPECT_TRUE(rtcheck::locksCounted() || rtcheck::sanitizedBuild());
     EXPECT_TRUE(rtcheck::waitsCounted() || rtcheck::sanitizedBuild());
     EXPECT_TRUE(rtcheck::mappingsCounted() || rtcheck::sanitizedBuild());
-    EXPECT_TRUE(rtcheck::switchesCounted());
+    EXPECT_TRUE(rtcheck::switchesCounted() || rtcheck::sanitizedBuild());
 }
 
 // Each regression a render could make that is neither an allocation nor a mutex lock is seen by
