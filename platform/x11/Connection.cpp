@@ -164,6 +164,7 @@ void Connection::noteTime(const XEvent& event) {
 }
 
 bool Connection::nextEvent(XEvent& event) {
+    // XPending reads from the server: a lost server is found out there.
     if (lost_ || XPending(display_) == 0 || lost_) return false;
     XNextEvent(display_, &event);
     // A motion followed by another of the same drag is dropped for it.

@@ -52,9 +52,7 @@ public:
     // [ui-thread] Waits up to timeoutMs (negative: no limit) for an event to be queued, for modal
     // loops; false on timeout or a lost server.
     bool waitForEvent(int timeoutMs);
-    // [ui-thread] The next event, handled by the caller (a modal loop), or nothing when none is
-    // queued. Events of windows the modal part does not own should go to dispatch.
-    bool nextEvent(XEvent& event);
+    // [ui-thread] Gives one event to the modal part (input) or to its window's target.
     void dispatch(const XEvent& event);
 
     // [ui-thread] While a modal part runs, every input event (buttons, motion, crossing, keys)
@@ -74,6 +72,9 @@ public:
 
 private:
     explicit Connection(Display* display);
+    // The next queued event, motions of one drag folded into the last; false when none is
+    // queued or the server was lost while asking.
+    bool nextEvent(XEvent& event);
     void noteTime(const XEvent& event);
     static void onLost(Display* display, void* self);
 

@@ -134,14 +134,9 @@ void FrameWindow::handleEvent(const XEvent& event) {
         present(frame_.getSurface(), CRect(e.x, e.y, e.x + e.width, e.y + e.height));
         return;
     }
-    KeySym symbol = NoSymbol;
-    char text[8] = {};
-    int length = 0;
-    if (event.type == KeyPress || event.type == KeyRelease) {
-        XKeyEvent key = event.xkey;
-        length = XLookupString(&key, text, sizeof text - 1, &symbol, nullptr);
-    }
-    const std::optional<FrameInput> in = mapper_.map(event, symbol, text, length);
+    KeyText typed;
+    if (event.type == KeyPress || event.type == KeyRelease) typed = lookUpKey(event);
+    const std::optional<FrameInput> in = mapper_.map(event, typed.symbol, typed.text, typed.length);
     if (!in) return;
     if (inputObserver()) inputObserver()(event, *in);
     if (in->kind == FrameInput::Kind::kMouseDown && connection_ != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "platform/vstgui/CFrame.h"
 
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <cstdlib>
@@ -56,6 +57,18 @@ std::optional<VstKeyCode> keyOf(KeySym symbol, const char* text, int textLength,
         return key;
     }
     return std::nullopt;
+}
+
+KeyText lookUpKey(const XEvent& event) {
+    KeyText key;
+    XKeyEvent copy = event.xkey;  // XLookupString takes a pointer to change nothing through
+    key.length = XLookupString(&copy, key.text, sizeof key.text - 1, &key.symbol, nullptr);
+    return key;
+}
+
+std::optional<VstKeyCode> keyOfEvent(const XEvent& event) {
+    const KeyText key = lookUpKey(event);
+    return keyOf(key.symbol, key.text, key.length, event.xkey.state);
 }
 
 void InputMapper::interrupt() { ++interruptions; }

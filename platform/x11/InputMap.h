@@ -51,6 +51,17 @@ int32_t buttonsOfState(unsigned int state);
 std::optional<VstKeyCode> keyOf(KeySym symbol, const char* text, int textLength,
                                 unsigned int state);
 
+// What a key event types: its symbol and text, looked up (XLookupString) in the keyboard map
+// of the event's display.
+struct KeyText {
+    KeySym symbol = NoSymbol;
+    char text[8] = {};
+    int length = 0;
+};
+KeyText lookUpKey(const XEvent& event);
+// keyOf of a key event's looked-up symbol and text.
+std::optional<VstKeyCode> keyOfEvent(const XEvent& event);
+
 // Whether a pointer motion may be dropped for the one queued after it: both motions of one
 // window with the same buttons and modifiers (a drag redraws once per batch, not per pixel).
 bool coalesces(const XEvent& motion, const XEvent& next);
@@ -60,7 +71,7 @@ class InputMapper {
 public:
     // The frame input of a button, motion, crossing or key event of the window; nothing for
     // events that carry no input (releases of wheel buttons, entering, others). Key events are
-    // given with their symbol and text looked up (XLookupString) by the caller.
+    // given with their symbol and text looked up (lookUpKey) by the caller.
     std::optional<FrameInput> map(const XEvent& event, KeySym symbol = NoSymbol,
                                   const char* text = nullptr, int textLength = 0);
     // A press somewhere else of ours (a pop-up menu's, a typing field's) came between: the

@@ -1,7 +1,7 @@
 #pragma once
 // The text of a typing field and what keys do to it: characters insert at the caret, Backspace
 // deletes before it, Return accepts and Escape cancels. Pure, so the field's rules are tested
-// without a server; the window that shows it is TextField.
+// without a server; the window that shows it is TypingSession (TypingField.h).
 
 #include "platform/vst/AEffEditor.h"
 

@@ -8,7 +8,10 @@
 #include "platform/win/Pointer.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/FrameWindow.h"
-#include "platform/x11/Modal.h"
+#include "platform/x11/FileDialog.h"
+#include "platform/x11/PopupMenu.h"
+#include "platform/x11/SelectionClipboard.h"
+#include "platform/x11/TypingField.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "platform/x11/Connection.h"
 #include "platform/x11/FrameWindow.h"
 #include "platform/x11/MenuLayout.h"
-#include "platform/x11/Modal.h"
+#include "platform/x11/SelectionClipboard.h"
 #include "platform/x11/WindowSystem.h"
 #include "tests/x11_window/XUser.h"
 
