@@ -2,12 +2,19 @@
 # A person's session with the editor window, scripted: `quavorine editor` is found on the X
 # server with xdotool, clicked, photographed with xwd, and the photograph is compared with what
 # `quavorine editor --png` draws after the same clicks. Closing the window saves the state,
-# which reopens on the same page. Exits 77 (skipped) without a server or the tools.
+# which reopens on the same page. Exits 77 (skipped) without a server or the tools, and 1
+# instead where window tests must run (QUAVORINE_WINDOW_TESTS=required, as the test command's
+# window pass sets it).
 set -euo pipefail
 quavorine=$(realpath "$1")
-[ -n "${DISPLAY:-}" ] || { echo "session: needs an X server"; exit 77; }
+cannot() {
+  echo "session: $1"
+  [ "${QUAVORINE_WINDOW_TESTS:-}" = required ] && exit 1
+  exit 77
+}
+[ -n "${DISPLAY:-}" ] || cannot "needs an X server"
 for tool in xdotool xwd convert compare; do
-  command -v "$tool" >/dev/null || { echo "session: needs $tool"; exit 77; }
+  command -v "$tool" >/dev/null || cannot "needs $tool"
 done
 work=$(mktemp -d)
 pid=

@@ -12,6 +12,7 @@
 #include "host/Host.h"
 #include "tests/support/TemporaryConfigHome.h"
 #include "tests/x11_window/XUser.h"
+#include "tests/x11_window/WindowPass.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -47,7 +48,9 @@ class EditorWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X server";
+        if (display == nullptr || *display == '\0') {
+            WINDOW_TEST_SKIP("needs an X server");
+        }
         ASSERT_NE(user_.display(), nullptr);
         hostErrors = 0;
         previousHandler_ = XSetErrorHandler(countHostError);

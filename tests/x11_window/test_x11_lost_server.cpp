@@ -8,6 +8,7 @@
 #include "platform/win/Timer.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/WindowSystem.h"
+#include "tests/x11_window/WindowPass.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -73,7 +74,9 @@ private:
 
 TEST(X11LostServer, OurWindowsCloseAndTheProcessGoesOn) {
     PrivateServer server;
-    if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+    if (server.display().empty()) {
+        WINDOW_TEST_SKIP("Xvfb is not installed or did not start");
+    }
     setenv("DISPLAY", server.display().c_str(), 1);
     x11::installWindowSystem();
     x11::Connection* connection = x11::Connection::get();

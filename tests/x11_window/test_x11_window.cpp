@@ -15,6 +15,7 @@
 #include "platform/x11/SelectionClipboard.h"
 #include "platform/x11/WindowSystem.h"
 #include "tests/x11_window/XUser.h"
+#include "tests/x11_window/WindowPass.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -60,12 +61,15 @@ class X11Window : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X server";
+        if (display == nullptr || *display == '\0') {
+            WINDOW_TEST_SKIP("needs an X server");
+        }
         ASSERT_NE(user_.display(), nullptr);
         x11::installWindowSystem();
         ASSERT_NE(x11::Connection::get(), nullptr);
-        if (x11::Connection::get()->visual() == nullptr)
-            GTEST_SKIP() << "the server has no 24-bit TrueColor visual";
+        if (x11::Connection::get()->visual() == nullptr) {
+            WINDOW_TEST_SKIP("the server has no 24-bit TrueColor visual");
+        }
         host_ = user_.topLevel(400, 300);
     }
     void TearDown() override {
