@@ -117,6 +117,14 @@ void PlugEd::close() {
     presetRebuildPending_ = false;
 }
 
+bool PlugEd::getRect(ERect** r) {
+    if (frame_ == nullptr)
+        rect.bottom = static_cast<int16_t>(panelShown_.load(std::memory_order_relaxed) != 0
+                                                   ? kEditorHeightPanel
+                                                   : kEditorHeightNoPanel);
+    return VGEditor::getRect(r);
+}
+
 CControl* PlugEd::firstControl(int32_t tag) {
     const int32_t i = findNextControl(tag, -1);
     return i >= 0 ? getControl(i) : nullptr;

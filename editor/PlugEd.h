@@ -80,6 +80,10 @@ public:
     // changed, and at most 30 times a second slides the preset box, feeds the display values and
     // redraws what is dirty.
     void idle() override;
+    // [ui-thread] The editor's rectangle; while closed, the one the next open lays out for the
+    // panel flag (776 x 675 with the top panel, 776 x 575 without), so that a host sizes its
+    // window for the editor it is about to open.
+    bool getRect(ERect** rect) override;
     // [any-thread] The effect's store or echo of a value (parameters normalised, editor tags
     // plain): kGUIPanel sets the panel flag at once (the window follows at the next idle); the
     // controls take the value, converted for menus and pages, on the UI thread (at once there,

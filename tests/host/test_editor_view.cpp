@@ -13,6 +13,7 @@
 #include "host/EditorView.h"
 #include "host/Host.h"
 #include "platform/vstgui/PngCodec.h"
+#include "platform/vstgui/VSTGUIBase.h"
 #include "tests/host/HostTestSupport.h"
 
 namespace {
@@ -57,6 +58,26 @@ TEST_F(EditorViewTest, TheModulesEditorOpensInTheOffscreenContainer) {
     // A second view of the same instance opens again; the first one let go of everything.
     host::EditorView again(*module_, instance);
     EXPECT_EQ(again.height(), 575);
+}
+
+// A host sizes its window from what the GUI object reports before it opens the editor: that is
+// the size the editor then opens at, without the top panel and with it, so the window never
+// opens at one height and changes to the other at once.
+TEST_F(EditorViewTest, TheSizeReportedBeforeOpeningIsTheSizeItOpensAt) {
+    host::Instance instance(*module_, AAX_eStemFormat_Stereo, 48000.0);
+    for (const float expected : {575.0f, 675.0f}) {
+        AAX_Point before;
+        host::bindEditorGUI(*module_, instance, before)->Uninitialize();
+        EXPECT_EQ(before.horz, 776.0f);
+        EXPECT_EQ(before.vert, expected);
+        host::EditorView view(*module_, instance);
+        EXPECT_EQ(view.height(), static_cast<int32_t>(expected));
+        for (const AAX_Point& reported : view.container().sizes())
+            EXPECT_EQ(reported.vert, expected);
+        // The panel button: the instance's next window has the top panel.
+        if (expected == 575.0f) view.click(622, 12, kLButton);
+        view.settle(50);
+    }
 }
 
 TEST_F(EditorViewTest, TheCommandRefusesWhatItCannotRead) {
