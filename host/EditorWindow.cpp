@@ -1,6 +1,7 @@
 #include "host/EditorWindow.h"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,41 @@ int64_t nowMs() {
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
 }
+
+// SIGTERM or SIGINT while the window runs: the window closes as if the user had closed it, so
+// that what closing does (saving the state) is done. Set by the handler, read by the loop.
+volatile sig_atomic_t closeSignal = 0;
+
+extern "C" void askToClose(int signal) { closeSignal = signal; }
+
+// The two signals go to askToClose for the object's life, then back to what they were. A
+// signal that was ignored when the command started (a background job of a shell without job
+// control) stays ignored. The handler does not restart system calls: the loop's poll returns.
+class CloseOnSignals {
+public:
+    CloseOnSignals() {
+        closeSignal = 0;
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            struct sigaction action {};
+            action.sa_handler = askToClose;
+            sigemptyset(&action.sa_mask);
+            installed_[i] = sigaction(kSignals[i], nullptr, &previous_[i]) == 0 &&
+                            previous_[i].sa_handler != SIG_IGN &&
+                            sigaction(kSignals[i], &action, nullptr) == 0;
+        }
+    }
+    ~CloseOnSignals() {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    CloseOnSignals(const CloseOnSignals&) = delete;
+    CloseOnSignals& operator=(const CloseOnSignals&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT};
+    struct sigaction previous_[std::size(kSignals)]{};
+    bool installed_[std::size(kSignals)] = {};
+};
 
 }  // namespace
 
@@ -111,9 +147,10 @@ void EditorWindow::pumpFor(int32_t milliseconds) {
 }
 
 void EditorWindow::run(double seconds) {
+    const CloseOnSignals signals;
     const bool limited = seconds > 0;
     const int64_t end = nowMs() + static_cast<int64_t>(seconds * 1000);
-    while (!window_->closed() && (!limited || nowMs() < end))
+    while (!window_->closed() && closeSignal == 0 && (!limited || nowMs() < end))
         turn(limited ? std::max<int64_t>(0, end - nowMs()) : 1000);
 }
 
