@@ -19,8 +19,8 @@ inline bool windowTestsRequired() {
 }  // namespace xtest
 
 // Skips the test with a reason, or fails it with that reason where window tests must run.
-#define WINDOW_TEST_SKIP(reason)                                                \
-    if (xtest::windowTestsRequired())                                           \
-        GTEST_FAIL() << "a window test that must run cannot: " << (reason); \
-    else                                                                        \
+#define WINDOW_TEST_SKIP(reason)                                                                   \
+    if (xtest::windowTestsRequired())                                                              \
+        GTEST_FAIL() << "a window test that must run cannot: " << (reason);                        \
+    else                                                                                           \
         GTEST_SKIP() << (reason)
