@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace win {
 
@@ -46,8 +47,12 @@ const char* writeFaultText(WriteFault fault) {
         case WriteFault::NotRegularFile:
             return "is not a regular file (a folder, link, pipe or device is not replaced)";
         case WriteFault::NoFolder: return "its folder does not exist";
+        case WriteFault::NameTooLong: return "the name is too long for the file system";
         case WriteFault::CannotCreate: return "cannot create a file in its folder";
-        case WriteFault::WriteFailed: return "write failed (disk full?)";
+        case WriteFault::WriteFailed: return "write failed (an input/output error)";
+        case WriteFault::DiskFull: return "write failed: the disk is full";
+        case WriteFault::TooLarge:
+            return "write failed: the file passed the file-size limit (ulimit -f)";
         case WriteFault::RenameFailed: return "cannot replace the file";
     }
     return "write failed";
@@ -58,13 +63,22 @@ WriteFault checkWriteTarget(const std::string& target) {
     struct stat info {};
     if (::lstat(target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) return WriteFault::NotRegularFile;
+    } else if (errno == ENAMETOOLONG) {
+        return WriteFault::NameTooLong;
     } else if (errno != ENOENT) {
         return WriteFault::NoFolder;
     }
     struct stat folder {};
-    if (::stat(folderOf(target).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-        return WriteFault::NoFolder;
+    if (::stat(folderOf(target).c_str(), &folder) != 0)
+        return errno == ENAMETOOLONG ? WriteFault::NameTooLong : WriteFault::NoFolder;
+    if (!S_ISDIR(folder.st_mode)) return WriteFault::NoFolder;
     return WriteFault::None;
+}
+
+WriteFault writeFaultOf(int error) {
+    if (error == EFBIG) return WriteFault::TooLarge;
+    if (error == ENOSPC || error == EDQUOT) return WriteFault::DiskFull;
+    return WriteFault::WriteFailed;
 }
 
 PendingFile::PendingFile(std::string target, unsigned mode) : target_(std::move(target)) {
@@ -95,7 +109,7 @@ bool PendingFile::write(const void* data, std::size_t size) {
         const ssize_t put = ::write(fd_, bytes, size);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
-            fault_ = WriteFault::WriteFailed;
+            fault_ = put < 0 ? writeFaultOf(errno) : WriteFault::WriteFailed;
             return false;
         }
         bytes += put;
@@ -108,31 +122,83 @@ void PendingFile::fail(WriteFault fault) {
     if (fault_ == WriteFault::None) fault_ = fault;
 }
 
-WriteFault PendingFile::commit() {
-    if (fault_ == WriteFault::None && fd_ >= 0) {
-        if (::fsync(fd_) != 0) fault_ = WriteFault::WriteFailed;
-        if (::close(fd_) != 0 && fault_ == WriteFault::None) fault_ = WriteFault::WriteFailed;
+WriteFault PendingFile::finish() {
+    if (fd_ >= 0) {
+        if (fault_ == WriteFault::None && ::fsync(fd_) != 0) fault_ = writeFaultOf(errno);
+        if (::close(fd_) != 0 && fault_ == WriteFault::None) fault_ = writeFaultOf(errno);
         fd_ = -1;
-        // The target may have become something else while the file was written.
-        if (fault_ == WriteFault::None) fault_ = checkWriteTarget(target_);
-        if (fault_ == WriteFault::None && ::rename(temporary_.c_str(), target_.c_str()) != 0)
-            fault_ = WriteFault::RenameFailed;
-        if (fault_ == WriteFault::None) {
-            temporary_.clear();
-            return WriteFault::None;
-        }
+    } else if (fault_ == WriteFault::None && temporary_.empty()) {
+        fault_ = WriteFault::WriteFailed;  // nothing was made, or it is gone already
     }
-    const WriteFault fault = fault_ == WriteFault::None ? WriteFault::WriteFailed : fault_;
-    discard();
-    fault_ = fault;
-    return fault;
+    return fault_;
 }
+
+WriteFault PendingFile::commit() { return commitTogether({this}); }
 
 void PendingFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
+}
+
+WriteFault commitTogether(std::initializer_list<PendingFile*> files) {
+    const auto failAll = [&](PendingFile* failed, WriteFault fault) {
+        failed->fault_ = fault;
+        for (PendingFile* f : files)
+            if (f) f->discard();
+        return fault;
+    };
+    for (PendingFile* f : files)
+        if (f && f->finish() != WriteFault::None) return failAll(f, f->fault_);
+    // A target may have become something else while the files were written.
+    for (PendingFile* f : files)
+        if (f)
+            if (const WriteFault fault = checkWriteTarget(f->target_); fault != WriteFault::None)
+                return failAll(f, fault);
+    // Each old file is kept under a second name (a hard link) until every rename is done, so a
+    // failed rename can put the earlier ones back.
+    struct Replaced {
+        PendingFile* file;
+        bool existed;     // the target held a file before
+        std::string old;  // that file's second name; empty when it has none
+    };
+    std::vector<Replaced> replaced;
+    const auto dropOld = [&] {
+        for (const Replaced& r : replaced)
+            if (!r.old.empty()) ::unlink(r.old.c_str());
+    };
+    for (PendingFile* f : files) {
+        if (!f) continue;
+        struct stat info {};
+        Replaced r{f, ::lstat(f->target_.c_str(), &info) == 0, {}};
+        if (files.size() > 1 && r.existed)
+            for (unsigned attempt = 0; attempt < 100; ++attempt) {
+                std::string name = temporaryName(f->target_, attempt);
+                if (::link(f->target_.c_str(), name.c_str()) == 0) {
+                    r.old = std::move(name);
+                    break;
+                }
+                if (errno != EEXIST) break;  // no hard links here: that one cannot go back
+            }
+        if (::rename(f->temporary_.c_str(), f->target_.c_str()) != 0) {
+            if (!r.old.empty()) ::unlink(r.old.c_str());
+            for (auto back = replaced.rbegin(); back != replaced.rend(); ++back) {
+                if (!back->old.empty()) {
+                    if (::rename(back->old.c_str(), back->file->target_.c_str()) == 0)
+                        back->old.clear();
+                } else if (!back->existed) {
+                    ::unlink(back->file->target_.c_str());
+                }
+            }
+            dropOld();
+            return failAll(f, WriteFault::RenameFailed);
+        }
+        f->temporary_.clear();
+        replaced.push_back(std::move(r));
+    }
+    dropOld();
+    return WriteFault::None;
 }
 
 WriteFault writeFileSafely(const std::string& target, const void* data, std::size_t size,

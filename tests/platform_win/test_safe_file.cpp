@@ -84,6 +84,8 @@ TEST_F(SafeFileTest, TargetsThatAreNoRegularFileAreRefusedAndLeftAsTheyWere) {
             {"/dev/null", WriteFault::NotRegularFile},
             {path("missing/out.wav"), WriteFault::NoFolder},
             {path("victim/out.wav"), WriteFault::NoFolder},
+            {(dir_ / std::string(300, 'x')).string(), WriteFault::NameTooLong},
+            {(dir_ / std::string(300, 'x') / "out.wav").string(), WriteFault::NameTooLong},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(checkWriteTarget(c.target), c.fault) << c.target;
@@ -115,6 +117,50 @@ TEST_F(SafeFileTest, AFileNotCommittedOrFailedLeavesTheTargetAlone) {
     EXPECT_EQ(read(path("out.wav")), "old");
     EXPECT_EQ(entries(), 1);
     EXPECT_STRNE(writeFaultText(WriteFault::NotRegularFile), writeFaultText(WriteFault::NoFolder));
+}
+
+// Files committed together all take their targets' places, or none does: a target that became a
+// folder while they were written refuses them all before anything is renamed, and a rename that
+// fails (a temporary file removed by someone else) puts back what the earlier ones replaced.
+TEST_F(SafeFileTest, FilesCommittedTogetherReplaceAllTargetsOrNone) {
+    put(path("a.wav"), "old audio");
+    put(path("b.qvb"), "old state");
+    {
+        PendingFile audio(path("a.wav")), state(path("b.qvb"));
+        EXPECT_TRUE(audio.write("new audio", 9));
+        EXPECT_TRUE(state.write("new state", 9));
+        fs::remove(path("a.wav"));
+        fs::create_directory(path("a.wav"));
+        EXPECT_EQ(commitTogether({&state, &audio}), WriteFault::NotRegularFile);
+        EXPECT_EQ(audio.fault(), WriteFault::NotRegularFile);
+    }
+    EXPECT_EQ(read(path("b.qvb")), "old state");
+    EXPECT_EQ(entries(), 2);
+    fs::remove(path("a.wav"));
+    put(path("a.wav"), "old audio");
+    {
+        PendingFile audio(path("a.wav")), fresh(path("new.mid")), state(path("b.qvb"));
+        EXPECT_TRUE(audio.write("new audio", 9));
+        EXPECT_TRUE(fresh.write("new midi", 8));
+        EXPECT_TRUE(state.write("new state", 9));
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().rfind(".b.qvb.", 0) == 0) fs::remove(e.path());
+        EXPECT_EQ(commitTogether({&audio, &fresh, &state}), WriteFault::RenameFailed);
+        EXPECT_EQ(state.fault(), WriteFault::RenameFailed);
+    }
+    EXPECT_EQ(read(path("a.wav")), "old audio");
+    EXPECT_EQ(read(path("b.qvb")), "old state");
+    EXPECT_FALSE(fs::exists(path("new.mid")));
+    EXPECT_EQ(entries(), 2);
+    {
+        PendingFile audio(path("a.wav")), state(path("b.qvb"));
+        EXPECT_TRUE(audio.write("new audio", 9));
+        EXPECT_TRUE(state.write("new state", 9));
+        EXPECT_EQ(commitTogether({&audio, nullptr, &state}), WriteFault::None);
+    }
+    EXPECT_EQ(read(path("a.wav")), "new audio");
+    EXPECT_EQ(read(path("b.qvb")), "new state");
+    EXPECT_EQ(entries(), 2);
 }
 
 }  // namespace
