@@ -111,6 +111,20 @@ void fuzzMidiFile(const std::uint8_t* data, std::size_t size) {
     }
     if (file->tempo && !(std::isfinite(*file->tempo) && *file->tempo > 0.0))
         fuzzFail("midi", "a tempo that is no tempo");
+    // The render's conversion to sample times, at the lowest and highest rate it takes: times in
+    // order, never negative, and a time past every sample count only when it is that far.
+    for (const double rate : {8000.0, 384000.0}) {
+        const auto events = host::midiSampleTimes(*file, rate);
+        if (events.size() != file->messages.size())
+            fuzzFail("midi", "sample times for another number of messages");
+        int64_t previous = 0;
+        for (const auto& [at, m] : events) {
+            if (at < previous) fuzzFail("midi", "sample times out of order");
+            if (at == host::kMidiNever && m.seconds * rate < 9.2e18)
+                fuzzFail("midi", "a reachable time taken for one past every render");
+            previous = at;
+        }
+    }
 }
 
 void fuzzParameterValue(const std::uint8_t* data, std::size_t size) {

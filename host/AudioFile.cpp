@@ -1,9 +1,12 @@
 #include "host/AudioFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -48,11 +51,11 @@ int containerFormat(const std::string& path, SampleFormat sampleFormat) {
     return major == SF_FORMAT_FLAC ? (major | SF_FORMAT_PCM_24) : (major | SF_FORMAT_FLOAT);
 }
 
-// The library's virtual I/O over a file held in memory.
-sf_count_t memoryLength(void* user) { return static_cast<AudioMemoryFile*>(user)->size; }
+// The library's virtual I/O over a file held in memory or open.
+sf_count_t virtualLength(void* user) { return static_cast<AudioVirtualFile*>(user)->size; }
 
-sf_count_t memorySeek(sf_count_t offset, int whence, void* user) {
-    auto* m = static_cast<AudioMemoryFile*>(user);
+sf_count_t virtualSeek(sf_count_t offset, int whence, void* user) {
+    auto* m = static_cast<AudioVirtualFile*>(user);
     sf_count_t to = offset;
     if (whence == SEEK_CUR)
         to = m->at + offset;
@@ -62,17 +65,49 @@ sf_count_t memorySeek(sf_count_t offset, int whence, void* user) {
     return m->at = to;
 }
 
-sf_count_t memoryRead(void* buffer, sf_count_t count, void* user) {
-    auto* m = static_cast<AudioMemoryFile*>(user);
-    const sf_count_t n = std::clamp<sf_count_t>(m->size - m->at, 0, std::max<sf_count_t>(count, 0));
-    if (n > 0) std::memcpy(buffer, m->data + m->at, static_cast<std::size_t>(n));
+// Bytes 8 to 11 of an AU header: its data size.
+constexpr sf_count_t kAuSizeAt = 8;
+
+sf_count_t virtualRead(void* buffer, sf_count_t count, void* user) {
+    auto* m = static_cast<AudioVirtualFile*>(user);
+    sf_count_t n = std::clamp<sf_count_t>(m->size - m->at, 0, std::max<sf_count_t>(count, 0));
+    auto* to = static_cast<std::uint8_t*>(buffer);
+    if (n > 0 && m->data) {
+        std::memcpy(to, m->data + m->at, static_cast<std::size_t>(n));
+    } else if (n > 0) {
+        const ssize_t got = ::pread(m->fd, to, static_cast<std::size_t>(n), m->at);
+        n = got < 0 ? 0 : got;
+    }
+    if (m->auSizeUnknown)
+        for (sf_count_t i = std::max(m->at, kAuSizeAt); i < std::min(m->at + n, kAuSizeAt + 4); ++i)
+            to[i - m->at] = 0xFF;
     m->at += n;
     return n;
 }
 
-sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t virtualWrite(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t memoryTell(void* user) { return static_cast<AudioMemoryFile*>(user)->at; }
+sf_count_t virtualTell(void* user) { return static_cast<AudioVirtualFile*>(user)->at; }
+
+SF_VIRTUAL_IO virtualIo{virtualLength, virtualSeek, virtualRead, virtualWrite, virtualTell};
+
+// Whether the first 12 bytes of a file of size bytes are an AU header whose data size passes the
+// file's end. The library adds that size to the data offset in signed 32 bits: a size past the
+// end by 2 GiB makes a negative length, and the file reads as no frames at all. Such a file is
+// read to its end, as the header's "unknown" size (all ones) reads and as a size less far past the
+// end reads too.
+bool auSizePastEnd(const std::uint8_t* head, sf_count_t size) {
+    const bool big = std::memcmp(head, ".snd", 4) == 0;
+    if (!big && std::memcmp(head, "dns.", 4) != 0) return false;
+    const auto word = [&](int at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(head[at + i]) << (big ? 24 - 8 * i : 8 * i);
+        return v;
+    };
+    const uint32_t offset = word(4), length = word(8);
+    return length != 0xFFFFFFFFu && static_cast<sf_count_t>(offset) + length > size;
+}
 
 }  // namespace
 
@@ -86,16 +121,37 @@ AudioReader::AudioReader(const std::string& path) : name_(path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw HostError(path + ": is a folder, not an audio file");
+    // Only a regular file is looked into first: a pipe is opened once, by the library.
+    const int fd = std::filesystem::is_regular_file(path, ec)
+                           ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+                           : -1;
+    struct stat info {};
+    std::uint8_t head[12];
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+        auSizePastEnd(head, info.st_size)) {
+        virtual_.fd = fd;
+        virtual_.size = info.st_size;
+        virtual_.auSizeUnknown = true;
+        try {
+            open(sf_open_virtual(&virtualIo, SFM_READ, &info_, &virtual_), true);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        return;
+    }
+    if (fd >= 0) ::close(fd);
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info_);
     open(file, std::filesystem::exists(path, ec));
 }
 
 AudioReader::AudioReader(std::span<const std::uint8_t> bytes, const std::string& name)
     : name_(name) {
-    static SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
-    memory_.data = bytes.data();
-    memory_.size = static_cast<sf_count_t>(bytes.size());
-    open(sf_open_virtual(&io, SFM_READ, &info_, &memory_), true);
+    virtual_.data = bytes.data();
+    virtual_.size = static_cast<sf_count_t>(bytes.size());
+    virtual_.auSizeUnknown = bytes.size() >= 12 && auSizePastEnd(bytes.data(), virtual_.size);
+    open(sf_open_virtual(&virtualIo, SFM_READ, &info_, &virtual_), true);
 }
 
 void AudioReader::open(SNDFILE* file, bool exists) {
@@ -120,6 +176,7 @@ void AudioReader::open(SNDFILE* file, bool exists) {
 
 AudioReader::~AudioReader() {
     if (file_) sf_close(file_);
+    if (virtual_.fd >= 0) ::close(virtual_.fd);
 }
 
 int64_t AudioReader::readInterleaved(int64_t frames) {
@@ -219,16 +276,17 @@ AudioWriter::~AudioWriter() {
     if (file_) sf_close(file_);
 }
 
-void AudioWriter::fail() {
+void AudioWriter::fail(int error) {
     if (file_) sf_close(file_);
     file_ = nullptr;
-    pending_.fail(win::WriteFault::WriteFailed);
+    pending_.fail(win::writeFaultOf(error));
+    const win::WriteFault fault = pending_.fault();
     pending_.discard();
-    throw HostError(path_ + ": write failed");
+    throw HostError(path_ + ": " + win::writeFaultText(fault));
 }
 
 void AudioWriter::write(const float* const* channels, int64_t frames) {
-    if (file_ == nullptr) fail();
+    if (file_ == nullptr) fail(0);
     const auto n = static_cast<std::size_t>(channels_);
     const auto piece = static_cast<int64_t>(interleaved_.size() / n);
     if (maxFrames_ > 0 && frames > maxFrames_ - written_) {
@@ -255,7 +313,8 @@ void AudioWriter::write(const float* const* channels, int64_t frames) {
                 for (std::size_t c = 0; c < n; ++c)
                     to[static_cast<std::size_t>(i) * n + c] = channels[c][done + i];
         }
-        if (sf_writef_float(file_, to, count) != count) fail();
+        errno = 0;
+        if (sf_writef_float(file_, to, count) != count) fail(errno);
         done += count;
         written_ += count;
     }
@@ -263,18 +322,22 @@ void AudioWriter::write(const float* const* channels, int64_t frames) {
 
 void AudioWriter::finish() {
     if (committed_ || finished_) return;
-    if (file_ == nullptr) fail();
+    if (file_ == nullptr) fail(0);
+    errno = 0;
     const int closed = sf_close(file_);
+    const int error = errno;
     file_ = nullptr;
-    if (closed != 0) fail();
+    if (closed != 0) fail(error);
     finished_ = true;
 }
 
-void AudioWriter::commit() {
+void AudioWriter::commit(win::PendingFile* alongside) {
     finish();
     if (committed_) return;
-    const win::WriteFault fault = pending_.commit();
-    if (fault != win::WriteFault::None) throw HostError(path_ + ": " + win::writeFaultText(fault));
+    const win::WriteFault fault = win::commitTogether({&pending_, alongside});
+    if (fault != win::WriteFault::None)
+        throw HostError((pending_.ok() && alongside ? alongside->target() : path_) + ": " +
+                        win::writeFaultText(fault));
     committed_ = true;
 }
 

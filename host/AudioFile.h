@@ -19,11 +19,13 @@
 
 namespace host {
 
-// A file held in memory, read through the library's virtual I/O.
-struct AudioMemoryFile {
-    const std::uint8_t* data = nullptr;
+// A file read through the library's virtual I/O: bytes held in memory, or an open file.
+struct AudioVirtualFile {
+    const std::uint8_t* data = nullptr;  // the bytes in memory; null for the file fd
+    int fd = -1;
     sf_count_t size = 0;
     sf_count_t at = 0;
+    bool auSizeUnknown = false;  // an AU header's data size reads as "unknown" (to the end)
 };
 
 // Reads an audio file block by block.
@@ -70,7 +72,7 @@ private:
     bool finished_ = false;
     int64_t piece_ = 0;  // frames per library call
     std::vector<float> interleaved_;
-    AudioMemoryFile memory_;  // the second constructor's file
+    AudioVirtualFile virtual_;  // a file read through virtual I/O (the second constructor's)
 };
 
 enum class SampleFormat { Default, Pcm16, Pcm24, Float };
@@ -106,13 +108,14 @@ public:
     // that fails. Nothing more can be written afterwards.
     void finish();
     // Finishes when not yet done, then renames the temporary file over the target; throws
-    // HostError when either fails.
-    void commit();
+    // HostError when either fails. A file written beside the audio (alongside, not null) is
+    // committed with it as one (win::commitTogether): both targets are replaced, or neither.
+    void commit(win::PendingFile* alongside = nullptr);
 
     int64_t framesWritten() const { return written_; }
 
 private:
-    void fail();
+    [[noreturn]] void fail(int error);  // error: the errno of the failed call
 
     std::string path_;
     SNDFILE* file_ = nullptr;

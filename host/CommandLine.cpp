@@ -249,16 +249,21 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
     checkAudioFileName(o.output, o.bits);
     // Outputs never replace an input or each other, and both must be writable before anything
     // is rendered.
-    if (sameFile(o.input, o.output))
-        throw HostError(o.output + ": is the input file; give another name for the output");
-    if (!o.sideChain.empty() && sameFile(o.sideChain, o.output))
-        throw HostError(o.output + ": is the side-chain file; give another name for the output");
+    const std::pair<const std::string*, const char*> inputs[] = {
+            {&o.input, "the input file"},   {&o.sideChain, "the side-chain file"},
+            {&o.midi, "the MIDI file"},     {&o.bank, "the bank file"},
+            {&o.preset, "the preset file"}, {&o.state, "the state file"},
+    };
+    const auto refuseInputs = [&](const std::string& output, const char* what) {
+        for (const auto& [path, role] : inputs)
+            if (!path->empty() && sameFile(*path, output))
+                throw HostError(output + ": is " + role + "; give another name for the " + what);
+    };
+    refuseInputs(o.output, "output");
     if (!o.saveState.empty()) {
         if (sameFile(o.saveState, o.output))
             throw HostError(o.saveState + ": is also the output file; give another name");
-        if (sameFile(o.saveState, o.input) ||
-            (!o.sideChain.empty() && sameFile(o.saveState, o.sideChain)))
-            throw HostError(o.saveState + ": is an input file; give another name for the state");
+        refuseInputs(o.saveState, "state");
         if (const win::WriteFault f = win::checkWriteTarget(o.saveState);
             f != win::WriteFault::None)
             throw HostError(o.saveState + ": " + win::writeFaultText(f));
@@ -347,10 +352,9 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
     float* const sideBuffer = buffers.data() + streamSize * static_cast<std::size_t>(channels);
 
     // MIDI messages at their sample positions (in time order, as the file reader gives them).
-    std::vector<std::pair<int64_t, MidiMessage>> events;
-    if (midi)
-        for (const MidiMessage& m : midi->messages)
-            events.emplace_back(static_cast<int64_t>(std::round(m.seconds * rate)), m);
+    // Those past the render's end are never reached.
+    const std::vector<std::pair<int64_t, MidiMessage>> events =
+            midi ? midiSampleTimes(*midi, rate) : std::vector<std::pair<int64_t, MidiMessage>>{};
     std::size_t nextEvent = 0;
     std::vector<AAX_CMidiPacket> packets;
     packets.reserve(64);
@@ -430,10 +434,9 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
         const Bytes state = instance.saveState();
         if (state.empty()) throw HostError(o.saveState + ": the effect gave no state");
         stateFile->write(state.data(), state.size());
-        if (const win::WriteFault f = stateFile->commit(); f != win::WriteFault::None)
-            throw HostError(o.saveState + ": " + win::writeFaultText(f));
     }
-    output.commit();
+    // Both outputs take their names together, or neither does.
+    output.commit(stateFile ? &*stateFile : nullptr);
     if (!o.quiet)
         out << "wrote " << o.output << " (" << total << " frames, " << channels
             << (channels == 1 ? " channel, " : " channels, ") << input.sampleRate() << " Hz)\n";
@@ -547,8 +550,8 @@ int phrase(const std::vector<std::string>& args, std::ostream& out) {
             midi = valueOf(args, i);
         else if (args[i] == "--mono")
             mono = true;
-        else if (args[i] == "--rate")
-            rate = static_cast<int>(numberOption(args[i], valueOf(args, i), 8000, 192000));
+        else if (const std::string& option = args[i]; option == "--rate")
+            rate = static_cast<int>(numberOption(option, valueOf(args, i), 8000, 192000));
         else if (args[i].size() > 1 && args[i][0] == '-')
             throw UsageError("unknown option " + args[i] + " (see quavorine phrase --help)");
         else if (audio.empty())
@@ -559,6 +562,8 @@ int phrase(const std::vector<std::string>& args, std::ostream& out) {
     if (audio.empty())
         throw UsageError("phrase needs an output file (see quavorine phrase --help)");
     checkAudioFileName(audio);
+    if (!midi.empty() && sameFile(audio, midi))
+        throw HostError(midi + ": is also the audio file; give another name for the MIDI file");
     AudioData phraseAudio = makePhrase(rate);
     if (mono) {
         for (std::size_t i = 0; i < phraseAudio.channels[0].size(); ++i)
@@ -566,13 +571,22 @@ int phrase(const std::vector<std::string>& args, std::ostream& out) {
                     0.5f * (phraseAudio.channels[0][i] + phraseAudio.channels[1][i]);
         phraseAudio.channels.resize(1);
     }
-    writeAudioFile(audio, phraseAudio);
-    out << "wrote " << audio << "\n";
+    // The audio and the MIDI file take their names together, or neither does.
+    AudioWriter writer(audio, static_cast<int>(phraseAudio.channels.size()), phraseAudio.sampleRate,
+                       SampleFormat::Default, phraseAudio.frames());
+    std::optional<win::PendingFile> midiFile;
     if (!midi.empty()) {
+        midiFile.emplace(midi);
+        if (!midiFile->ok()) throw HostError(midi + ": " + win::writeFaultText(midiFile->fault()));
         const std::vector<uint8_t> bytes = makePhraseMidi();
-        writeFileBytes(midi, Bytes(bytes.begin(), bytes.end()));
-        out << "wrote " << midi << "\n";
+        midiFile->write(bytes.data(), bytes.size());
     }
+    std::vector<const float*> pointers;
+    for (const std::vector<float>& c : phraseAudio.channels) pointers.push_back(c.data());
+    writer.write(pointers.data(), phraseAudio.frames());
+    writer.commit(midiFile ? &*midiFile : nullptr);
+    out << "wrote " << audio << "\n";
+    if (midiFile) out << "wrote " << midi << "\n";
     return 0;
 }
 

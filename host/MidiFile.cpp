@@ -1,6 +1,8 @@
 #include "host/MidiFile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -231,7 +233,28 @@ std::optional<MidiFile> parseMidiFile(const uint8_t* data, std::size_t size, std
     return file;
 }
 
+int64_t midiSampleTime(double seconds, double sampleRate) {
+    const double samples = std::round(seconds * sampleRate);
+    // 2^63 is the first double past the largest 64-bit integer; NaN is no time either.
+    constexpr double kPastEnd = 9223372036854775808.0;
+    if (!(samples < kPastEnd)) return kMidiNever;
+    return samples > 0.0 ? static_cast<int64_t>(samples) : 0;
+}
+
+std::vector<std::pair<int64_t, MidiMessage>> midiSampleTimes(const MidiFile& file,
+                                                             double sampleRate) {
+    std::vector<std::pair<int64_t, MidiMessage>> events;
+    events.reserve(file.messages.size());
+    for (const MidiMessage& m : file.messages)
+        events.emplace_back(midiSampleTime(m.seconds, sampleRate), m);
+    return events;
+}
+
 MidiFile readMidiFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw HostError(path + ": is a folder, not a MIDI file");
+    if (!std::filesystem::exists(path, ec)) throw HostError(path + ": no such file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw HostError(path + ": cannot open the MIDI file");
     constexpr std::size_t kMaxSize = std::size_t{64} << 20;

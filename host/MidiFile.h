@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -30,6 +31,14 @@ struct MidiFile {
 // Limits: at most this many tracks and messages kept.
 inline constexpr int kMaxMidiTracks = 1024;
 inline constexpr std::size_t kMaxMidiMessages = std::size_t{1} << 22;
+
+// A message's time in samples at sampleRate: rounded, never negative, and kMidiNever for a time
+// no 64-bit sample count reaches (such an event lies past the end of any render, which drops it).
+inline constexpr int64_t kMidiNever = INT64_MAX;
+int64_t midiSampleTime(double seconds, double sampleRate);
+// Every message of the file with its sample time, in the file's order.
+std::vector<std::pair<int64_t, MidiMessage>> midiSampleTimes(const MidiFile& file,
+                                                             double sampleRate);
 
 // The parsed file, or none with the reason in *error.
 std::optional<MidiFile> parseMidiFile(const uint8_t* data, std::size_t size, std::string* error);

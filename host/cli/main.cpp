@@ -1,6 +1,7 @@
 // The quavorine command: the host for people.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -31,6 +32,9 @@ std::string defaultModule() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit (ulimit -f) fails with an error the writers report (and
+    // their temporary files are removed), rather than ending the process half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "validate") {
         const char* env = std::getenv("QUAVORINE_MODULE");

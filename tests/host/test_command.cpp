@@ -30,31 +30,43 @@ struct Result {
 
 class Command : public HostFolder {
 protected:
-    Result run(std::vector<std::string> args) {
+    Result run(std::vector<std::string> args) { return finish(start(std::move(args))); }
+    // Starts the command; finish waits for it. -1 when it could not be started.
+    pid_t start(std::vector<std::string> args) {
         args.insert(args.begin(), QUAVORINE_COMMAND);
-        const std::string outPath = file("stdout.txt"), errPath = file("stderr.txt");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 1, file("stdout.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, file("stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         ::setenv("QUAVORINE_MODULE", QUAVORINE_MODULE_PATH, 1);
         pid_t pid = 0;
+        // The child inherits the file-size limit (ulimit -f); this process gets its own back.
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        struct rlimit child = limit;
+        if (fileSizeLimit_) child.rlim_cur = *fileSizeLimit_;
+        ::setrlimit(RLIMIT_FSIZE, &child);
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        posix_spawn_file_actions_destroy(&actions);
+        return spawned == 0 ? pid : -1;
+    }
+    Result finish(pid_t pid) {
         Result r;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        if (pid > 0) {
             int status = 0;
             struct rusage usage {};
             ::wait4(pid, &status, 0, &usage);
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             r.peakKilobytes = usage.ru_maxrss;
         }
-        posix_spawn_file_actions_destroy(&actions);
-        r.out = slurp(outPath);
-        r.err = slurp(errPath);
+        r.out = slurp(file("stdout.txt"));
+        r.err = slurp(file("stderr.txt"));
         return r;
     }
     static std::string slurp(const std::string& path) {
@@ -63,6 +75,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    std::optional<rlim_t> fileSizeLimit_;  // the child's, in bytes
     // Renders and reads the result; fails the test when the command does not succeed.
     host::AudioData render(const std::string& in, const std::string& out,
                            std::vector<std::string> options) {
@@ -191,6 +204,11 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
             {{"render", in, std::filesystem::relative(out).string(), "--save-state", out},
              "is also the output file"},
             {{"render", in, out, "--save-state", file("no-folder/s.qvb")}, "folder does not exist"},
+            {{"render", in, file(std::string(300, 'o') + ".wav")}, "name is too long"},
+            {{"render", in, out, "--save-state", file(std::string(300, 's'))}, "name is too long"},
+            {{"render", in, out, "--midi", folder_.string()}, "is a folder, not a MIDI file"},
+            {{"render", in, out, "--midi", file("none.mid")}, "none.mid: no such file"},
+            {{"phrase", out, "--rate", "1"}, "--rate: 1 is out of range"},
             {{"render", in, out, "--save-state", "/dev/null"}, "not a regular file"},
             {{"render", in, out, "--save-state", folder_.string()}, "not a regular file"},
             {{"render", in, out, "--save-state", file("pipe.wav")}, "not a regular file"},
@@ -255,26 +273,109 @@ TEST_F(Command, DamagedMembersOfABankOrPresetAreSkipped) {
     }
 }
 
-// The outputs never take the place of an input or of each other, however the paths are spelt.
+// The outputs never take the place of an input or of each other, however the paths are spelt
+// (relative, absolute, through "..", or a hard link to the same file).
 TEST_F(Command, OutputsThatNameAnInputAreRefusedBeforeRendering) {
     host::writeAudioFile(file("in.wav"), sine(1, 300.0, 1000));
-    const std::string before = slurp(file("in.wav"));
+    host::writeAudioFile(file("side.wav"), sine(1, 200.0, 1000));
+    ASSERT_EQ(run({"phrase", file("phrase.wav"), "--midi", file("riff.mid")}).status, 0);
+    std::filesystem::remove(file("phrase.wav"));
+    std::ofstream(file("bank.qvb")) << R"({"presets": [{"name": "A"}]})";
+    std::ofstream(file("state.qvb")) << R"({"presets": [{"name": "B"}]})";
+    std::ofstream(file("p.qvi")) << R"({"parameters": {"kWetDry": 0.0}, "name": "Dry"})";
     std::filesystem::create_directory(folder_ / "sub");
-    const std::string in = file("in.wav"), out = file("out.wav");
-    const std::string otherSpelling = (folder_ / "sub" / ".." / "in.wav").string();
+    std::filesystem::create_hard_link(file("state.qvb"), file("state-link.qvb"));
+    std::filesystem::create_hard_link(file("side.wav"), file("side-link.wav"));
+    const std::vector<std::string> inputs = {"in.wav",   "side.wav",  "riff.mid",
+                                             "bank.qvb", "state.qvb", "p.qvi"};
+    std::vector<std::string> before;
+    for (const std::string& name : inputs) before.push_back(slurp(file(name)));
+    const std::string in = file("in.wav"), out = file("out.wav"), riff = file("riff.mid");
+    const auto through = [&](const char* name) { return (folder_ / "sub" / ".." / name).string(); };
     const std::vector<std::string> cases[] = {
             {"render", in, in},
-            {"render", in, otherSpelling},
+            {"render", in, through("in.wav")},
             {"render", in, out, "--sidechain", in, "--save-state", out},
-            {"render", in, out, "--save-state", otherSpelling},
+            {"render", in, out, "--save-state", through("in.wav")},
+            {"render", in, out, "--midi", riff, "--save-state", riff},
+            {"render", in, out, "--midi", riff, "--save-state",
+             std::filesystem::relative(riff).string()},
+            {"render", in, out, "--bank", file("bank.qvb"), "--save-state", through("bank.qvb")},
+            {"render", in, out, "--state", file("state.qvb"), "--save-state",
+             file("state-link.qvb")},
+            {"render", in, out, "--preset", file("p.qvi"), "--save-state", file("p.qvi")},
+            {"render", in, file("side-link.wav"), "--sidechain", file("side.wav")},
+            {"phrase", in, "--midi", std::filesystem::relative(in).string()},
+            {"phrase", file("phrase.wav"), "--midi", through("phrase.wav")},
     };
     for (const auto& args : cases) {
         const Result r = run(args);
         EXPECT_EQ(r.status, 1) << args.back();
         EXPECT_NE(r.err.find("give another name"), std::string::npos) << r.err;
-        EXPECT_EQ(slurp(file("in.wav")), before);
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            EXPECT_EQ(slurp(file(inputs[i])), before[i]) << inputs[i] << " after " << args.back();
         EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_FALSE(std::filesystem::exists(file("phrase.wav")));
     }
+}
+
+// A write that passes the file-size limit (ulimit -f) ends the command with a message, never by
+// the signal; no temporary file is left and what the targets held stays.
+TEST_F(Command, AFileSizeLimitEndsTheCommandWithAMessageAndLeavesNothing) {
+    host::writeAudioFile(file("in.wav"), sine(2, 300.0, 48000));
+    std::ofstream(file("out.wav")) << "old output";
+    std::ofstream(file("s.qvb")) << "old state";
+    fileSizeLimit_ = 64 * 1024;  // the input is 384 kB, its output as large
+    const std::vector<std::string> cases[] = {
+            {"render", file("in.wav"), file("out.wav"), "-q", "--save-state", file("s.qvb")},
+            {"phrase", file("out.wav"), "--midi", file("s.qvb")},
+    };
+    for (const auto& args : cases) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 1) << args[0] << ": " << r.err;
+        EXPECT_NE(r.err.find("out.wav: write failed: the file passed the file-size limit"),
+                  std::string::npos)
+                << r.err;
+        EXPECT_EQ(slurp(file("out.wav")), "old output");
+        EXPECT_EQ(slurp(file("s.qvb")), "old state");
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
+}
+
+// The audio and the state take their names together or not at all: when the audio cannot take
+// its name (a folder appeared there while the render ran), the old state stays. The input comes
+// through a pipe, so the test holds the render until the folder is there.
+TEST_F(Command, WhenTheAudioCannotTakeItsNameTheOldStateStays) {
+    host::writeAudioFile(file("source.wav"), sine(1, 300.0, 48000), host::SampleFormat::Pcm16);
+    const std::string audio = slurp(file("source.wav"));
+    std::ofstream(file("s.qvb")) << "old state";
+    ASSERT_EQ(::mkfifo(file("in.wav").c_str(), 0600), 0);
+    const pid_t pid =
+            start({"render", file("in.wav"), file("out.wav"), "-q", "--save-state", file("s.qvb")});
+    ASSERT_GT(pid, 0);
+    const int pipe = ::open(file("in.wav").c_str(), O_WRONLY);  // once the command reads
+    ASSERT_GE(pipe, 0);
+    const std::size_t half = audio.size() / 2;  // within the pipe's buffer
+    EXPECT_EQ(::write(pipe, audio.data(), half), static_cast<ssize_t>(half));
+    // Both temporary files are made before the render starts.
+    const auto pending = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder_))
+            n += e.path().extension() == ".tmp";
+        return n;
+    };
+    for (int i = 0; i < 3000 && pending() < 2; ++i) ::usleep(10000);
+    EXPECT_EQ(pending(), 2);
+    std::filesystem::create_directory(file("out.wav"));
+    EXPECT_EQ(::write(pipe, audio.data() + half, audio.size() - half),
+              static_cast<ssize_t>(audio.size() - half));
+    ::close(pipe);
+    const Result r = finish(pid);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("out.wav: is not a regular file"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(file("s.qvb")), "old state");
+    EXPECT_EQ(pending(), 0);
 }
 
 // Links planted where a writer with fixed temporary names would write are never followed.
@@ -351,6 +452,23 @@ TEST_F(Command, MidiNoteTransposesWhileItIsHeld) {
                                        {"--program", "MIDI Transpose", "--midi", file("note.mid")});
     EXPECT_NEAR(measuredFrequency(out, 0.3, 0.9), 880.0, 880.0 * 0.005);
     EXPECT_NEAR(measuredFrequency(out, 1.15, 1.45), 440.0, 440.0 * 0.005);
+}
+
+// A note so far in the future that its time in samples passes every 64-bit count (a quarter of
+// 16.8 s, one tick a quarter, 43000 events of the largest delta time) lies past the render's end:
+// it never plays, least of all at the start.
+TEST_F(Command, AMidiNotePastEverySampleCountNeverPlays) {
+    host::writeAudioFile(file("sine.wav"), sine(1, 440.0, 48000));
+    std::string body("\x00\xFF\x51\x03\xFF\xFF\xFF", 7);
+    for (int i = 0; i < 43000; ++i) body += std::string("\xFF\xFF\xFF\x7F\xFF\x01\x00", 7);
+    body += std::string("\x00\x90\x48\x64\x00\xFF\x2F\x00", 8);
+    std::string track("MTrk");
+    for (int s = 24; s >= 0; s -= 8) track += static_cast<char>((body.size() >> s) & 0xFF);
+    std::ofstream(file("far.mid"), std::ios::binary)
+            << std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x01", 14) << track << body;
+    const host::AudioData out = render(file("sine.wav"), file("far.wav"),
+                                       {"--program", "MIDI Transpose", "--midi", file("far.mid")});
+    EXPECT_NEAR(measuredFrequency(out, 0.2, 0.9), 440.0, 440.0 * 0.005);
 }
 
 TEST_F(Command, PresetFileGoesIntoTheChosenProgram) {
@@ -533,6 +651,33 @@ TEST_F(Command, AFlacWithoutALengthIsReadToItsEnd) {
     std::ofstream(file("open.flac"), std::ios::binary) << flacClaiming(real, 0, real.size());
     EXPECT_EQ(host::readAudioFile(file("open.flac")).frames(), 23456);
     EXPECT_EQ(render(file("open.flac"), file("out.wav"), {"--bypass"}).frames(), 23456);
+}
+
+// An AU file whose header claims more data than it holds is read to its end (the samples it
+// holds), however far past the end the claim goes, as a size of "unknown" (all ones) is.
+TEST_F(Command, AnAuFileClaimingMoreThanItHoldsIsReadToItsEnd) {
+    std::string samples;
+    for (int i = 0; i < 4800; ++i) {
+        const auto v = static_cast<int16_t>(10000.0 * std::sin(0.05 * i));
+        samples += static_cast<char>((v >> 8) & 0xFF);
+        samples += static_cast<char>(v & 0xFF);
+    }
+    auto au = [&](const char* name, uint32_t claim) {
+        std::string bytes(".snd");
+        for (const uint32_t word : {24u, claim, 3u, 48000u, 1u})  // 16-bit linear, mono
+            for (int s = 24; s >= 0; s -= 8) bytes += static_cast<char>((word >> s) & 0xFF);
+        std::ofstream(file(name), std::ios::binary) << bytes << samples;
+    };
+    for (const uint32_t claim :
+         {9600u, 19200u, 0x7FFFFFE8u, 0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+        au("in.au", claim);
+        const host::AudioData in = host::readAudioFile(file("in.au"));
+        EXPECT_EQ(in.frames(), 4800) << claim;
+        EXPECT_EQ(render(file("in.au"), file("out.wav"), {"--bypass"}).frames(), 4800) << claim;
+        if (in.frames() == 4800) {
+            EXPECT_NEAR(in.channels[0][100], 10000.0 * std::sin(5.0) / 32768.0, 1e-4);
+        }
+    }
 }
 
 // The render streams: its peak memory is the same for a file of one second and of thirty.

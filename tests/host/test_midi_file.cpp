@@ -221,3 +221,34 @@ TEST(MidiFile, DamagedBytesAreReadWithinTheData) {
 }
 
 }  // namespace
+
+namespace {
+
+// A note so far in the future that no 64-bit sample count reaches it (a quarter of 16.8 s, one
+// tick a quarter, 43000 events of the largest delta time) is past the end of any render; one
+// just after the start stays where it is.
+TEST(MidiFile, SampleTimesSaturatePastEverySampleCount) {
+    std::vector<std::pair<uint32_t, Bytes>> events = {{0, {0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF}},
+                                                      {0, {0x90, 60, 90}}};
+    for (int i = 0; i < 43000; ++i) events.push_back({0x0FFFFFFF, {0xFF, 0x01, 0x00}});
+    events.push_back({0, {0x90, 72, 100}});
+    const Bytes file = join({header(0, 1, 1), track(events)});
+    std::string error;
+    const auto midi = host::parseMidiFile(file.data(), file.size(), &error);
+    ASSERT_TRUE(midi) << error;
+    ASSERT_EQ(midi->messages.size(), 2u);
+    const auto times = host::midiSampleTimes(*midi, 48000.0);
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_EQ(times[0].first, 0);
+    EXPECT_EQ(times[1].first, host::kMidiNever);
+    EXPECT_EQ(times[1].second.bytes[1], 72);
+    struct Case {
+        double seconds;
+        int64_t samples;
+    };
+    for (const Case c : {Case{1.0, 48000}, Case{-0.5, 0}, Case{1e300, host::kMidiNever},
+                         Case{2e14, host::kMidiNever}, Case{1.9e13, 912000000000000000}})
+        EXPECT_EQ(host::midiSampleTime(c.seconds, 48000.0), c.samples) << c.seconds;
+}
+
+}  // namespace
