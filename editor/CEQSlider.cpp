@@ -14,12 +14,15 @@ float unitValue(float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; }  // NaN
 CEQSlider::CEQSlider(CBitmap* handle, int32_t rangeHandle, CBitmap* background, const CRect& rect,
                      CControlListener* listener, int32_t tag, const CPoint& handleOffset,
                      CDIB* font, VGEditor* editor, const CPoint& offset, int32_t style)
-    : CSlider(rect, listener, tag, handleOffset, rangeHandle, handle, background, offset, style),
-      rangePixels_(rangeHandle) {
+    : CSlider(rect, listener, tag, handleOffset, rangeHandle, handle, background, offset, style) {
     setFreeClick(false);
     label_.reset(new CEQText(CRect(rect.left + 20, rect.top, rect.left + 50, rect.top + 11),
                              listener, tag, font, editor, kTextBoxed, false));
     label_->setDisplayFlags(kDisplayHoverOnly | kDisplayHiddenNow);
+    // A read-out only: the mouse never finds it. Where it lies outside the slider the
+    // slider takes its place (hitTest), so the pointer is over the slider while over either.
+    label_->setMouseEnabled(false);
+    label_->setMouseableArea(CRect());
 }
 
 void CEQSlider::setLabelStyle(int32_t style) {
@@ -32,12 +35,13 @@ void CEQSlider::setLabelStyle(int32_t style) {
     }
 }
 
+// Beside the handle where the toolkit draws it: the handle travels the range less its own
+// width, so the label is placed from the handle's rectangle, not from the whole range.
 void CEQSlider::placeLabel() {
     const float v = unitValue(value);
-    const auto handleX = static_cast<CCoord>(static_cast<float>(rangePixels_) * v +
-                                             static_cast<float>(offsetHandle.x));
+    const CCoord handleLeft = getHandleRect().left;
     const auto dropY = static_cast<CCoord>(static_cast<float>(heightOfSlider) * 0.5f - 9.0f);
-    const CCoord left = size.left + handleX + (v <= 0.5f ? 16 : -31);
+    const CCoord left = handleLeft + (v <= 0.5f ? kSliderLabelRight : kSliderLabelLeft);
     const CCoord top = size.top + dropY;
     const CRect rect(left, top, left + kSliderLabelWidth, top + kSliderLabelHeight);
     if (rect == label_->getViewSize()) return;
@@ -45,13 +49,17 @@ void CEQSlider::placeLabel() {
     if (CFrame* frame = label_->getFrame(); frame != nullptr && label_->isAttached())
         frame->scheduleRedraw(label_->getFrameRect());
     label_->setViewSize(rect, true);
-    label_->setMouseableArea(rect);
 }
 
 // Kept within 0..1 (anything not a number as 0): the handle and the label are placed by it.
 void CEQSlider::setValue(float v) {
     value = unitValue(v);
     placeLabel();
+}
+
+bool CEQSlider::hitTest(const CPoint& where, int32_t buttons) {
+    return CSlider::hitTest(where, buttons) || (label_->isAttached() && !label_->isHidden() &&
+                                                label_->getViewSize().pointInside(where));
 }
 
 bool CEQSlider::isDirty() const { return label_->isDirty() || CSlider::isDirty(); }

@@ -2,8 +2,9 @@
 // The horizontal slider with a floating value label: a boxed value text (CEQText) 30 x 11
 // pixels that follows the handle, to its right while the value is at most 0.5 and to its left
 // above. The label is shown never, only while the pointer is over the slider or the label, or
-// always. A press that misses the handle does not move it; a double-click (or Control with the
-// left button) resets to the default.
+// always; it is a read-out that takes no mouse input, so a press on it reaches the slider. A
+// press that misses the handle does not move it; a double-click (or Control with the left
+// button) resets to the default.
 //
 // The label joins the slider's container as a sibling placed after it when the slider is
 // attached and leaves it when the slider is removed; the slider keeps a reference of its own,
@@ -27,6 +28,10 @@ enum CEQSliderLabel : int32_t {
 
 inline constexpr CCoord kSliderLabelWidth = 30;
 inline constexpr CCoord kSliderLabelHeight = 11;
+// Where the label starts from the handle's left edge: right of it up to the middle of the
+// range, left of it above.
+inline constexpr CCoord kSliderLabelRight = 16;
+inline constexpr CCoord kSliderLabelLeft = -31;
 
 class CEQSlider : public CSlider {
 public:
@@ -38,6 +43,9 @@ public:
     CEQSlider(const CEQSlider&) = delete;
     CEQSlider& operator=(const CEQSlider&) = delete;
 
+    // The slider's own area and, while the label shows, the label's: a press, the wheel or
+    // the pointer over the label is the slider's.
+    bool hitTest(const CPoint& where, int32_t buttons = -1) override;
     // Also while the label needs drawing, so the area under it is drawn with it.
     bool isDirty() const override;
     CMouseEventResult onMouseDown(const CPoint& where, int32_t buttons) override;
@@ -65,7 +73,6 @@ private:
 
     BitmapRef<CEQText> label_;
     int32_t labelStyle_ = kLabelOnHover;
-    int32_t rangePixels_;  // the handle's travel as given
 };
 
 // The element "CEQHSlider": all behaviour is the slider's.

@@ -162,15 +162,7 @@ void CEQText::composeValueUnit() {
     const PixelBuffer buffer = drawBuffer_->buffer();
     const int32_t y = (height_ - 7) / 2;
     if (mode_ == kTextBoxed) {
-        if (buffer.valid())
-            for (int32_t row = 0; row < buffer.height; ++row)
-                std::memset(buffer.at(0, row), 0, static_cast<size_t>(buffer.width) * 4);
-        drawLine(buffer, 0, 0, width_ - 1, 0);
-        drawLine(buffer, 0, height_ - 1, width_ - 1, height_ - 1);
-        drawLine(buffer, 0, 0, 0, height_ - 1);
-        drawLine(buffer, width_ - 1, 0, width_ - 1, height_ - 1);
-        const int32_t x = leftAlign_ ? 0 : (width_ - numberWidth) / 2;
-        font_.drawString(kTextWhite, number.c_str(), buffer, x, y, 1.0f);
+        composeBoxed(number.c_str(), numberWidth);
         return;
     }
     const int32_t unitWidth = font_.measureString(unit.c_str());
@@ -178,6 +170,37 @@ void CEQText::composeValueUnit() {
     font_.drawString(kTextWhite, number.c_str(), buffer, x, y, 1.0f);
     font_.drawString(kTextUnitColour, unit.c_str(), buffer, x + numberWidth, y, 1.0f);
 }
+
+// The number in white and the one-pixel frame on a transparent field, kept premultiplied by
+// alpha so that what lies under the field shows through it: the white text drawn on the
+// all-zero field is its own coverage, and the frame is opaque.
+void CEQText::composeBoxed(const char* number, int32_t numberWidth) {
+    const PixelBuffer buffer = drawBuffer_->buffer();
+    if (!buffer.valid()) return;
+    for (int32_t row = 0; row < buffer.height; ++row)
+        std::memset(buffer.at(0, row), 0, static_cast<size_t>(buffer.width) * 4);
+    const int32_t x = leftAlign_ ? 0 : (width_ - numberWidth) / 2;
+    font_.drawString(kTextWhite, number, buffer, x, (height_ - 7) / 2, 1.0f);
+    for (int32_t row = 0; row < buffer.height; ++row) {
+        uint8_t* p = buffer.at(0, row);
+        for (int32_t column = 0; column < buffer.width; ++column, p += 4)
+            p[3] = std::max({p[0], p[1], p[2]});
+    }
+    drawLine(buffer, 0, 0, width_ - 1, 0);
+    drawLine(buffer, 0, height_ - 1, width_ - 1, height_ - 1);
+    drawLine(buffer, 0, 0, 0, height_ - 1);
+    drawLine(buffer, width_ - 1, 0, width_ - 1, height_ - 1);
+    for (int32_t column = 0; column < buffer.width; ++column) {
+        buffer.at(column, 0)[3] = 255;
+        buffer.at(column, buffer.height - 1)[3] = 255;
+    }
+    for (int32_t row = 0; row < buffer.height; ++row) {
+        buffer.at(0, row)[3] = 255;
+        buffer.at(buffer.width - 1, row)[3] = 255;
+    }
+}
+
+bool CEQText::drawsTransparent() const { return mode_ == kTextBoxed && !altDisplay_ && !noteMode_; }
 
 void CEQText::draw(CDrawContext* context) {
     if (isTyping()) {
@@ -191,7 +214,12 @@ void CEQText::draw(CDrawContext* context) {
         else
             composeValueUnit();
         if (context != nullptr) {
-            drawBuffer_->draw(context, size, CPoint(insetX_, insetY_));
+            const CPoint from(insetX_, insetY_);
+            if (const PixelBuffer b = drawBuffer_->buffer(); drawsTransparent())
+                context->drawBitmapPixels(b.pixels, b.width, b.height, b.stride, size, from,
+                                          CBlitMode::kPremultipliedOver);
+            else
+                drawBuffer_->draw(context, size, from);
             drawHighlight(context, size.left, size.top, size.right, size.bottom);
         }
     }

@@ -27,7 +27,7 @@ class VGEditor;
 enum CEQTextMode : int32_t {
     kTextPlain = 0,      // the whole text in the text colour
     kTextValueUnit = 1,  // the number in white, the unit after it in the unit colour
-    kTextBoxed = 2,      // the number only, in white, inside a one-pixel frame
+    kTextBoxed = 2,      // the number only, in white, in a one-pixel frame on a clear field
 };
 
 // Bits of CEQText::setDisplayFlags.
@@ -119,6 +119,10 @@ public:
 private:
     void composePlain();
     void composeValueUnit();
+    void composeBoxed(const char* number, int32_t numberWidth);
+    // Whether the composed field is drawn over what lies under it (the boxed label) rather
+    // than copied with the image under it.
+    bool drawsTransparent() const;
     // New blank buffers of the current size when the size has changed.
     void fitBuffers();
     // The display text of the current value from the editor.

@@ -248,16 +248,19 @@ struct OneSlider {
 };
 
 TEST(Slider, TheLabelSitsBesideTheHandle) {
-    // handle x = 140 x value, the label 16 to its right up to 0.5 and 31 to its left above;
-    // one pixel above the slider for a 16-pixel handle.
-    const std::pair<float, CCoord> cases[] = {
-            {0.0f, 66},  {0.25f, 101}, {0.5f, 136}, {0.51f, 90},
-            {1.0f, 159}, {kNaN, 66},   {3.0f, 159},
+    // The 10-pixel handle travels 130 of the 140 pixels: its left edge is 50 + 130 x value.
+    // The label starts 16 right of that edge up to 0.5 and 31 left of it above, so it never
+    // covers the handle; one pixel above the slider for a 16-pixel handle.
+    const std::tuple<float, CCoord, CCoord> cases[] = {
+            {0.0f, 50, 66},   {0.25f, 82, 98}, {0.5f, 115, 131}, {0.51f, 116, 85},
+            {1.0f, 180, 149}, {kNaN, 50, 66},  {3.0f, 180, 149},
     };
     OneSlider s;
-    for (const auto& [value, left] : cases) {
+    for (const auto& [value, handle, left] : cases) {
         s.h->editor().setParameter(kSliderTag, value);
+        EXPECT_EQ(s.slider->getHandleRect().left, handle) << value;
         EXPECT_EQ(s.label(), CRect(left, 199, left + 30, 210)) << value;
+        EXPECT_FALSE(s.label().rectOverlap(s.slider->getHandleRect())) << value;
     }
     // The label belongs to the slider's container, after the slider, and shows the tag's text.
     EXPECT_EQ(s.slider->getLabel()->getParentView(), &s.h->frame());
@@ -272,7 +275,7 @@ TEST(Slider, TheLabelFollowsADragBeforeTheEffectAnswers) {
     // The handle is 50..60 at value 0; 65 pixels right is half its travel.
     s.h->drag(CPoint(55, 210), CPoint(120, 210));
     EXPECT_NEAR(s.slider->getValue(), 0.5f, 1e-4);
-    EXPECT_EQ(s.label().left, 136);
+    EXPECT_EQ(s.label().left, 131);
     EXPECT_EQ(s.h->effect().countEdits("begin 6"), 1);
     EXPECT_EQ(s.h->effect().countEdits("end 6"), 1);
     // A press beside the handle does not move it.
@@ -289,13 +292,13 @@ TEST(Slider, DoubleClickResetsToTheDefault) {
     EXPECT_EQ(s.h->frame().dispatchMouseDown(CPoint(100, 210), kLButton | kDoubleClick),
               kMouseDownEventHandledButDontNeedMovedOrUpEvents);
     EXPECT_FLOAT_EQ(s.slider->getValue(), 0.25f);
-    EXPECT_EQ(s.label().left, 50 + 35 + 16);
+    EXPECT_EQ(s.label().left, 50 + 32 + 16);  // the handle 130 x 0.25 along
     EXPECT_EQ(s.h->effect().countEdits("begin 6"), 1);
 }
 
 TEST(Slider, AHoverLabelShowsOverTheSliderAndIsClearedWhenItHides) {
     OneSlider s;
-    s.set(0.5f);  // label at 136..166 x 199..210, its top row above the slider
+    s.set(0.5f);  // label at 131..161 x 199..210, its top row above the slider
     EXPECT_EQ(s.labelPixelsShown(), 0);
     s.h->moveTo(CPoint(60, 215));
     EXPECT_EQ(s.labelPixelsShown(), 30);

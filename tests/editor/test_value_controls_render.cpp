@@ -232,7 +232,7 @@ TEST_F(ValueControlsRender, APanelOfValueControls) {
             dynamic_cast<CEQSlider*>(editor.getControl(editor.findNextControl(kDistortion, -1)));
     ASSERT_NE(slider, nullptr);
     const CRect label = slider->getLabel()->getViewSize();
-    EXPECT_EQ(label.left, 240 + static_cast<CCoord>(148 * 0.3f) + 16);
+    EXPECT_EQ(label.left, slider->getHandleRect().left + 16);
     constexpr uint32_t kBoxFrame = (92u << 16) | (136u << 8) | 161u;
     EXPECT_NE(h.rgb(label.left + 5, label.top), kBoxFrame);
     h.moveTo(CPoint(300, 40));

@@ -341,23 +341,59 @@ TEST(ValueText, ValueAndUnitColours) {
     EXPECT_GT(plus.unit, 10);
 }
 
+// Fills its rectangle with one colour: what another view draws under a field.
+class Fill : public CView {
+public:
+    Fill(const CRect& r, uint32_t rgb)
+        : CView(r), colour_{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                            static_cast<uint8_t>(rgb), 255} {}
+    void draw(CDrawContext* context) override {
+        context->setFillColor(colour_);
+        context->drawRect(size, kDrawFilled);
+        setDirty(false);
+    }
+
+private:
+    CColor colour_;
+};
+
 TEST(ValueText, BoxedShowsTheNumberInAOnePixelFrame) {
-    // The slider label's use: the small font.
-    OneField f(
-            kTextBoxed, [](int32_t, float, bool) { return std::string("-12.50 dB"); }, kSmallFont);
-    f.set(0.5f);
+    // The slider label's use: the small font, over another view (the slider) that shows
+    // through the field inside the frame.
+    constexpr uint32_t kUnder = 0x305070;
+    Harness h([&](CGFrame& frame, HarnessEditor& editor) {
+        editor.display_ = [](int32_t, float, bool) { return std::string("-12.50 dB"); };
+        frame.addView(new Fill(CRect(0, 0, 100, 40), kUnder));
+        frame.addView(new CEQText(kField, &editor, kTag, getCachedBitmap(kSmallFont), &editor,
+                                  kTextBoxed, false));
+    });
+    h.effect().setParameterAutomated(kTag, 0.5f);
+    h.idle();
     constexpr uint32_t kFrameColour = (92u << 16) | (136u << 8) | 161u;
     for (CCoord x = kField.left; x < kField.right; ++x) {
-        EXPECT_EQ(f.h.rgb(x, kField.top), kFrameColour) << x;
-        EXPECT_EQ(f.h.rgb(x, kField.bottom - 1), kFrameColour) << x;
+        EXPECT_EQ(h.rgb(x, kField.top), kFrameColour) << x;
+        EXPECT_EQ(h.rgb(x, kField.bottom - 1), kFrameColour) << x;
     }
     for (CCoord y = kField.top; y < kField.bottom; ++y) {
-        EXPECT_EQ(f.h.rgb(kField.left, y), kFrameColour) << y;
-        EXPECT_EQ(f.h.rgb(kField.right - 1, y), kFrameColour) << y;
+        EXPECT_EQ(h.rgb(kField.left, y), kFrameColour) << y;
+        EXPECT_EQ(h.rgb(kField.right - 1, y), kFrameColour) << y;
     }
-    const Ink ink = inkOf(f.h, CRect(kField).inset(1, 1));
+    const CRect inside = CRect(kField).inset(1, 1);
+    const Ink ink = inkOf(h, inside, kUnder);
     EXPECT_GT(ink.white, 10);
     EXPECT_EQ(ink.unit, 0);  // no unit in a box
+    // Inside the frame each pixel is what lies under, or the white number drawn over it:
+    // never darker than what lies under, and mostly that itself.
+    int under = 0, darker = 0;
+    for (CCoord y = inside.top; y < inside.bottom; ++y)
+        for (CCoord x = inside.left; x < inside.right; ++x) {
+            const uint32_t c = h.rgb(x, y);
+            under += c == kUnder;
+            for (int shift = 0; shift <= 16; shift += 8)
+                darker += ((c >> shift) & 0xFF) < ((kUnder >> shift) & 0xFF);
+        }
+    EXPECT_EQ(darker, 0);
+    EXPECT_GT(under, inside.width() * inside.height() / 2);
 }
 
 TEST(ValueText, TruncateToFitDropsTrailingCharacters) {

@@ -1,0 +1,227 @@
+// The product editor's value controls as a person meets them in the product's own window: the
+// pointer comes over a control first, values sit where the effect keeps them (near the ends of
+// their ranges), typing is cancelled with Escape or refused, and what the window shows
+// afterwards is checked pixel by pixel against what it showed before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ParameterIds.h"
+#include "dsp/Plug.h"
+#include "editor/CEQSlider.h"
+#include "editor/CEQText.h"
+#include "editor/OptionMenus.h"
+#include "editor/PlugEd.h"
+#include "platform/vstgui/Providers.h"
+#include "platform/vstgui/SyntheticInput.h"
+#include "platform/win/TickCount.h"
+#include "support/ConfigHome.h"
+#include "support/RecordingHost.h"
+
+namespace {
+
+const auto* const configHome =
+        ::testing::AddGlobalTestEnvironment(new ConfigHome("controls_in_use"));
+
+std::uint64_t clockMs = 0;
+std::uint64_t testClock() { return clockMs; }
+
+// The top bar's buttons, as a person finds them.
+constexpr CPoint kPanelButton(622, 12), kPresetsButton(673, 12);
+// The boxed label's frame colour.
+constexpr uint32_t kBoxFrame = (92u << 16) | (136u << 8) | 161u;
+
+// A rectangle of a view's parent coordinates in window coordinates.
+CRect toWindow(CView* view, CRect r) {
+    for (CView* p = view->getParentView(); p != nullptr; p = p->getParentView()) {
+        const CRect& pr = p->getViewSize();
+        r.offset(pr.left, pr.top);
+    }
+    return r;
+}
+
+CRect windowRect(CView* view) { return toWindow(view, view->getViewSize()); }
+
+CPoint centre(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+bool shownInWindow(CView* view) {
+    for (CView* v = view; v != nullptr; v = v->getParentView())
+        if (!v->isVisible()) return false;
+    return true;
+}
+
+using Picture = std::vector<uint8_t>;
+
+class ControlsInUse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setPlugEditorFactory(&makePlugEditor);
+        plug_ = std::make_unique<Plug>(RecordingHost::callback);
+        host_.attach(plug_->getAeffect());
+        editor_ = dynamic_cast<PlugEd*>(plug_->getEditor());
+        ASSERT_NE(editor_, nullptr);
+        editor_->open(&window_);
+        settle();
+    }
+    void TearDown() override {
+        if (editor_ != nullptr) editor_->close();
+        plug_.reset();
+        setPlugEditorFactory(nullptr);
+    }
+    // Enough 30 Hz ticks for every animation (the sliding preset box) to finish.
+    void settle(int ticks = 6) {
+        for (int i = 0; i < ticks; ++i) {
+            clockMs += 34;
+            editor_->idle();
+        }
+    }
+    CFrame& frame() { return *editor_->getFrame(); }
+    void moveTo(CPoint where) {
+        frame().dispatchMouseMoved(where, 0);
+        settle();
+    }
+    void leave() {
+        frame().dispatchMouseLeft(0);
+        settle();
+    }
+    void click(CPoint where, int32_t buttons = kLButton) {
+        synthetic::click(frame(), where, buttons);
+        settle();
+    }
+    void effectSets(int32_t tag, float normalized) {
+        plug_->setParameterAutomated(tag, normalized);
+        settle();
+    }
+    const uint8_t* pixel(int x, int y) {
+        const CDrawSurface& s = frame().getSurface();
+        return s.pixels + static_cast<std::size_t>(y) * s.stride + x * 4;
+    }
+    uint32_t rgb(int x, int y) {
+        const uint8_t* p = pixel(x, y);
+        return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    }
+    Picture picture() {
+        const CDrawSurface& s = frame().getSurface();
+        return {s.pixels, s.pixels + static_cast<std::size_t>(s.stride) * s.height};
+    }
+    // Pixels whose colour differs between two pictures of the window, within a rectangle
+    // (the whole window when empty).
+    int differences(const Picture& a, const Picture& b, CRect area = CRect()) {
+        const CDrawSurface& s = frame().getSurface();
+        if (area.isEmpty()) area = CRect(0, 0, s.width, s.height);
+        int n = 0;
+        for (CCoord y = area.top; y < area.bottom; ++y)
+            for (CCoord x = area.left; x < area.right; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * s.stride + x * 4;
+                n += std::memcmp(&a[i], &b[i], 3) != 0;
+            }
+        return n;
+    }
+    // The first registered control of a tag of that class that the window shows.
+    template <typename Control>
+    Control* shown(int32_t tag) {
+        for (int32_t i = editor_->findNextControl(tag, -1); i >= 0;
+             i = editor_->findNextControl(tag, i))
+            if (auto* c = dynamic_cast<Control*>(editor_->getControl(i)); c && shownInWindow(c))
+                return c;
+        return nullptr;
+    }
+    // Writes the window into the tests' picture folder for a person to look at.
+    void writePicture(const std::string& name) {
+        const std::filesystem::path dir = QUAVORINE_EDITOR_PNG_DIR;
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(frame().writePng((dir / ("in-use-" + name + ".png")).string()));
+    }
+    std::string programName() {
+        char name[64] = {};
+        plug_->getProgramName(name);
+        return name;
+    }
+    std::string displayOf(int32_t tag, bool alternate = false) {
+        char text[256] = {};
+        editor_->getParameterDisplay(tag, text, alternate);
+        return text;
+    }
+
+    ScriptedPopupMenu popup_;
+    ScriptedTextEdit typing_;
+    ScriptedFileSelector files_;
+    ScopedProviders providers_{&popup_, &typing_, &files_};
+    win::ScopedTickSource clock_{&testClock};
+    RecordingHost host_;
+    std::unique_ptr<Plug> plug_;
+    PlugEd* editor_ = nullptr;
+    int window_ = 0;
+};
+
+// The top panel's sliders, from the value the effect starts with (Distortion 100 %) down: the
+// pointer comes over the handle, the label shows beside it on a transparent field, and a
+// sideways drag from the handle moves the value by the distance over the handle's travel.
+TEST_F(ControlsInUse, ASliderIsDraggedByItsHandleWhateverItsValue) {
+    click(kPanelButton);
+    auto* slider = shown<CEQSlider>(kDistortion);
+    ASSERT_NE(slider, nullptr);
+    CEQText* label = slider->getLabel();
+    EXPECT_FLOAT_EQ(plug_->getParameter(kDistortion), 1.0f);
+    // The 15-pixel handle travels the slider's 148 pixels less its own width.
+    const float travel = static_cast<float>(slider->getRangeHandle());
+    EXPECT_EQ(travel, 148 - 15);
+    for (const float start : {1.0f, 0.97f, 0.75f, 0.6f, 0.5f, 0.3f}) {
+        SCOPED_TRACE(start);
+        effectSets(kDistortion, start);
+        leave();
+        const Picture unhovered = picture();
+        const CRect handle = toWindow(slider, slider->getHandleRect());
+        moveTo(centre(handle));
+        // The label shows beside the handle, never over it.
+        const CRect box = windowRect(label);
+        EXPECT_FALSE(box.rectOverlap(handle));
+        EXPECT_EQ(rgb(box.left + 3, box.top), kBoxFrame);
+        EXPECT_EQ(rgb(box.left, box.top + 5), kBoxFrame);
+        // Inside the frame the slider shows through: each pixel is what the window showed
+        // without the label, or the white number drawn over it.
+        CRect inside(box);
+        inside.inset(1, 1);
+        int same = 0, darker = 0;
+        for (CCoord y = inside.top; y < inside.bottom; ++y)
+            for (CCoord x = inside.left; x < inside.right; ++x) {
+                const uint8_t* now = pixel(x, y);
+                const std::size_t i =
+                        static_cast<std::size_t>(y) * frame().getSurface().stride + x * 4;
+                same += std::memcmp(now, &unhovered[i], 3) == 0;
+                for (int c = 0; c < 3; ++c) darker += now[c] < unhovered[i + c];
+            }
+        EXPECT_EQ(darker, 0);
+        EXPECT_GT(same, inside.width() * inside.height() / 2);
+        EXPECT_LT(same, inside.width() * inside.height());  // the number is there
+        if (start == 0.75f) writePicture("slider-label");
+
+        // A sideways drag of 30 pixels from the handle's middle.
+        synthetic::drag(frame(), centre(handle), CPoint(centre(handle).x - 30, centre(handle).y),
+                        6);
+        settle();
+        EXPECT_NEAR(plug_->getParameter(kDistortion), std::max(0.0f, start - 30 / travel),
+                    1.0f / travel);
+        // The release over the slider leaves the label shown, beside the handle's new place.
+        const CRect moved = toWindow(slider, slider->getHandleRect());
+        EXPECT_FALSE(windowRect(label).rectOverlap(moved));
+        EXPECT_EQ(rgb(windowRect(label).left + 3, windowRect(label).top), kBoxFrame);
+
+        // A press on the label is the slider's, and misses the handle: an upward drag there
+        // changes nothing.
+        const float before = plug_->getParameter(kDistortion);
+        const CPoint onLabel = centre(windowRect(label));
+        synthetic::drag(frame(), onLabel, CPoint(onLabel.x, onLabel.y - 40), 4);
+        settle();
+        EXPECT_FLOAT_EQ(plug_->getParameter(kDistortion), before);
+    }
+}
+
+}  // namespace
