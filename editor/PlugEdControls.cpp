@@ -31,11 +31,11 @@ CView* PlugEd::createControlKind(const char* name, const CRect& r, CControlListe
     auto is = [name](const char* kind) { return strcasecmp(name, kind) == 0; };
     auto bitmap = [&](const char* attribute) { return getAttributeBitmap2(attributes, attribute); };
     auto integer = [&](const char* attribute) { return getAttributeInt(attributes, attribute); };
-    // A tag named by an attribute; absent or unknown names give 0 (none).
-    auto tagNamed = [&](const char* attribute) {
-        const char* text = getAttributeString(attributes, attribute);
-        const int32_t id = text != nullptr ? parameterIdOf(text) : -1;
-        return id >= 0 ? id : 0;
+    // A tag named by an attribute; an absent or unknown name gives -1, which is no tag for
+    // every use: no alternate tag for a strip menu, no name field for a delay menu (0 would be
+    // the bypass).
+    auto tagNamed = [&](const char* attribute) -> int32_t {
+        return parameterIdOf(getAttributeString(attributes, attribute));
     };
     auto entries = [&](COptionMenu* menu, const char* attribute) {
         splitMenuEntries(getAttributeString(attributes, attribute), menu);

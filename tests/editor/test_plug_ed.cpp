@@ -20,6 +20,7 @@
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CParamDisplay.h"
 #include "platform/vstgui/Providers.h"
+#include "platform/vstgui/SyntheticInput.h"
 #include "platform/win/TickCount.h"
 #include "support/ConfigHome.h"
 #include "support/RecordingHost.h"
@@ -627,6 +628,50 @@ TEST_F(PlugEdTest, EveryProductElementKind) {
     EXPECT_TRUE(editor_->getFrame()->writePng(std::string(QUAVORINE_EDITOR_PNG_DIR) +
                                               "/plug_ed_kinds.png"));
 #endif
+}
+
+// A delay menu's "nametag" through the product's element factory: only a tag the name table
+// knows gives a name field; an unknown or absent name gives none, so the right button opens
+// the pop-up like the left and nothing is ever typed into tag 0, the bypass.
+TEST_F(PlugEdTest, ADelayMenuWithoutAKnownNameTagHasNoNameField) {
+    layoutText = R"(<ui>
+<nPage x=0 y=0 width=776 height=675 tag=kGUIParams pagenumber=0>
+<dMenu x=0 y=100 width=60 height=12 tag=kDelaySynchTime nametag=kGUIEditDelay1 text="1/2\n1/4"/>
+<dMenu x=0 y=120 width=60 height=12 tag=kDelaySynchTime_b nametag=kNoSuchTag text="1/2\n1/4"/>
+<dMenuC x=0 y=140 width=60 height=12 tag=kSync1 text="Free\n-\n16"/>
+</nPage>
+</ui>)";
+    ScriptedPopupMenu popup;
+    ScriptedTextEdit typing;
+    ScriptedFileSelector files;
+    ScopedProviders providers(&popup, &typing, &files);
+    open();
+    struct Case {
+        int32_t tag;
+        CPoint where;
+        bool typable;
+    };
+    for (const Case& c :
+         {Case{kDelaySynchTime, CPoint(30, 106), true},
+          Case{kDelaySynchTime_b, CPoint(30, 126), false}, Case{kSync1, CPoint(30, 146), false}}) {
+        auto* menu = dynamic_cast<dMenu*>(control(c.tag));
+        ASSERT_NE(menu, nullptr) << c.tag;
+        EXPECT_EQ(menu->isTypable(), c.typable) << c.tag;
+        const size_t opened = typing.openedWith.size();
+        const size_t shown = popup.shown.size();
+        typing.type("1/8");
+        host_.clear();
+        CFrame& frame = *editor_->getFrame();
+        frame.dispatchMouseMoved(c.where, 0);
+        synthetic::click(frame, c.where, kRButton);
+        tick();
+        EXPECT_EQ(typing.openedWith.size(), opened + (c.typable ? 1 : 0)) << c.tag;
+        EXPECT_EQ(popup.shown.size(), shown + (c.typable ? 0 : 1)) << c.tag;
+        for (const auto& [tag, value] : sent()) EXPECT_NE(tag, kBypass) << c.tag;
+        typing.answers.clear();
+    }
+    EXPECT_FLOAT_EQ(plug_->getParameter(kBypass), 0.0f);
+    EXPECT_FLOAT_EQ(plug_->getParameter(kDelaySynchTime), 6.0f / 14.0f);  // 1/8 typed
 }
 
 TEST_F(PlugEdTest, PreferencesReachTheControls) {
