@@ -425,6 +425,9 @@ void PlugEd::setParameterFromText(int32_t index, const char* text, bool alternat
         return;
     }
     std::string typed(text, std::min(std::strlen(text), kTypedTextLimit));
+    // A decimal comma reads as the point ("50,5" is 50.5, "1,5k" is 1500), whatever the
+    // locale the person types in.
+    std::replace(typed.begin(), typed.end(), ',', '.');
     double factor = 1.0;
     if (const size_t k = typed.find('k'); k != std::string::npos) {
         typed[k] = '.';

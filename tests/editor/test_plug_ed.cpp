@@ -329,12 +329,21 @@ TEST_F(PlugEdTest, TypedValues) {
     };
     const float none = std::nanf("");
     const Case cases[] = {
-            {kFreq, "2.5k", false, 2500},     {kFreq, "1k5", false, 1500},
-            {kFreq, " 800", false, 800},      {kDelay, "2.5K", false, 2.5f},
-            {kFreq, "abc", false, none},      {kFreq, "nan", false, none},
-            {kFreq, "inf", false, none},      {kFreq, "1e300", false, none},
+            {kFreq, "2.5k", false, 2500},
+            {kFreq, "1k5", false, 1500},
+            {kFreq, " 800", false, 800},
+            {kDelay, "2.5K", false, 2.5f},
+            {kFreq, "abc", false, none},
+            {kFreq, "nan", false, none},
+            {kFreq, "inf", false, none},
+            {kFreq, "1e300", false, none},
             {kPitchShift, "1200", true, 100},  // cents: 100 percent
-            {kPitchShift, "-600", true, -50}, {kPitchShift, "x", true, none},
+            {kPitchShift, "-600", true, -50},
+            {kPitchShift, "x", true, none},
+            // A decimal comma is read as the point.
+            {kWetDry, "50,5", false, 50.5f},
+            {kFreq, "1,5k", false, 1500},
+            {kFreq, "0,8k", false, 800},
     };
     for (const Case& c : cases) {
         host_.clear();
