@@ -31,17 +31,19 @@ double leadingNumber(const char* text) {
 }
 
 // The whole number a text starts with, as "%d" reads it, kept within a range that leaves
-// room for the conversion to cents.
-int64_t leadingWholeNumber(const char* text) {
+// room for the conversion to cents; false when the text starts with no digits.
+bool leadingWholeNumber(const char* text, int64_t& out) {
     constexpr int64_t kLimit = 20000000;
-    if (text == nullptr) return 0;
+    if (text == nullptr) return false;
     while (isSpace(*text)) ++text;
     bool negative = false;
     if (*text == '+' || *text == '-') negative = *text++ == '-';
+    if (*text < '0' || *text > '9') return false;
     int64_t value = 0;
     for (; *text >= '0' && *text <= '9'; ++text)
         value = std::min(value * 10 + (*text - '0'), kLimit);
-    return negative ? -value : value;
+    out = negative ? -value : value;
+    return true;
 }
 
 // Characters of the number at the start of a value text.
@@ -330,27 +332,44 @@ void CEQText::looseFocus() {
     const bool wasTyping = isTyping();
     CTextEdit::looseFocus();
     if (wasTyping && wasReturnPressed()) {
-        if (noteMode_) {
-            char cents[32];
-            std::snprintf(cents, sizeof cents, "%lld",
-                          static_cast<long long>(leadingWholeNumber(text) * 100));
-            CTextEdit::setText(cents);
-        }
-        if (editor_ != nullptr) {
-            editor_->setParameterFromText(ownTag_, text, altDisplay_ || noteMode_);
-            value = editor_->getParameter(ownTag_);
-        }
-        if (notifyOnCommit_ && listener_ != nullptr) listener_->valueChanged(this);
+        commitTypedText();
     } else {
         // Nothing is sent; the field shows what it showed before.
         if (wasTyping && editor_ == nullptr) CTextEdit::setText(textBeforeTyping_.c_str());
         CEQText::setValue(value);
     }
     setDirty(true);
+    // The typing field's box goes at once, also where nothing else redraws: a refused or
+    // cancelled entry changes no value, and a menu's own field is not a view of the tree.
+    if (wasTyping) invalid();
     if (typingEdit_) {
         typingEdit_ = false;
         endEdit();
     }
+}
+
+// A typed text closed with Return. In note mode the text must start with a whole number of
+// semitones, else nothing is sent. A field with an editor then shows the display text of the
+// value it has, so that a refused text does not stay in it.
+void CEQText::commitTypedText() {
+    bool refused = false;
+    if (noteMode_) {
+        int64_t semitones = 0;
+        refused = !leadingWholeNumber(text, semitones);
+        if (!refused) {
+            char cents[32];
+            std::snprintf(cents, sizeof cents, "%lld", static_cast<long long>(semitones * 100));
+            CTextEdit::setText(cents);
+        }
+    }
+    if (!refused) {
+        if (editor_ != nullptr) {
+            editor_->setParameterFromText(ownTag_, text, altDisplay_ || noteMode_);
+            value = editor_->getParameter(ownTag_);
+        }
+        if (notifyOnCommit_ && listener_ != nullptr) listener_->valueChanged(this);
+    }
+    if (editor_ != nullptr) CEQText::setValue(value);
 }
 
 bool CEQText::resetToDefault() {

@@ -72,7 +72,9 @@ public:
     // double-click began it.
     void takeFocus() override;
     // Closes the typing field: a text closed with Return is committed, anything else
-    // restores the display text; the typed entry's edit gesture ends here.
+    // restores the display text; either way a field with an editor then shows the value it
+    // has, and the area the typing field covered is drawn again. The typed entry's edit
+    // gesture ends here.
     void looseFocus() override;
     // Takes the size again (buffers follow a rectangle changed before attaching) and the
     // image under the field.
@@ -125,6 +127,7 @@ private:
     bool drawsTransparent() const;
     // New blank buffers of the current size when the size has changed.
     void fitBuffers();
+    void commitTypedText();
     // The display text of the current value from the editor.
     void refreshText(bool alternate);
     // The pixels of the field's rectangle are drawn again from its parents down.

@@ -224,4 +224,98 @@ TEST_F(ControlsInUse, ASliderIsDraggedByItsHandleWhateverItsValue) {
     }
 }
 
+// Escape in a menu's typed entry, or an entry the menu refuses, leaves the window as it was
+// before the right-click: the typing field's white box goes with it.
+TEST_F(ControlsInUse, ACancelledOrRefusedEntryLeavesTheMenuAsItWas) {
+    struct Case {
+        const char* what;
+        int32_t menuTag;
+        const char* typed;
+        bool withReturn;
+    };
+    const Case cases[] = {
+            {"preset name, Escape", kGUIPresetMenu, "Renamed", false},
+            {"delay time, Escape", kDelaySynchTime, "1/8", false},
+            {"delay time, refused", kDelaySynchTime, "3/4", true},
+            {"LFO 1 rate, Escape", kSync1, "1/4", false},
+    };
+    click(kPresetsButton);
+    effectSets(kDelaySynch, 1.0f);  // the delay time menu shows in place of the knob
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        COptionMenu* menu = shown<COptionMenu>(c.menuTag);
+        ASSERT_NE(menu, nullptr);
+        const float value = plug_->getParameter(c.menuTag);
+        const std::string name = programName();
+        const CRect area = windowRect(menu);
+        moveTo(centre(area));
+        const Picture untouched = picture();
+        const size_t opened = typing_.openedWith.size();
+        typing_.type(c.typed, c.withReturn);
+        click(centre(area), kRButton);
+        ASSERT_EQ(typing_.openedWith.size(), opened + 1);  // the typing field did open
+        EXPECT_EQ(differences(untouched, picture()), 0);
+        EXPECT_EQ(plug_->getParameter(c.menuTag), value);
+        EXPECT_EQ(programName(), name);
+    }
+}
+
+// Typed values in the value texts as a person types them: text that is no number changes
+// nothing and the field goes on showing the value it has; a decimal comma reads as a point.
+TEST_F(ControlsInUse, TypedValuesInTheValueTexts) {
+    const float twelveSemitones = plug_->plainToNormalized(kPitchShift, 100.0f);
+    struct Case {
+        const char* what;
+        int32_t tag;
+        bool note;          // the note-mode field of the shift (pitch lock on)
+        float start;        // normalised
+        const char* typed;  // then Return
+        float plain;        // the plain value afterwards
+    };
+    const Case cases[] = {
+            {"not a number", kFreq, false, 1.0f, "abc", 22000},
+            {"nan", kFreq, false, 1.0f, "nan", 22000},
+            {"empty", kFreq, false, 1.0f, "", 22000},
+            {"decimal comma", kWetDry, false, 1.0f, "50,5", 50.5f},
+            {"decimal comma, kilo", kFreq, false, 1.0f, "1,5k", 1500},
+            {"point, kilo", kFreq, false, 1.0f, "2.5k", 2500},
+            {"note, not a number", kPitchShift, true, twelveSemitones, "abc", 100},
+            {"note, empty", kPitchShift, true, twelveSemitones, "", 100},
+            {"note, nan", kPitchShift, true, twelveSemitones, "nan", 100},
+            {"note, seven", kPitchShift, true, twelveSemitones, "7", 700.0f / 12.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        effectSets(kPitchLock, c.note ? 1.0f : 0.0f);
+        effectSets(c.tag, c.start);
+        CEQText* field = nullptr;
+        for (int32_t i = editor_->findNextControl(c.tag, -1); i >= 0 && field == nullptr;
+             i = editor_->findNextControl(c.tag, i))
+            if (auto* t = dynamic_cast<CEQText*>(editor_->getControl(i));
+                t != nullptr && shownInWindow(t) && t->getNoteMode() == c.note)
+                field = t;
+        ASSERT_NE(field, nullptr);
+        const CRect area = windowRect(field);
+        moveTo(centre(area));
+        const Picture before = picture();
+        const std::string shownBefore = field->getText();
+        typing_.type(c.typed, true);
+        synthetic::doubleClick(frame(), centre(area));
+        settle();
+        const float plain = plug_->getParameterPlain(c.tag);
+        EXPECT_NEAR(plain, c.plain, std::fabs(c.plain) * 1e-4 + 1e-3);
+        // The field shows the value the effect has, in its own form.
+        if (c.note) {
+            const int semitones = static_cast<int>(std::lround(plain * 12.0 / 100.0));
+            EXPECT_EQ(field->getText(), (semitones >= 0 ? "+" : "") + std::to_string(semitones));
+        } else {
+            EXPECT_EQ(field->getText(), displayOf(c.tag));
+        }
+        if (plain == plug_->normalizedToPlain(c.tag, c.start)) {
+            EXPECT_EQ(field->getText(), shownBefore);
+            EXPECT_EQ(differences(before, picture(), area), 0);
+        }
+    }
+}
+
 }  // namespace
