@@ -1,5 +1,6 @@
 #include "core/StateDocument.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -23,7 +24,11 @@ const char* documentFaultText(DocumentFault fault) {
     return "it does not read";
 }
 
-DocumentFault documentCostFault(std::string_view text) {
+namespace {
+
+// The cost check within a number of values; the values counted (up to the fault) go to counted.
+DocumentFault costFault(std::string_view text, std::size_t maxValues, std::size_t& counted) {
+    counted = 0;
     if (text.size() > kMaxDocumentText) return DocumentFault::TooLarge;
     // Every value but the first follows a comma or opens a container's first element, so values
     // are at most one more than the commas and containers together; commas and brackets inside
@@ -46,24 +51,26 @@ DocumentFault documentCostFault(std::string_view text) {
             case '[':
             case '{':
                 ++values;
-                if (++depth > kMaxDocumentDepth) return DocumentFault::TooDeep;
+                if (++depth > kMaxDocumentDepth) {
+                    counted = values;
+                    return DocumentFault::TooDeep;
+                }
                 break;
             case ']':
             case '}': --depth; break;
             default: break;
         }
-        if (values > kMaxDocumentValues) return DocumentFault::TooManyValues;
+        if (values > maxValues) {
+            counted = values;
+            return DocumentFault::TooManyValues;
+        }
     }
+    counted = values;
     return DocumentFault::None;
 }
 
-JsonTree parseDocumentText(std::string_view text, DocumentFault* fault) {
-    DocumentFault ignored = DocumentFault::None;
-    if (fault == nullptr) fault = &ignored;
-    if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos)
-        text = text.substr(0, zero);
-    *fault = documentCostFault(text);
-    if (*fault != DocumentFault::None) return nullptr;
+// The parse proper of a text (cut at its first zero byte) that passed a cost check.
+JsonTree parseCheckedText(std::string_view text, DocumentFault* fault) {
     // cJSON reads a zero-terminated text; requiring the terminator right after the value refuses
     // text after the JSON.
     const std::string terminated(text);
@@ -80,6 +87,23 @@ JsonTree parseDocumentText(std::string_view text, DocumentFault* fault) {
     return tree;
 }
 
+}  // namespace
+
+DocumentFault documentCostFault(std::string_view text) {
+    std::size_t counted = 0;
+    return costFault(text, kMaxDocumentValues, counted);
+}
+
+JsonTree parseDocumentText(std::string_view text, DocumentFault* fault) {
+    DocumentFault ignored = DocumentFault::None;
+    if (fault == nullptr) fault = &ignored;
+    if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos)
+        text = text.substr(0, zero);
+    *fault = documentCostFault(text);
+    if (*fault != DocumentFault::None) return nullptr;
+    return parseCheckedText(text, fault);
+}
+
 JsonTree parseStateDocument(const void* data, std::size_t size, DocumentFault* fault) {
     DocumentFault ignored = DocumentFault::None;
     if (fault == nullptr) fault = &ignored;
@@ -91,4 +115,27 @@ JsonTree parseStateDocument(const void* data, std::size_t size, DocumentFault* f
         return nullptr;
     }
     return parseDocumentText(*text, fault);
+}
+
+JsonTree parseStateDocument(const void* data, std::size_t size, const DocumentAllowance& allowance,
+                            DocumentCost& cost, DocumentFault* fault) {
+    DocumentFault ignored = DocumentFault::None;
+    if (fault == nullptr) fault = &ignored;
+    ZipChunkFault chunkFault = ZipChunkFault::None;
+    const std::optional<std::string> text = decodeZipChunk(
+            data, size, &chunkFault, std::min(allowance.text, kMaxDocumentText), &cost.text);
+    if (!text) {
+        *fault = chunkFault == ZipChunkFault::TooLarge ? DocumentFault::TooLarge
+                                                       : DocumentFault::Damaged;
+        return nullptr;
+    }
+    if (text->size() > allowance.text) {  // a plain text past what is allowed
+        *fault = DocumentFault::TooLarge;
+        return nullptr;
+    }
+    std::size_t values = 0;
+    *fault = costFault(*text, std::min(allowance.values, kMaxDocumentValues), values);
+    cost.values += values;
+    if (*fault != DocumentFault::None) return nullptr;
+    return parseCheckedText(*text, fault);
 }

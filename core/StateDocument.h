@@ -46,3 +46,18 @@ JsonTree parseDocumentText(std::string_view text, DocumentFault* fault);
 
 // Decodes chunk bytes (core/ZipChunk.h) and parses the text as above.
 JsonTree parseStateDocument(const void* data, std::size_t size, DocumentFault* fault);
+
+// What a reader that reads many documents (the presets folder scan) still allows one document,
+// each at most the limits above, and what reading it did cost: the bytes of text inflated or read
+// and the values counted, also when it was then refused (TooLarge or TooManyValues when the
+// allowance ran out).
+struct DocumentAllowance {
+    std::size_t text = kMaxDocumentText;
+    std::size_t values = kMaxDocumentValues;
+};
+struct DocumentCost {
+    std::size_t text = 0;
+    std::size_t values = 0;
+};
+JsonTree parseStateDocument(const void* data, std::size_t size, const DocumentAllowance& allowance,
+                            DocumentCost& cost, DocumentFault* fault);

@@ -95,6 +95,14 @@ std::vector<uint8_t> encodeZipChunk(std::string_view json) {
 }
 
 std::optional<std::string> decodeZipChunk(const void* data, size_t size, ZipChunkFault* fault) {
+    return decodeZipChunk(data, size, fault, kZipChunkMaxInflated, nullptr);
+}
+
+std::optional<std::string> decodeZipChunk(const void* data, size_t size, ZipChunkFault* fault,
+                                          size_t maxInflated, size_t* spent) {
+    maxInflated = std::min(maxInflated, kZipChunkMaxInflated);
+    size_t ignoredSpent = 0;
+    if (spent == nullptr) spent = &ignoredSpent;
     ZipChunkFault ignored = ZipChunkFault::None;
     if (fault == nullptr) fault = &ignored;
     *fault = ZipChunkFault::None;
@@ -104,6 +112,7 @@ std::optional<std::string> decodeZipChunk(const void* data, size_t size, ZipChun
     if (!isCompressedZipChunk(data, size)) {
         const auto* end = bytes + size;
         const auto* zero = size ? std::find(bytes, end, uint8_t{0}) : end;
+        *spent += static_cast<size_t>(zero - bytes);
         return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(zero - bytes));
     }
 
@@ -131,7 +140,8 @@ std::optional<std::string> decodeZipChunk(const void* data, size_t size, ZipChun
                 rc == Z_NEED_DICT)
                 return std::nullopt;
             const size_t produced = kWorkSize - z->avail_out;
-            if (produced > kZipChunkMaxInflated - out.size()) {
+            *spent += produced;
+            if (produced > maxInflated - out.size()) {
                 *fault = ZipChunkFault::TooLarge;
                 return std::nullopt;
             }

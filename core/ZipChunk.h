@@ -43,5 +43,11 @@ std::vector<uint8_t> encodeZipChunk(std::string_view json);
 std::optional<std::string> decodeZipChunk(const void* data, size_t size,
                                           ZipChunkFault* fault = nullptr);
 
+// The same for a reader with a smaller allowance: the content may inflate to at most maxInflated
+// bytes (never more than kZipChunkMaxInflated), and what decoding cost is added to spent: the
+// bytes inflated (also when decoding then failed), or the plain form's text length.
+std::optional<std::string> decodeZipChunk(const void* data, size_t size, ZipChunkFault* fault,
+                                          size_t maxInflated, size_t* spent);
+
 // True when the data begins with the "ZIP " marker (false for data of fewer than four bytes).
 bool isCompressedZipChunk(const void* data, size_t size);

@@ -19,6 +19,7 @@
 // registry entry or menu is touched off the UI thread.
 
 #include "core/EffectEditorInterface.h"
+#include "editor/PresetFolder.h"
 #include "editor/toolkit/VGEditor.h"
 
 #include <atomic>
@@ -204,7 +205,7 @@ protected:
     CControl* presetMenu_ = nullptr;  // borrowed from the view tree while open
     cJSON* presetTree_ = nullptr;     // owned
     // The folder or bank file each submenu's node of the tree stands for.
-    std::unordered_map<const cJSON*, std::string> presetSources_;
+    std::unordered_map<const cJSON*, PresetSource> presetSources_;
     // The source last copied into the programs; empty for none.
     std::string loadedSource_;
     // The program of each top menu entry (-1 for the separator and the folders' entries), and

@@ -10,9 +10,12 @@
 //
 // Choosing an entry of a submenu copies the folder or bank that holds it into the programs and
 // selects the program at the entry's position; choosing again from the source last copied only
-// selects. The source is known by its path, so it is recognised across rebuilds of the tree. A
-// rebuild asked for while a submenu reports its own choice waits for the next idle: the menu
-// that is calling must not be emptied under it.
+// selects. The source is known by its path, so it is recognised across rebuilds of the tree. The
+// menu holds names and paths only: the chosen file (a bank, or every preset of a folder) is read
+// when chosen, and a file that no longer reads changes nothing. A rebuild asked for while a
+// submenu reports its own choice waits for the next idle: the menu that is calling must not be
+// emptied under it.
+
 #include "editor/PlugEd.h"
 
 #include "core/PlugBaseJSON.h"
@@ -108,8 +111,9 @@ void PlugEd::presetMenuChoice(CControl* control) {
                 plug_->setProgram(program);
             } else if (index >= topFolderStart_) {
                 const cJSON* member = cJSON_GetArrayItem(presetTree_, index - topFolderStart_);
-                if (member != nullptr && presetSources_.count(member) == 0)
-                    loadPresetDocument(member);
+                if (cJSON_IsString(member))  // a preset file, read now
+                    if (const JsonTree document = readStateFile(member->valuestring))
+                        loadPresetDocument(document.get());
             }
         }
     } else {
@@ -123,20 +127,43 @@ void PlugEd::presetMenuChoice(CControl* control) {
 void PlugEd::selectPreset(const cJSON* node, int32_t index) {
     const auto source = presetSources_.find(node);
     if (node == nullptr || source == presetSources_.end()) return;
-    if (source->second != loadedSource_) {
-        // Only the folder's presets (or the bank's programs) become programs: a sub-folder or a
-        // bank inside a folder is a submenu, and the menu order puts those after the presets.
+    if (source->second.path != loadedSource_) {
+        // The documents are read now, all of them before any program changes: a file that no
+        // longer reads refuses the whole copy.
+        std::vector<std::pair<std::string, const cJSON*>> programs;
+        JsonTree bank;
+        std::vector<JsonTree> presets;
+        if (source->second.bank) {
+            bank = readStateFile(source->second.path);
+            if (!bank || !cJSON_IsArray(findMember(bank.get(), "presets"))) return;
+            for (const PresetMenuEntry& e : bankPrograms(bank.get(), false))
+                programs.emplace_back(e.name, e.node);
+        } else {
+            // Only the folder's presets become programs: a sub-folder or a bank inside a folder
+            // is a submenu, and the menu order puts those after the presets.
+            DocumentCost spent;
+            for (const cJSON* member = node->child;
+                 member != nullptr && programs.size() < static_cast<size_t>(kNumPrograms);
+                 member = member->next) {
+                if (!cJSON_IsString(member)) continue;
+                JsonTree document =
+                        readStateFile(member->valuestring, kFolderChoiceAllowance, spent);
+                if (!document) return;
+                programs.emplace_back(member->string != nullptr ? member->string : "",
+                                      document.get());
+                presets.push_back(std::move(document));
+            }
+        }
         int32_t j = 0;
-        for (const cJSON* member = node->child; member != nullptr && j < kNumPrograms;
-             member = member->next) {
-            if (presetSources_.count(member) != 0) continue;
-            plug_->readStateVersion(member);
-            if (plug_->loadProgramJSON(member, j) && member->string != nullptr)
-                plug_->setProgramNameIndexed(member->string, j);
+        for (const auto& [name, program] : programs) {
+            if (j >= kNumPrograms) break;
+            // A bank's mark holds for its programs; a preset carries its own.
+            plug_->readStateVersion(bank ? bank.get() : program);
+            if (plug_->loadProgramJSON(program, j)) plug_->setProgramNameIndexed(name.c_str(), j);
             ++j;
         }
         for (; j < kNumPrograms; ++j) plug_->setProgramNameIndexed(kEmptyProgramName, j);
-        loadedSource_ = source->second;
+        loadedSource_ = source->second.path;
         rebuildPresetMenu();
     }
     if (index >= 0 && index < kNumPrograms) plug_->setProgram(index);
@@ -210,19 +237,10 @@ void PlugEd::fileCommand(int32_t tag, CControl* control) {
 
 void PlugEd::loadBankFile(const std::string& path) {
     const JsonTree document = readStateFile(path);
-    const cJSON* presets = document ? findMember(document.get(), "presets") : nullptr;
-    if (!cJSON_IsArray(presets)) return;  // not a bank: nothing changes
-    std::vector<PresetMenuEntry> programs;
-    for (const cJSON* p = presets->child; p != nullptr && programs.size() < kMaxPresetFolderEntries;
-         p = p->next) {
-        const cJSON* name = findMember(p, "name");
-        if (!cJSON_IsObject(p) || !cJSON_IsString(name)) continue;
-        if (std::strcmp(name->valuestring, kEmptyProgramName) == 0) continue;
-        programs.push_back({false, nullptr, name->valuestring, const_cast<cJSON*>(p)});
-    }
-    std::stable_sort(programs.begin(), programs.end(), comparePresetEntries);
+    if (!document || !cJSON_IsArray(findMember(document.get(), "presets")))
+        return;  // not a bank: nothing changes
     int32_t j = 0;
-    for (const PresetMenuEntry& e : programs) {
+    for (const PresetMenuEntry& e : bankPrograms(document.get(), true)) {
         if (j >= kNumPrograms) break;
         plug_->readStateVersion(document.get());  // the bank's mark holds for its programs
         if (plug_->loadProgramJSON(e.node, j)) plug_->setProgramNameIndexed(e.name.c_str(), j);

@@ -10,6 +10,7 @@
 #include "platform/win/SafeFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -65,15 +66,53 @@ std::string extensionOf(const std::string& name) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-// A document file within what the scan may still read; null when it cannot be read or parsed.
-JsonTree readDocument(const std::string& path, PresetScan& scan) {
-    if (scan.bytes >= kMaxPresetScanBytes) return nullptr;
-    const std::size_t cap = std::min(kMaxDefaultBankBytes, kMaxPresetScanBytes - scan.bytes);
-    const std::optional<std::string> bytes = win::readFileCapped(path, cap);
-    if (!bytes || bytes->empty()) return nullptr;
+// What is left of a budget once spent is taken from it.
+DocumentAllowance allowanceLeft(const DocumentAllowance& budget, const DocumentCost& spent) {
+    return {budget.text > spent.text ? budget.text - spent.text : 0,
+            budget.values > spent.values ? budget.values - spent.values : 0};
+}
+
+constexpr DocumentAllowance kScanBudget{kMaxPresetScanText, kMaxPresetScanValues};
+
+// Whether the scan has spent what it may read.
+bool scanSpent(const PresetScan& scan) {
+    const DocumentAllowance left = allowanceLeft(kScanBudget, scan.cost);
+    return scan.bytes >= kMaxPresetScanBytes || left.text == 0 || left.values == 0;
+}
+
+// What the scan learnt of a file.
+enum class FileRead {
+    Document,  // it holds a document
+    Refused,   // it cannot be read or holds none
+    Unread,    // the scan had spent what it may read before it knew
+};
+
+// Reads a document file within what the scan may still read; the document when it holds one.
+FileRead readDocument(const std::string& path, PresetScan& scan, JsonTree* document) {
+    if (scanSpent(scan)) return FileRead::Unread;
+    const std::size_t bytesLeft = kMaxPresetScanBytes - scan.bytes;
+    const std::optional<std::string> bytes =
+            win::readFileCapped(path, std::min(kMaxDefaultBankBytes, bytesLeft));
+    if (!bytes) {
+        // Past what is left of the scan's bytes, but within what one file may hold: not known.
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(path, ec);
+        const bool cutByScan = !ec && size > bytesLeft && size <= kMaxDefaultBankBytes;
+        return cutByScan ? FileRead::Unread : FileRead::Refused;
+    }
+    if (bytes->empty()) return FileRead::Refused;
     scan.bytes += bytes->size();
+    const DocumentAllowance left = allowanceLeft(kScanBudget, scan.cost);
     DocumentFault fault = DocumentFault::None;
-    return parseStateDocument(bytes->data(), bytes->size(), &fault);
+    JsonTree tree = parseStateDocument(bytes->data(), bytes->size(), left, scan.cost, &fault);
+    if (tree) {
+        if (document != nullptr) *document = std::move(tree);
+        return FileRead::Document;
+    }
+    const bool cutByScan =
+            (fault == DocumentFault::TooLarge && left.text < kMaxDocumentText) ||
+            (fault == DocumentFault::TooManyValues && left.values < kMaxDocumentValues);
+    return cutByScan ? FileRead::Unread : FileRead::Refused;
 }
 
 CJSONMenu* newSubmenu(CJSONMenu* menu, CControlListener* listener, cJSON* node) {
@@ -97,26 +136,12 @@ void addInOrder(std::vector<PresetMenuEntry>& entries, cJSON* parent, CJSONMenu*
     }
 }
 
-// A bank file's programs into a new object (and submenu): each program object with a "name"
-// text, in menu order, keyed by its name, carrying the bank's version mark when it has one.
-cJSON* bankNode(cJSON* document, CJSONMenu* submenu) {
+// A bank's object (and submenu): one member per named program, in menu order.
+cJSON* bankNode(const cJSON* document, CJSONMenu* submenu) {
     cJSON* bank = cJSON_CreateObject();
     if (submenu != nullptr) submenu->setNode(bank);
-    cJSON* presets = document != nullptr ? cJSON_GetObjectItem(document, "presets") : nullptr;
-    if (!cJSON_IsArray(presets)) return bank;
-    const bool current = findMember(document, "v1.2") != nullptr;
-    std::vector<PresetMenuEntry> programs;
-    while (presets->child != nullptr && programs.size() < kMaxPresetFolderEntries) {
-        cJSON* program = cJSON_DetachItemFromArray(presets, 0);
-        const cJSON* name = findMember(program, "name");
-        if (!cJSON_IsObject(program) || !cJSON_IsString(name)) {
-            cJSON_Delete(program);
-            continue;
-        }
-        if (current && findMember(program, "v1.2") == nullptr)
-            cJSON_AddItemToObject(program, "v1.2", cJSON_CreateTrue());
-        programs.push_back({false, nullptr, name->valuestring, program});
-    }
+    std::vector<PresetMenuEntry> programs = bankPrograms(document, false);
+    for (PresetMenuEntry& program : programs) program.node = cJSON_CreateNull();
     addInOrder(programs, bank, submenu);
     return bank;
 }
@@ -148,6 +173,21 @@ std::string presetDisplayName(const std::string& fileName) {
     return dot == std::string::npos ? fileName : fileName.substr(0, dot);
 }
 
+std::vector<PresetMenuEntry> bankPrograms(const cJSON* document, bool dropEmpty) {
+    std::vector<PresetMenuEntry> programs;
+    const cJSON* presets = document != nullptr ? findMember(document, "presets") : nullptr;
+    if (!cJSON_IsArray(presets)) return programs;
+    for (const cJSON* p = presets->child; p != nullptr && programs.size() < kMaxPresetFolderEntries;
+         p = p->next) {
+        const cJSON* name = findMember(p, "name");
+        if (!cJSON_IsObject(p) || !cJSON_IsString(name)) continue;
+        if (dropEmpty && std::strcmp(name->valuestring, "-") == 0) continue;
+        programs.push_back({false, nullptr, name->valuestring, const_cast<cJSON*>(p)});
+    }
+    std::stable_sort(programs.begin(), programs.end(), comparePresetEntries);
+    return programs;
+}
+
 void buildPresetTree(cJSON* parent, CJSONMenu* menu, CControlListener* listener,
                      const std::vector<std::string>& folders, PresetScan& scan, int32_t depth) {
     if (parent == nullptr) return;
@@ -163,23 +203,25 @@ void buildPresetTree(cJSON* parent, CJSONMenu* menu, CControlListener* listener,
                 ++scan.entries;
                 cJSON* node = cJSON_CreateObject();
                 CJSONMenu* submenu = newSubmenu(menu, listener, node);
-                scan.sources[node] = path;
+                scan.sources[node] = {path, false};
                 buildPresetTree(node, submenu, listener, {path}, scan, depth + 1);
                 entries.push_back({true, submenu, name, node});
                 continue;
             }
             const std::string extension = extensionOf(item.name);
             if (extension == kPresetExtension) {
-                JsonTree document = readDocument(path, scan);
-                if (!document) continue;  // neither entry nor member
+                // Read only to leave out what holds no document; listed unread once the scan
+                // has spent what it may read.
+                if (readDocument(path, scan, nullptr) == FileRead::Refused) continue;
                 ++scan.entries;
-                entries.push_back({false, nullptr, name, document.release()});
+                entries.push_back({false, nullptr, name, cJSON_CreateString(path.c_str())});
             } else if (extension == kBankExtension) {
                 ++scan.entries;
-                JsonTree document = readDocument(path, scan);
+                JsonTree document;
+                readDocument(path, scan, &document);
                 CJSONMenu* submenu = newSubmenu(menu, listener, nullptr);
                 cJSON* node = bankNode(document.get(), submenu);
-                scan.sources[node] = path;
+                scan.sources[node] = {path, true};
                 entries.push_back({true, submenu, name, node});
             }
         }
@@ -191,6 +233,16 @@ JsonTree readStateFile(const std::string& path) {
     if (!bytes || bytes->empty()) return nullptr;
     DocumentFault fault = DocumentFault::None;
     return parseStateDocument(bytes->data(), bytes->size(), &fault);
+}
+
+JsonTree readStateFile(const std::string& path, const DocumentAllowance& budget,
+                       DocumentCost& spent) {
+    const DocumentAllowance left = allowanceLeft(budget, spent);
+    if (left.text == 0 || left.values == 0) return nullptr;
+    const std::optional<std::string> bytes = win::readFileCapped(path, kMaxDefaultBankBytes);
+    if (!bytes || bytes->empty()) return nullptr;
+    DocumentFault fault = DocumentFault::None;
+    return parseStateDocument(bytes->data(), bytes->size(), left, spent, &fault);
 }
 
 namespace {

@@ -87,6 +87,51 @@ TEST(StateDocument, ChunkFaultsTellTooLargeFromDamaged) {
 
 // The effect refuses a tree bomb hidden in an otherwise valid bank, unparsed, and keeps its
 // programs; the same bank without the bomb loads.
+TEST(StateDocument, AnAllowanceBoundsWhatOneReadCosts) {
+    // A reader of many documents gives each what is left of its budget, and learns what each
+    // cost, refused or not: the text inflated (in 8 KB steps) and the values counted.
+    const std::string text = bankWithZeros(10000);  // 10 006 values
+    const std::vector<uint8_t> chunk = encoded(text);
+    const std::size_t inflated = text.size() + 1;  // with its zero byte
+    struct Case {
+        const char* what;
+        DocumentAllowance allowance;
+        DocumentFault fault;
+        std::size_t maxText, maxValues;
+    };
+    const std::vector<Case> cases = {
+            {"within", {}, DocumentFault::None, inflated, 10006},
+            {"text past", {1000, kMaxDocumentValues}, DocumentFault::TooLarge, 8192, 0},
+            {"values past", {kMaxDocumentText, 100}, DocumentFault::TooManyValues, inflated, 101},
+            {"over the reader's own limits",
+             {kMaxDocumentText * 4, kMaxDocumentValues * 4},
+             DocumentFault::None,
+             inflated,
+             10006},
+    };
+    for (const Case& c : cases) {
+        DocumentCost cost;
+        DocumentFault fault = DocumentFault::None;
+        const JsonTree tree =
+                parseStateDocument(chunk.data(), chunk.size(), c.allowance, cost, &fault);
+        EXPECT_EQ(fault, c.fault) << c.what;
+        EXPECT_EQ(tree != nullptr, c.fault == DocumentFault::None) << c.what;
+        EXPECT_GT(cost.text, 0u) << c.what;
+        EXPECT_LE(cost.text, c.maxText) << c.what;
+        EXPECT_LE(cost.values, c.maxValues) << c.what;
+        if (c.fault == DocumentFault::None) {
+            EXPECT_EQ(cost.values, c.maxValues) << c.what;
+        }
+    }
+    // Plain text costs its length; a plain text past the allowance is refused.
+    DocumentCost cost;
+    DocumentFault fault = DocumentFault::None;
+    EXPECT_EQ(parseStateDocument(text.data(), text.size(), {100, kMaxDocumentValues}, cost, &fault),
+              nullptr);
+    EXPECT_EQ(fault, DocumentFault::TooLarge);
+    EXPECT_EQ(cost.text, text.size());
+}
+
 TEST(StateDocument, EffectRefusesBanksThatCostTooMuch) {
     for (const std::size_t zeros : {kMaxDocumentValues, std::size_t{3} << 20}) {
         JsonEffect e;

@@ -20,17 +20,22 @@
 #include "platform/win/ModuleFolder.h"
 #include "platform/x11/MenuLayout.h"
 #include "support/ConfigHome.h"
+#include "support/HostilePresets.h"
 #include "support/RecordingHost.h"
 
 #include <cJSON.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -106,6 +111,36 @@ std::string presetText(double wetDry, const char* name) {
     const std::vector<uint8_t> chunk = encodeZipChunk(text);
     return std::string(chunk.begin(), chunk.end());
 }
+
+// Counts what cJSON holds (its allocations through the library's hooks) while it lives: the
+// bytes held now and the most held at once.
+class CountedJson {
+public:
+    CountedJson() {
+        live = 0;
+        peak = 0;
+        cJSON_Hooks hooks{&allocate, &release};
+        cJSON_InitHooks(&hooks);
+    }
+    ~CountedJson() { cJSON_InitHooks(nullptr); }
+    CountedJson(const CountedJson&) = delete;
+    CountedJson& operator=(const CountedJson&) = delete;
+    static inline std::atomic<int64_t> live{0};
+    static inline std::atomic<int64_t> peak{0};
+
+private:
+    static void* allocate(size_t size) {
+        void* p = std::malloc(size);
+        if (p == nullptr) return p;
+        const int64_t now = live += static_cast<int64_t>(malloc_usable_size(p));
+        for (int64_t was = peak; now > was && !peak.compare_exchange_weak(was, now);) {}
+        return p;
+    }
+    static void release(void* p) {
+        if (p != nullptr) live -= static_cast<int64_t>(malloc_usable_size(p));
+        std::free(p);
+    }
+};
 
 std::vector<std::string> sixtyFour(std::vector<std::string> names) {
     names.resize(kNumPrograms, "-");
@@ -275,6 +310,69 @@ TEST_F(PresetsTest, ALoopAFifoAndAHugeFileCannotHangTheScan) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// What the scan costs
+
+TEST_F(PresetsTest, TheMenuKeepsNamesAndPathsNotTheDocuments) {
+    // Files of a few hundred bytes whose documents are trees of a hundred thousand values.
+    const std::string heavy = hostile::chunk(hostile::Cost::Values, false);
+    ASSERT_LT(heavy.size(), 1024u);
+    int64_t oneDocument = 0;
+    {
+        CountedJson counted;
+        DocumentFault fault = DocumentFault::None;
+        ASSERT_NE(parseStateDocument(heavy.data(), heavy.size(), &fault), nullptr);
+        oneDocument = CountedJson::peak;
+    }
+    for (int i = 0; i < 6; ++i) writeAll(presets_ / ("Heavy " + std::to_string(i) + ".qvi"), heavy);
+    writeAll(presets_ / "Heavy.qvb", hostile::chunk(hostile::Cost::Values, true));
+    writeAll(presets_ / "Real.qvb", bankText({"Two", "One"}, 0.0, true));
+    CountedJson counted;
+    open();
+    EXPECT_EQ(titles(menu()),
+              (std::vector<std::string>{"---", "Heavy 0", "Heavy 1", "Heavy 2", "Heavy 3",
+                                        "Heavy 4", "Heavy 5", "Heavy", "Real"}));
+    EXPECT_EQ(titles(menu()->getEntry(7)->getSubmenu()), std::vector<std::string>{"P"});
+    EXPECT_EQ(titles(menu()->getEntry(8)->getSubmenu()), (std::vector<std::string>{"One", "Two"}));
+    // What the menu keeps is names and paths: bytes per entry, where the documents were megabytes
+    // each; while scanning, one document at a time.
+    EXPECT_LT(CountedJson::live, int64_t{16} << 10);
+    EXPECT_LT(CountedJson::peak, oneDocument + oneDocument / 2);
+}
+
+TEST_F(PresetsTest, WhatTheScanInflatesAndParsesIsBounded) {
+    // More hostile files than one scan may read, of values and of text; the last one listed is a
+    // bank. All are listed; what the scan read stays within its allowance, and the files past it
+    // are listed unread (the bank as an empty submenu).
+    struct Case {
+        const char* what;
+        hostile::Cost cost;
+        int32_t files;
+    };
+    const std::vector<Case> cases = {
+            {"values", hostile::Cost::Values, 12},
+            {"text", hostile::Cost::Text, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(presets_);
+        const std::string preset = hostile::chunk(c.cost, false);
+        for (int32_t i = 0; i + 1 < c.files; ++i)
+            writeAll(presets_ / ("Heavy " + std::to_string(i) + ".qvi"), preset);
+        writeAll(presets_ / "bank.qvb", hostile::chunk(c.cost, true));
+        PresetScan scan;
+        const JsonTree root(cJSON_CreateObject());
+        buildPresetTree(root.get(), nullptr, nullptr, {presets_.string()}, scan);
+        EXPECT_EQ(cJSON_GetArraySize(root.get()), c.files);
+        EXPECT_LE(scan.cost.text, kMaxPresetScanText + 8192);  // inflated in 8 KB steps
+        EXPECT_LE(scan.cost.values, kMaxPresetScanValues + 1);
+        EXPECT_GT(scan.cost.text + scan.cost.values, 0u);
+        const cJSON* bank = cJSON_GetObjectItem(root.get(), "bank");
+        ASSERT_TRUE(cJSON_IsObject(bank));
+        EXPECT_EQ(cJSON_GetArraySize(bank), 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Choosing from the menu
 
 TEST_F(PresetsTest, TopEntriesMapToTheirProgramsPastEmptyOnes) {
@@ -365,6 +463,59 @@ TEST_F(PresetsTest, ChoosingFromAFolderCopiesOnlyItsPresets) {
     EXPECT_EQ(programName(1), "Solo");
     EXPECT_EQ(programName(2), "-");  // the sub-folder and the bank are no programs
     EXPECT_FLOAT_EQ(plug_->getParameter(kWetDry), 0.75f);
+    editor_->idle();
+}
+
+TEST_F(PresetsTest, AChosenFileIsReadWhenChosenAndRefusedWhenItNoLongerReads) {
+    const std::map<fs::path, std::string> good = {
+            {presets_ / "Top.qvi", presetText(0.25, "Top")},
+            {presets_ / "Leads" / "Air.qvi", presetText(0.25, "Air")},
+            {presets_ / "Leads" / "Solo.qvi", presetText(0.75, "Solo")},
+            {presets_ / "Set.qvb", bankText({"A", "B"}, 0.0, true)},
+    };
+    for (const auto& [path, bytes] : good) writeAll(path, bytes);
+    plug_->setProgramNameIndexed("Kept", 0);
+    plug_->setProgramNameIndexed("Also", 1);
+    plug_->setParameter(kWetDry, 0.3f);
+    open();
+    const std::string before = chunk(false);
+    // Each file changes after the menu was built; the same choice then changes nothing.
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::optional<std::string> bytes;  // none: the file is gone
+        std::string entry;
+        int32_t inSubmenu;  // -1: the top entry itself
+    };
+    const std::vector<Case> cases = {
+            {"a preset damaged", presets_ / "Top.qvi", "ZIP \x78\xDA garbage", "Top", -1},
+            {"a preset gone", presets_ / "Top.qvi", std::nullopt, "Top", -1},
+            {"another preset of the folder", presets_ / "Leads" / "Solo.qvi", "not json", "Leads",
+             0},
+            {"a bank damaged", presets_ / "Set.qvb", "ZIP garbage", "Set", 1},
+            {"a bank now a preset", presets_ / "Set.qvb", presetText(0.9, "P"), "Set", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [path, bytes] : good) writeAll(path, bytes);
+        if (c.bytes)
+            writeAll(c.file, *c.bytes);
+        else
+            fs::remove(c.file);
+        const int32_t entry = entryOf(c.entry);
+        ASSERT_GE(entry, 0);
+        choose(c.inSubmenu < 0 ? std::vector<int32_t>{entry}
+                               : std::vector<int32_t>{entry, c.inSubmenu});
+        EXPECT_TRUE(chunk(false) == before);  // the whole state, unchanged
+        EXPECT_EQ(plug_->getProgram(), 0);
+        editor_->idle();
+    }
+    // Whole again, the folder's choice reads both presets.
+    for (const auto& [path, bytes] : good) writeAll(path, bytes);
+    choose({entryOf("Leads"), 1});
+    EXPECT_EQ(programName(0), "Air");
+    EXPECT_EQ(programName(1), "Solo");
+    EXPECT_EQ(plug_->getProgram(), 1);
     editor_->idle();
 }
 
