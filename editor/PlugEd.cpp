@@ -210,7 +210,10 @@ void PlugEd::idle() {
     if (const int32_t program = refreshRequest_.exchange(-1); program >= 0)
         refreshFromEffect(program);
     if (preferencesRequest_.exchange(false)) applyPreferences();
-    if (presetRebuildPending_) rebuildPresetMenu();
+    if (menuStateLoads_ != stateLoads_.load(std::memory_order_acquire))
+        refreshPresetMenuAfterStateLoad();
+    else if (presetRebuildPending_)
+        rebuildPresetMenu();
     if (panelShown_.load(std::memory_order_relaxed) != panelLaidOut_) {
         panelLaidOut_ = panelShown_.load(std::memory_order_relaxed);
         layout();
@@ -358,6 +361,8 @@ void PlugEd::writeSettings(cJSON* root, bool preset) {
 
 void PlugEd::readSettings(const cJSON* root, bool preset) {
     if (root == nullptr) return;
+    stateLoads_.fetch_add(1, std::memory_order_release);  // after the programs' names
+    if (onUiThread()) refreshPresetMenuAfterStateLoad();
     refreshFromEffect(plug_->getProgram());
     const cJSON* settings = cJSON_GetObjectItem(root, "settings");
     if (settings == nullptr || preset || !cJSON_IsObject(settings)) return;

@@ -109,8 +109,9 @@ public:
     // [any-thread] "settings": empty for a preset; "editBoth", "currentPreset", "currentPage"
     // for a bank, in that order.
     void writeSettings(cJSON* root, bool preset) override;
-    // [any-thread] Refreshes the saved editor values; a bank's "settings" set edit-both, the
-    // current program (0..63, which the caller then selects) and the panel.
+    // [any-thread] Refreshes the saved editor values and the whole preset menu (the programs'
+    // names changed); a bank's "settings" set edit-both, the current program (0..63, which the
+    // caller then selects) and the panel. Off the UI thread the menu follows at the next idle.
     void readSettings(const cJSON* root, bool preset) override;
     // [any-thread] The process-wide preferences reach the controls (deferred to the next idle
     // off the UI thread).
@@ -157,6 +158,8 @@ protected:
     // from disk). Asked for while a menu reports its choice, it waits for the next idle.
     void rebuildPresetMenu();
     void presetMenuChoice(CControl* control);
+    // After a state load: the menu anew, and no source counts as copied.
+    void refreshPresetMenuAfterStateLoad();
     // Copies the folder or bank of a node into the programs (unless it is the source copied
     // last), then selects the program (0..63; another index selects nothing).
     void selectPreset(const cJSON* node, int32_t index);
@@ -212,6 +215,10 @@ protected:
     // the first of the folders' entries.
     std::vector<int32_t> topEntryPrograms_;
     int32_t topFolderStart_ = 0;
+    // State loads seen (counted on any thread), and the count when the preset menu was built:
+    // a menu built before the last load names programs that are no longer there.
+    std::atomic<uint32_t> stateLoads_{0};
+    uint32_t menuStateLoads_ = 0;
     bool inMenuChoice_ = false;
     bool presetRebuildPending_ = false;
     bool setupShown_ = false;

@@ -15,7 +15,10 @@
 // when chosen, and a file that no longer reads changes nothing. A rebuild asked for while a
 // submenu reports its own choice waits for the next idle: the menu that is calling must not be
 // emptied under it.
-
+//
+// A state load (the host's, on any thread) renames the programs: the whole menu is rebuilt, at
+// once on the UI thread, else at the next idle; an entry chosen from a menu built before the load
+// selects nothing.
 #include "editor/PlugEd.h"
 
 #include "core/PlugBaseJSON.h"
@@ -82,6 +85,7 @@ void PlugEd::rebuildPresetMenu() {
     menu->addSeparator();
     topEntryPrograms_.push_back(-1);
     topFolderStart_ = static_cast<int32_t>(topEntryPrograms_.size());
+    menuStateLoads_ = stateLoads_.load(std::memory_order_acquire);
     PresetScan scan;
     buildPresetTree(presetTree_, menu, this, getPresetsFolders(getPreferences()), scan);
     presetSources_ = std::move(scan.sources);
@@ -104,7 +108,11 @@ void PlugEd::presetMenuChoice(CControl* control) {
     if (menu == nullptr) return;
     const int32_t index = menu->getCurrentIndex(true);
     inMenuChoice_ = true;
-    if (menu->getNode() != nullptr && menu->getNode() == presetTree_) {
+    if (menuStateLoads_ != stateLoads_.load(std::memory_order_acquire)) {
+        // The programs were replaced by a state load after the menu was built: the entry chosen
+        // names what was there before, so it selects nothing; the menu is rebuilt instead.
+        refreshPresetMenuAfterStateLoad();
+    } else if (menu->getNode() != nullptr && menu->getNode() == presetTree_) {
         if (index >= 0 && static_cast<size_t>(index) < topEntryPrograms_.size()) {
             if (const int32_t program = topEntryPrograms_[static_cast<size_t>(index)];
                 program >= 0) {
@@ -122,6 +130,12 @@ void PlugEd::presetMenuChoice(CControl* control) {
     inMenuChoice_ = false;
     showProgramInPresetMenu();
     invalidFrame();
+}
+
+void PlugEd::refreshPresetMenuAfterStateLoad() {
+    loadedSource_.clear();  // the programs no longer hold the source copied last
+    if (presetMenu_ == nullptr) menuStateLoads_ = stateLoads_.load(std::memory_order_acquire);
+    rebuildPresetMenu();
 }
 
 void PlugEd::selectPreset(const cJSON* node, int32_t index) {
