@@ -51,6 +51,37 @@ bool nGroup::isTypeOf(const char* type) const {
     return sameName(type, "nGroup") || nPage::isTypeOf(type);
 }
 
+// ---- nModalPage ----
+
+nModalPage::nModalPage(CFrame* frame, CBitmap* background, const CRect& rect, int32_t tag,
+                       int32_t pageNumber)
+    : nPage(frame, background, rect, tag, pageNumber) {}
+
+void nModalPage::setValue(float v) {
+    nPage::setValue(v);
+    // Keys go to the focus view first: one behind the page must not keep hearing them.
+    if (CFrame* frame = getFrame(); !isHidden() && frame != nullptr) frame->setFocusView(nullptr);
+}
+
+CMouseEventResult nModalPage::onMouseDown(const CPoint& where, int32_t buttons) {
+    if (isHidden()) return kMouseEventNotHandled;
+    const CMouseEventResult result = nPage::onMouseDown(where, buttons);
+    if (result != kMouseEventNotHandled && result != kMouseEventNotImplemented) return result;
+    // Taken whole: no move or release of this press goes anywhere.
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+bool nModalPage::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance,
+                         int32_t buttons) {
+    if (isHidden()) return false;
+    nPage::onWheel(where, axis, distance, buttons);
+    return true;
+}
+
+bool nModalPage::isTypeOf(const char* type) const {
+    return sameName(type, "nModalPage") || nPage::isTypeOf(type);
+}
+
 // ---- nDraggablePage ----
 
 nDraggablePage::nDraggablePage(int32_t pageNumber, int32_t tag, const CRect& rect,

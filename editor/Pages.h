@@ -41,6 +41,22 @@ public:
     bool isTypeOf(const char* type) const override;
 };
 
+// A page that shuts off what lies behind it (the dimmed backdrop of a dialog): while shown it
+// takes every press, release, move and wheel turn over it, so none reaches a control under it,
+// and showing it takes the keyboard focus from the view that has it. Hidden, it takes nothing.
+class nModalPage : public nPage {
+public:
+    nModalPage(CFrame* frame, CBitmap* background, const CRect& rect, int32_t tag,
+               int32_t pageNumber);
+
+    void setValue(float v) override;
+    CMouseEventResult onMouseDown(const CPoint& where, int32_t buttons) override;
+    using nPage::onWheel;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance,
+                 int32_t buttons) override;
+    bool isTypeOf(const char* type) const override;
+};
+
 // A page that a press on its background drags around, held inside the frame. The position is
 // not kept: each build starts the page where the layout puts it.
 class nDraggablePage : public nPage {

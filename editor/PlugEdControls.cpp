@@ -57,6 +57,8 @@ CView* PlugEd::createControlKind(const char* name, const CRect& r, CControlListe
     }
     if (is("nPage")) return new nPage(frame, bitmap("background"), r, tag, integer("pagenumber"));
     if (is("nGroup")) return new nGroup(frame, bitmap("background"), r, tag, integer("pagenumber"));
+    if (is("nModalPage"))
+        return new nModalPage(frame, bitmap("background"), r, tag, integer("pagenumber"));
     if (is("nDraggablePage"))
         return new nDraggablePage(integer("pagenumber"), tag, r, bitmap("background"), frame);
     if (is("nPageSelect")) return new nPageSelect(r, listener, tag, integer("val"));

@@ -100,7 +100,7 @@ std::vector<std::string> entriesOf(const Node& n) {
 }
 
 bool isContainer(const std::string& kind) {
-    return kind == "nPage" || kind == "nGroup" || kind == "nDraggablePage";
+    return kind == "nPage" || kind == "nGroup" || kind == "nModalPage" || kind == "nDraggablePage";
 }
 
 TEST(Layout, ElementCensus) {
@@ -108,14 +108,16 @@ TEST(Layout, ElementCensus) {
     std::map<std::string, int> count;
     for (const auto& child : layout().children)
         walk(*child, [&](const Node& n) { ++count[n.kind]; });
+    // The setup key is a two-state button (lit while its page shows), and the shade behind the
+    // setup dialog a page that takes all input.
     const std::map<std::string, int> want = {
-            {"CEQText", 90},      {"nGroup", 40},        {"nMenu", 28},      {"nPage", 26},
-            {"CKickButton2", 19}, {"CEQKnob", 18},       {"CEQTextL", 17},   {"CMovieButton3", 12},
+            {"CEQText", 90},      {"nGroup", 40},        {"nMenu", 28},      {"nPage", 25},
+            {"CKickButton2", 18}, {"CEQKnob", 18},       {"CEQTextL", 17},   {"CMovieButton3", 13},
             {"nHover", 10},       {"SOptionMenuH", 8},   {"dMenu", 3},       {"CMovieBitmap2", 3},
             {"CEQHSlider", 3},    {"BGraph", 3},         {"nPageSelect", 2}, {"dMenuC", 2},
             {"SOptionMenu", 2},   {"CEQTextNote", 2},    {"CEQKnobD", 2},    {"nTiled", 1},
             {"nHoverButton", 1},  {"nDraggablePage", 1}, {"SetupWindow", 1}, {"EnvGraph", 1},
-            {"CPresetMenu", 1}};
+            {"CPresetMenu", 1},   {"nModalPage", 1}};
     EXPECT_EQ(count, want);
     ASSERT_EQ(layout().children.size(), 1u);
     const Node& root = *layout().children.front();

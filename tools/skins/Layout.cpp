@@ -495,11 +495,13 @@ void topBar(Element& root) {
         const char* tag;
         int background, width;
     };
+    // The panel, preset box and setup keys are two-state: each is lit while its page shows
+    // (also when something else opened it), so one click always toggles the page.
     static const Button kButtons[] = {
             {"CMovieButton3", "kMIDIEnable", 809, 43},    {"CKickButton2", "kGUIFlat", 807, 41},
             {"CKickButton2", "kGUIUndo", 806, 26},        {"CKickButton2", "kGUIRedo", 805, 26},
             {"SOptionMenu", "kGUIStereoMode", 802, 78},   {"CMovieButton3", "kGUIPanel", 801, 49},
-            {"CMovieButton3", "kGUIPresetPage", 810, 53}, {"CKickButton2", "kGUISetup", 808, 49},
+            {"CMovieButton3", "kGUIPresetPage", 810, 53}, {"CMovieButton3", "kGUISetup", 808, 49},
             {"CMovieButton3", "kBypass", 804, 27}};
     int x = 0;
     for (const Button& b : kButtons) {
@@ -532,7 +534,9 @@ std::unique_ptr<Element> build() {
     for (int lfo = 0; lfo < 3; ++lfo) lfoPage(mod, lfo);
     envelopePage(mod);
 
-    root.add("nPage", 0, kTopBarHeight, kWindowWidth, kWindowHeight - kTopBarHeight)
+    // The setup page: a shade over everything below the top bar that takes all input, so the
+    // editor behind it cannot be changed while the dialog shows, and the dialog on it.
+    root.add("nModalPage", 0, kTopBarHeight, kWindowWidth, kWindowHeight - kTopBarHeight)
             .tag("kGUISetup")
             .number("pagenumber", 1)
             .number("background", 401);

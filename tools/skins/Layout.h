@@ -91,6 +91,11 @@ std::string writeLayoutText(const Element& root);
 // Every element of the tree in document order (the root first).
 std::vector<const Element*> allElements(const Element& root);
 
+// The page kinds that draw their own background image (a group draws none).
+inline bool drawsBackground(std::string_view kind) {
+    return kind == "nPage" || kind == "nModalPage" || kind == "nDraggablePage";
+}
+
 // Window geometry the painters and the editor share.
 inline constexpr int kWindowWidth = 776;
 inline constexpr int kWindowHeight = 675;  // with the top panel

@@ -1,5 +1,6 @@
 #include "tools/skins/Preview.h"
 
+#include <algorithm>
 #include <map>
 
 #include "tools/skins/Canvas.h"
@@ -80,7 +81,7 @@ private:
         const std::string& k = e.kind();
         const int bg = e.numberOf("background");
         const int w = e.box().width, h = e.box().height;
-        if ((k == "nPage" || k == "nDraggablePage") && bg != 0) {
+        if (layout::drawsBackground(k) && bg != 0) {
             const int id = bg == 300 && !panel ? 310 : bg;
             canvas_.drawImage(image(id), x, y);
         } else if (k == "nTiled") {
@@ -91,8 +92,8 @@ private:
             canvas_.drawImage(image(701), x, y, 0, 0, 45, 45);
         } else if (k == "CKickButton2" || k == "CMovieButton3" || k == "nHoverButton" ||
                    k == "CMovieBitmap2" || k == "SOptionMenu" || k == "SOptionMenuH") {
-            const int frame =
-                    k == "CMovieButton3" && e.value("tag") == "kGUIPanel" ? value("kGUIPanel") : 0;
+            // A two-state button shows the state of its tag.
+            const int frame = k == "CMovieButton3" ? std::min(value(e.value("tag")), 1) : 0;
             canvas_.drawImage(image(bg), x, y, 0, frame * h, w, h);
         } else if (k == "CEQHSlider") {
             canvas_.drawImage(image(402), x + 66, y);

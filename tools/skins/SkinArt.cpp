@@ -127,7 +127,7 @@ void arc(Canvas& c, double cx, double cy, double radius, double from, double to,
 // ---- Backgrounds painted from the layout ----
 
 bool ownsImage(const Element& e) {
-    return (e.kind() == "nPage" || e.kind() == "nDraggablePage") && e.has("background");
+    return layout::drawsBackground(e.kind()) && e.has("background");
 }
 
 void paintDecoration(Canvas& c, const Decoration& d, int ox, int oy) {
