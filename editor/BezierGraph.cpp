@@ -17,6 +17,22 @@ constexpr float kCurveStep = BezierCurve::kRenderStep;
 
 float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 
+bool samePoint(const BezierPoint& a, const BezierPoint& b) { return a.x == b.x && a.y == b.y; }
+
+// Whether two curves have the same segments: the shape, not the change flags.
+bool sameShape(const BezierCurve& a, const BezierCurve& b) {
+    if (a.count != b.count) return false;
+    const int n = std::clamp<int>(a.count, 0, BezierCurve::kMaxSegments);
+    for (int i = 0; i < n; ++i) {
+        const BezierSegment& s = a.segments[i];
+        const BezierSegment& t = b.segments[i];
+        if (!samePoint(s.start, t.start) || !samePoint(s.end, t.end) ||
+            !samePoint(s.control1, t.control1) || !samePoint(s.control2, t.control2))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -96,6 +112,23 @@ void BezierGraph::notifyListener() {
     if (listener != nullptr) listener->valueChanged(this);
 }
 
+template <class Edit>
+void BezierGraph::editCurve(Edit&& edit) {
+    if (curve_ != nullptr) {
+        bool changed = false;
+        {
+            const auto lock = lockCurve();
+            const BezierCurve before = *curve_;
+            edit(*curve_);
+            changed = !sameShape(before, *curve_);
+        }
+        // Only a real change is an edit: the listener takes any report as one and shows the
+        // shape as custom, which on a random shape would stop its renewal.
+        if (changed) notifyListener();
+    }
+    setDirty(true);
+}
+
 CMouseEventResult BezierGraph::onMouseDown(const CPoint& where, int32_t buttons) {
     const float px = static_cast<float>(where.x - size.left);
     const float py = static_cast<float>(where.y - size.top);
@@ -108,15 +141,13 @@ CMouseEventResult BezierGraph::onMouseDown(const CPoint& where, int32_t buttons)
     const BezierPoint q = snapPoint(px, py);
 
     if ((buttons & kDoubleClick) || ((buttons & kLButton) && (buttons & kShift))) {
-        if (curve_ != nullptr) {
-            const auto lock = lockCurve();
+        const int32_t k = selected_;
+        editCurve([&](BezierCurve& c) {
             if (buttons & kDoubleClick)
-                curve_->insertPoint(q.x, q.y);
+                c.insertPoint(q.x, q.y);
             else if (near)
-                curve_->deletePoint(selected_);
-        }
-        notifyListener();
-        setDirty(true);
+                c.deletePoint(k);
+        });
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     if (buttons & kRButton) {
@@ -142,12 +173,10 @@ CMouseEventResult BezierGraph::onMouseMoved(const CPoint& where, int32_t buttons
     if (!(buttons & (kLButton | kRButton))) return kMouseEventNotImplemented;
     const BezierPoint q = snapPoint(static_cast<float>(where.x - size.left),
                                     static_cast<float>(where.y - size.top));
-    if (curve_ != nullptr && selected_ >= 0) {
-        const auto lock = lockCurve();
-        curve_->movePoint(selected_, q.x, q.y);
-    }
-    notifyListener();
-    setDirty(true);
+    const int32_t k = selected_;
+    editCurve([&](BezierCurve& c) {
+        if (k >= 0) c.movePoint(k, q.x, q.y);
+    });
     return kMouseEventHandled;
 }
 
@@ -164,23 +193,19 @@ void BezierGraph::valueChanged(CControl* menu) {
         case kCurveMenuPaste: {
             char text[kClipboardTextSize] = {};
             if (curve_ == nullptr || !getClipboardText(text)) return;
-            const auto lock = lockCurve();
-            curve_->fromText(text);
-            break;
+            editCurve([&](BezierCurve& c) { c.fromText(text); });
+            return;
         }
         case kCurveMenuLinearizeAll:
         case kCurveMenuLinearizeSegment: {
             if (curve_ == nullptr) return;
-            const auto lock = lockCurve();
-            curve_->linearize(choice == kCurveMenuLinearizeAll,
-                              static_cast<float>(menuPoint_.x - size.left),
-                              static_cast<float>(menuPoint_.y - size.top));
-            break;
+            const float x = static_cast<float>(menuPoint_.x - size.left);
+            const float y = static_cast<float>(menuPoint_.y - size.top);
+            editCurve([&](BezierCurve& c) { c.linearize(choice == kCurveMenuLinearizeAll, x, y); });
+            return;
         }
         default: return;
     }
-    notifyListener();
-    setDirty(true);
 }
 
 void BezierGraph::setSnap(bool on) { snap_ = on; }

@@ -7,8 +7,9 @@
 // grid), a double-click inserts a point, Shift+click deletes the point under the pointer and the
 // right button opens a menu: "Copy", "Paste", "Linearize All", "Linearize Segment". Every access
 // to the curve holds the effect's curve lock, since the effect's own threads read and replace the
-// same record. Every edit, also one that changes nothing, is reported to the listener, which
-// shows the LFO's shape as custom and stores the curve with the program.
+// same record. An edit that changed the curve is reported to the listener, which shows the
+// LFO's shape as custom and stores the curve with the program; a gesture that changed nothing
+// (a drag in empty space, a delete far from every point) is not reported.
 //
 // EnvPlot draws the envelope follower's recent output (the effect's 8192-value history) as a
 // filled area, one column per pixel.
@@ -97,6 +98,10 @@ private:
     std::unique_lock<std::recursive_mutex> lockCurve() const;
     void rebuildCache();
     void notifyListener();
+    // Runs edit on the curve under its lock, reports to the listener when the curve's shape
+    // changed, and redraws.
+    template <class Edit>
+    void editCurve(Edit&& edit);
 
     BezierCurve* curve_;
     Plug* owner_;

@@ -139,7 +139,7 @@ TEST(BezierGraphMouse, DoubleClickInsertsAndShiftClickDeletesWithinTheRadius) {
     EXPECT_EQ(g.curves[0].count, 2);
     g.h().click(Graphs::at(joint.x, joint.y), kLButton | kShift);
     EXPECT_EQ(g.curves[0].count, 1);
-    EXPECT_GE(g.notifications(0), 3);  // every edit is reported, also one that changed nothing
+    EXPECT_EQ(g.notifications(0), 2);  // the insert and the delete; the miss changed nothing
 }
 
 TEST(BezierGraphMenu, RightClickPasteLeavesNoExtraMove) {

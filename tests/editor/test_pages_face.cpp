@@ -123,4 +123,57 @@ TEST_F(PagesFace, TheShadeBehindTheSetupDialogTakesAllInput) {
     EXPECT_LT(plug_->getParameter(kWetDry), wet);
 }
 
+// A gesture on a curve editor that changes no point leaves the shape as it was; on "C Random"
+// that keeps the LFO renewing its curve. A real edit marks the shape "Custom".
+TEST_F(PagesFace, OnlyARealCurveEditMarksTheShapeCustom) {
+    constexpr float kCRandom = 6, kCustom = 8;
+    auto* shapeMenu = firstOf<nMenu>(kGUILFOShape1);
+    auto* graph = firstOf<BezierGraph>(kGUILFOGraph1);
+    ASSERT_NE(shapeMenu, nullptr);
+    ASSERT_NE(graph, nullptr);
+    // The shape is chosen in its menu.
+    shapeMenu->setValue(kCRandom);
+    editor_->valueChanged(shapeMenu);
+    settle();
+    ASSERT_FLOAT_EQ(plug_->getParameter(kGUILFOShape1), kCRandom);
+    const CRect g = windowRect(graph);
+    // A point of the graph far from every curve point.
+    const BezierCurve curve = *graph->getCurve();
+    CPoint empty(-1, -1);
+    for (int y = 20; y < 260 && empty.x < 0; y += 10)
+        for (int x = 20; x < 420 && empty.x < 0; x += 10) {
+            float d2 = 0;
+            curve.hitTest(static_cast<float>(x), static_cast<float>(y), &d2);
+            if (d2 > 40 * 40) empty = CPoint(g.left + x, g.top + y);
+        }
+    ASSERT_GE(empty.x, 0);
+    const std::string text = graph->getCurve()->toText();
+
+    const struct {
+        const char* gesture;
+        std::function<void()> make;
+    } misses[] = {
+            {"a short drag in empty space", [&] { drag(empty, CPoint(empty.x + 6, empty.y + 4)); }},
+            {"a long drag in empty space",
+             [&] { drag(empty, CPoint(empty.x + 120, empty.y - 80)); }},
+            {"Shift+click far from every point", [&] { click(empty, kLButton | kShift); }},
+    };
+    for (const auto& m : misses) {
+        SCOPED_TRACE(m.gesture);
+        hover(empty);
+        m.make();
+        EXPECT_FLOAT_EQ(plug_->getParameter(kGUILFOShape1), kCRandom);
+        EXPECT_FLOAT_EQ(shapeMenu->getValue(), kCRandom);
+        EXPECT_EQ(graph->getCurve()->toText(), text);
+    }
+
+    // Dragging the curve's first point down is an edit.
+    const BezierPoint first = curve.segments[0].start;
+    const CPoint on(g.left + static_cast<CCoord>(first.x), g.top + static_cast<CCoord>(first.y));
+    hover(on);
+    drag(on, CPoint(on.x, on.y + 40));
+    EXPECT_FLOAT_EQ(plug_->getParameter(kGUILFOShape1), kCustom);
+    EXPECT_NE(graph->getCurve()->toText(), text);
+}
+
 }  // namespace
