@@ -176,4 +176,54 @@ TEST_F(PagesFace, OnlyARealCurveEditMarksTheShapeCustom) {
     EXPECT_NE(graph->getCurve()->toText(), text);
 }
 
+// Each entry of the topology menu draws its feedback loop round the stage its name marks
+// "(FB)", with the stages in the order of the signal: the closed menu shows only this picture.
+TEST_F(PagesFace, TopologyPicturesLoopRoundTheStageWithFeedback) {
+    click(kPanelButton);
+    auto* menu = firstOf<CControl>(kTopology);
+    ASSERT_NE(menu, nullptr);
+    const CRect m = windowRect(menu);
+    // The series pictures: first stage at x 14 to 38 of the picture, second at 51 to 75; the
+    // loop runs above the stage, 4 pixels beyond each side of it.
+    const auto loopOver = [&](int left) {
+        int n = 0;
+        for (uint32_t c : area(CRect(m.left + left - 4, m.top + 6, m.left + left + 28, m.top + 10)))
+            n += static_cast<int>(c & 0xFF) - static_cast<int>(c >> 16) > 30;  // bluish
+        return n;
+    };
+    // Bright text pixels of a stage's name, as a pattern to compare between entries.
+    const auto name = [&](int left) {
+        std::vector<bool> ink;
+        for (uint32_t c :
+             area(CRect(m.left + left + 2, m.top + 12, m.left + left + 22, m.top + 19)))
+            ink.push_back(((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) > 180);
+        return ink;
+    };
+    const struct {
+        const char* entry;
+        bool delayFirst;
+        bool loopOnFirst;
+    } series[] = {{"Delay (FB), Filter", true, true},
+                  {"Delay, Filter (FB)", true, false},
+                  {"Filter, Delay (FB)", false, false}};
+    std::vector<bool> delayName;
+    for (int e = 0; e < 3; ++e) {
+        SCOPED_TRACE(series[e].entry);
+        plug_->setParameterAutomated(kTopology, static_cast<float>(e) / 3.0f);
+        settle();
+        const int first = loopOver(14), second = loopOver(51);
+        if (series[e].loopOnFirst) {
+            EXPECT_GT(first, 8);
+            EXPECT_EQ(second, 0);
+        } else {
+            EXPECT_EQ(first, 0);
+            EXPECT_GT(second, 8);
+        }
+        const std::vector<bool> d = name(series[e].delayFirst ? 14 : 51);
+        if (delayName.empty()) delayName = d;
+        EXPECT_EQ(d, delayName) << "the delay stands where the entry names it";
+        EXPECT_NE(name(series[e].delayFirst ? 51 : 14), delayName);
+    }
+}
+
 }  // namespace

@@ -406,9 +406,11 @@ Image topologyStrip(std::string&) {
         framed(c, 0, t, 92, t + 24, 2, solid(rgb(kFieldEdge)),
                verticalGradient(t, rgb(0x0c0d0f), t + 24, rgb(kFieldFill)));
         if (row < 3) {
-            // In series: first stage, then the second; the feedback on the first or the second.
+            // In series, as the entries name them: "Delay (FB), Filter", "Delay, Filter (FB)",
+            // "Filter, Delay (FB)"; the loop goes round the stage marked (FB), the delay but in
+            // the second, where the filter's output is what feeds back.
             const bool delayFirst = row != 2;
-            const bool feedbackFirst = row != 1;
+            const bool feedbackFirst = row == 0;
             const double y = t + 11, mid = y + 4;
             wire(4, 14, mid);
             wire(38, 50, mid);
