@@ -65,7 +65,7 @@ void OffscreenContainer::FramePainted(const uint8_t* bgra, int32_t width, int32_
 // ------------------------------------------------------------------------------------ view
 
 EditorView::EditorView(Module& module, Instance& instance)
-    : module_(module), instance_(instance), container_(new OffscreenContainer()) {
+    : module_(module), instance_(instance), container_(new OffscreenContainer()), audio_(instance) {
     AAX_Point size;
     gui_ = bindEditorGUI(module, instance, size);
     if (gui_->QueryInterface(AAX_IOffscreenView::kIID, view_.putVoid()) != AAX_SUCCESS || !view_) {
@@ -125,6 +125,7 @@ void EditorView::key(int32_t character, int32_t virtualKey) {
 }
 
 void EditorView::settle(int32_t milliseconds) {
+    audio_.render(audio_.settleBlocks());
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         gui_->TimerWakeup();

@@ -2,14 +2,18 @@
 // The host's view of an instance's editor without a window: the module's GUI object (create
 // procedure 1), bound to the instance and opened in an offscreen view container of ours. The
 // container keeps the pixels the editor painted last; clicks, wheel and keys go to the editor
-// through the GUI object's offscreen-view interface, exactly where a window's input goes. Used
-// by `quavorine editor --png`, the validator and the tests. UI thread only.
+// through the GUI object's offscreen-view interface, exactly where a window's input goes. As a
+// host does while an editor is open, the view has the instance process: each settle renders a
+// fixed number of blocks of silence first (host/SilentAudio.h), so that what the editor shows
+// of the signal side has followed the last change, the same at every run. Used by
+// `quavorine editor --png`, the validator and the tests. UI thread only.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "host/Host.h"
+#include "host/SilentAudio.h"
 
 namespace host {
 
@@ -62,8 +66,9 @@ public:
     void drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t buttons);
     void wheel(int32_t x, int32_t y, int32_t notches, int32_t buttons);
     void key(int32_t character, int32_t virtualKey);
-    // The host's idle: the GUI object's timer call and the module's messages, as often as the
-    // editor's 30 Hz work needs to settle (sliding boxes reach their place).
+    // The host's idle: blocks of silence enough for the signal side to settle, then the GUI
+    // object's timer call and the module's messages, as often as the editor's 30 Hz work needs
+    // to settle (sliding boxes reach their place).
     void settle(int32_t milliseconds = 200);
     // The host's control highlight of parameter index.
     void highlight(int32_t index, bool on, int32_t colour);
@@ -78,6 +83,7 @@ private:
     AAX_Ref<AAX_IEffectGUI> gui_;
     AAX_Ref<AAX_IOffscreenView> view_;
     AAX_Ref<OffscreenContainer> container_;
+    SilentAudio audio_;
 };
 
 }  // namespace host

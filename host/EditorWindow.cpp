@@ -101,11 +101,14 @@ EditorWindow::EditorWindow(Module& module, Instance& instance)
     }
     container_ = AAX_Ref<Container>(new Container(*window_));
     gui_->SetViewContainer(static_cast<AAX_IViewContainer*>(container_.get()));
+    audio_ = std::make_unique<SilentAudio>(instance_);
+    audio_->start();
     nextIdle_ = nowMs();
     pumpFor(0);
 }
 
 EditorWindow::~EditorWindow() {
+    audio_.reset();
     gui_->SetViewContainer(nullptr);
     gui_->Uninitialize();
     gui_.reset();

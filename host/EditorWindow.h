@@ -3,12 +3,15 @@
 // ours, offered to the module's GUI object as a native-window view container, in which the
 // module opens its editor as a child window. The module owns its window, its events and its
 // modal parts; the host only pumps: it polls its own connection and the module's event
-// descriptors, runs the module's loop and gives the GUI object its idle calls. UI thread only.
+// descriptors, runs the module's loop and gives the GUI object its idle calls. While the window
+// is open the instance processes blocks of silence in real time on an audio thread of the
+// window's own (host/SilentAudio.h), as a host's does. UI thread only.
 
 #include <cstdint>
 #include <memory>
 
 #include "host/Host.h"
+#include "host/SilentAudio.h"
 
 namespace x11 {
 class TopLevelWindow;
@@ -21,7 +24,7 @@ public:
     // Opens the window and the editor in it; throws HostError without a display (or when the
     // module has no editor view).
     EditorWindow(Module& module, Instance& instance);
-    // Closes the editor, then the window.
+    // Stops the audio thread, closes the editor, then the window.
     ~EditorWindow();
     EditorWindow(const EditorWindow&) = delete;
     EditorWindow& operator=(const EditorWindow&) = delete;
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<x11::TopLevelWindow> window_;
     AAX_Ref<AAX_IEffectGUI> gui_;
     AAX_Ref<Container> container_;
+    std::unique_ptr<SilentAudio> audio_;
     int64_t nextIdle_ = 0;
 };
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include "core/ParameterIds.h"
+#include "host/Bank.h"
 #include "host/CommandLine.h"
 #include "host/EditorView.h"
 #include "host/Host.h"
@@ -58,6 +60,83 @@ TEST_F(EditorViewTest, TheModulesEditorOpensInTheOffscreenContainer) {
     // A second view of the same instance opens again; the first one let go of everything.
     host::EditorView again(*module_, instance);
     EXPECT_EQ(again.height(), 575);
+}
+
+// The knobs' row of the window without its top panel, and the colour of a modulation ring.
+constexpr int32_t kKnobRowTop = 68, kKnobRowBottom = 118, kKnobY = 93;
+constexpr int32_t kFreqKnobX = 345, kQKnobX = 421;
+constexpr uint8_t kRingRed = 135, kRingGreen = 167, kRingBlue = 191;
+
+// Pixels of the ring's own colour in the knobs' row.
+int32_t ringPixels(const host::OffscreenContainer& c) {
+    int32_t n = 0;
+    for (int32_t y = kKnobRowTop; y < kKnobRowBottom && y < c.height(); ++y)
+        for (int32_t x = 0; x < c.width(); ++x) {
+            const uint8_t* p =
+                    c.pixels().data() + (static_cast<std::size_t>(y) * c.width() + x) * 4;
+            n += p[2] == kRingRed && p[1] == kRingGreen && p[0] == kRingBlue;
+        }
+    return n;
+}
+
+std::vector<uint8_t> knobRow(const host::OffscreenContainer& c) {
+    const auto row = static_cast<std::size_t>(c.width()) * 4;
+    return {c.pixels().begin() + static_cast<std::ptrdiff_t>(row * kKnobRowTop),
+            c.pixels().begin() + static_cast<std::ptrdiff_t>(row * kKnobRowBottom)};
+}
+
+// A host processes while its editor is open, and the view does as one: after a change, however
+// it is made, a knob's ring shows how far the modulation moves it: with every amount at 0 %
+// nowhere, with an LFO's amount on the knob away from its value. Without processing each
+// changed knob drew an arc from its old value, and an amount drew none.
+TEST_F(EditorViewTest, AKnobsRingShowsTheModulationAfterAChange) {
+    struct Case {
+        const char* what;
+        bool beforeOpening;
+        std::function<void(host::Instance&, host::EditorView*)> change;
+        bool ring;
+    } cases[] = {
+            {"the host's value before the editor opens (--set)", true,
+             [](host::Instance& i, host::EditorView*) { i.setParameter(kFreq, 0.3); }, false},
+            {"the host's automation while it is open", false,
+             [](host::Instance& i, host::EditorView*) { i.setParameter(kWetDry, 0.2); }, false},
+            {"a drag down on a knob at the end of its range, hovered first", false,
+             [](host::Instance&, host::EditorView* v) {
+                 v->drag(kFreqKnobX, kKnobY, kFreqKnobX, kKnobY + 40, kLButton);
+             },
+             false},
+            {"the wheel on a knob", false,
+             [](host::Instance&, host::EditorView* v) { v->wheel(kQKnobX, kKnobY, 3, 0); }, false},
+            {"a program change", false,
+             [](host::Instance& i, host::EditorView*) {
+                 host::loadBank(i, host::bankWithProgramFirst(i.saveState(), 1), "program 2");
+             },
+             false},
+            // LFO 1 at "+" stands at half its range with the transport stopped: +50 % of it on Q.
+            {"LFO 1 on the Q knob", true,
+             [](host::Instance& i, host::EditorView*) {
+                 i.setParameter(kPolarity1, 0.5);
+                 i.setParameter(kMod16, 0.75);
+             },
+             true},
+    };
+    for (const Case& c : cases) {
+        host::Instance instance(*module_, AAX_eStemFormat_Stereo, 48000.0);
+        if (c.beforeOpening) c.change(instance, nullptr);
+        host::EditorView view(*module_, instance);
+        view.settle(100);
+        const std::vector<uint8_t> before = knobRow(view.container());
+        if (!c.beforeOpening) {
+            c.change(instance, &view);
+            view.settle(100);
+            // The change is seen: some knob turned.
+            EXPECT_TRUE(knobRow(view.container()) != before) << c.what;
+        }
+        if (c.ring)
+            EXPECT_GT(ringPixels(view.container()), 50) << c.what;
+        else
+            EXPECT_EQ(ringPixels(view.container()), 0) << c.what;
+    }
 }
 
 // A host sizes its window from what the GUI object reports before it opens the editor: that is
