@@ -7,6 +7,7 @@
 
 #include "editor/toolkit/VGEditor.h"
 #include "platform/vst/AudioEffect.h"
+#include "platform/vstgui/CDrawContext.h"
 #include "platform/vstgui/PngCodec.h"
 #include "platform/vstgui/Providers.h"
 #include "platform/vstgui/SyntheticInput.h"
@@ -71,6 +72,22 @@ private:
     std::vector<std::pair<int32_t, float>> automated_;
     std::vector<std::string> edits_;
     bool echo_ = true;
+};
+
+// Fills its rectangle with one colour (0xRRGGBB): what another view draws under a control.
+class Fill : public CView {
+public:
+    Fill(const CRect& r, uint32_t rgb)
+        : CView(r), colour_{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                            static_cast<uint8_t>(rgb), 255} {}
+    void draw(CDrawContext* context) override {
+        context->setFillColor(colour_);
+        context->drawRect(size, kDrawFilled);
+        setDirty(false);
+    }
+
+private:
+    CColor colour_;
 };
 
 // Skin images made by a test: PNG resources by id beside the product's own (use ids the

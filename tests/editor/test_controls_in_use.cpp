@@ -8,109 +8,37 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ParameterIds.h"
-#include "dsp/Plug.h"
 #include "editor/CEQSlider.h"
 #include "editor/CEQText.h"
 #include "editor/OptionMenus.h"
-#include "editor/PlugEd.h"
+#include "editor/ProductWindow.h"
 #include "platform/vstgui/Providers.h"
-#include "platform/vstgui/SyntheticInput.h"
-#include "platform/win/TickCount.h"
 #include "support/ConfigHome.h"
-#include "support/RecordingHost.h"
 
 namespace {
 
+using producttest::shownInWindow;
+using producttest::toWindow;
+using producttest::windowRect;
+
 const auto* const configHome =
         ::testing::AddGlobalTestEnvironment(new ConfigHome("controls_in_use"));
-
-std::uint64_t clockMs = 0;
-std::uint64_t testClock() { return clockMs; }
 
 // The top bar's buttons, as a person finds them.
 constexpr CPoint kPanelButton(622, 12), kPresetsButton(673, 12);
 // The boxed label's frame colour.
 constexpr uint32_t kBoxFrame = (92u << 16) | (136u << 8) | 161u;
 
-// A rectangle of a view's parent coordinates in window coordinates.
-CRect toWindow(CView* view, CRect r) {
-    for (CView* p = view->getParentView(); p != nullptr; p = p->getParentView()) {
-        const CRect& pr = p->getViewSize();
-        r.offset(pr.left, pr.top);
-    }
-    return r;
-}
-
-CRect windowRect(CView* view) { return toWindow(view, view->getViewSize()); }
-
 CPoint centre(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
-
-bool shownInWindow(CView* view) {
-    for (CView* v = view; v != nullptr; v = v->getParentView())
-        if (!v->isVisible()) return false;
-    return true;
-}
 
 using Picture = std::vector<uint8_t>;
 
-class ControlsInUse : public ::testing::Test {
+class ControlsInUse : public producttest::ProductWindow {
 protected:
-    void SetUp() override {
-        setPlugEditorFactory(&makePlugEditor);
-        plug_ = std::make_unique<Plug>(RecordingHost::callback);
-        host_.attach(plug_->getAeffect());
-        editor_ = dynamic_cast<PlugEd*>(plug_->getEditor());
-        ASSERT_NE(editor_, nullptr);
-        editor_->open(&window_);
-        settle();
-    }
-    void TearDown() override {
-        if (editor_ != nullptr) editor_->close();
-        plug_.reset();
-        setPlugEditorFactory(nullptr);
-    }
-    // Enough 30 Hz ticks for every animation (the sliding preset box) to finish.
-    void settle(int ticks = 6) {
-        for (int i = 0; i < ticks; ++i) {
-            clockMs += 34;
-            editor_->idle();
-        }
-    }
-    CFrame& frame() { return *editor_->getFrame(); }
-    void moveTo(CPoint where) {
-        frame().dispatchMouseMoved(where, 0);
-        settle();
-    }
-    void leave() {
-        frame().dispatchMouseLeft(0);
-        settle();
-    }
-    void click(CPoint where, int32_t buttons = kLButton) {
-        synthetic::click(frame(), where, buttons);
-        settle();
-    }
-    void effectSets(int32_t tag, float normalized) {
-        plug_->setParameterAutomated(tag, normalized);
-        settle();
-    }
-    const uint8_t* pixel(int x, int y) {
-        const CDrawSurface& s = frame().getSurface();
-        return s.pixels + static_cast<std::size_t>(y) * s.stride + x * 4;
-    }
-    uint32_t rgb(int x, int y) {
-        const uint8_t* p = pixel(x, y);
-        return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-    }
-    Picture picture() {
-        const CDrawSurface& s = frame().getSurface();
-        return {s.pixels, s.pixels + static_cast<std::size_t>(s.stride) * s.height};
-    }
     // Pixels whose colour differs between two pictures of the window, within a rectangle
     // (the whole window when empty).
     int differences(const Picture& a, const Picture& b, CRect area = CRect()) {
@@ -133,12 +61,6 @@ protected:
                 return c;
         return nullptr;
     }
-    // Writes the window into the tests' picture folder for a person to look at.
-    void writePicture(const std::string& name) {
-        const std::filesystem::path dir = QUAVORINE_EDITOR_PNG_DIR;
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(frame().writePng((dir / ("in-use-" + name + ".png")).string()));
-    }
     std::string programName() {
         char name[64] = {};
         plug_->getProgramName(name);
@@ -154,11 +76,6 @@ protected:
     ScriptedTextEdit typing_;
     ScriptedFileSelector files_;
     ScopedProviders providers_{&popup_, &typing_, &files_};
-    win::ScopedTickSource clock_{&testClock};
-    RecordingHost host_;
-    std::unique_ptr<Plug> plug_;
-    PlugEd* editor_ = nullptr;
-    int window_ = 0;
 };
 
 // The top panel's sliders, from the value the effect starts with (Distortion 100 %) down: the
@@ -177,7 +94,7 @@ TEST_F(ControlsInUse, ASliderIsDraggedByItsHandleWhateverItsValue) {
         SCOPED_TRACE(start);
         effectSets(kDistortion, start);
         leave();
-        const Picture unhovered = picture();
+        const Picture unhovered = snapshot();
         const CRect handle = toWindow(slider, slider->getHandleRect());
         moveTo(centre(handle));
         // The label shows beside the handle, never over it.
@@ -201,7 +118,7 @@ TEST_F(ControlsInUse, ASliderIsDraggedByItsHandleWhateverItsValue) {
         EXPECT_EQ(darker, 0);
         EXPECT_GT(same, inside.width() * inside.height() / 2);
         EXPECT_LT(same, inside.width() * inside.height());  // the number is there
-        if (start == 0.75f) writePicture("slider-label");
+        if (start == 0.75f) savePicture("in-use-slider-label");
 
         // A sideways drag of 30 pixels from the handle's middle.
         synthetic::drag(frame(), centre(handle), CPoint(centre(handle).x - 30, centre(handle).y),
@@ -249,12 +166,12 @@ TEST_F(ControlsInUse, ACancelledOrRefusedEntryLeavesTheMenuAsItWas) {
         const std::string name = programName();
         const CRect area = windowRect(menu);
         moveTo(centre(area));
-        const Picture untouched = picture();
+        const Picture untouched = snapshot();
         const size_t opened = typing_.openedWith.size();
         typing_.type(c.typed, c.withReturn);
         click(centre(area), kRButton);
         ASSERT_EQ(typing_.openedWith.size(), opened + 1);  // the typing field did open
-        EXPECT_EQ(differences(untouched, picture()), 0);
+        EXPECT_EQ(differences(untouched, snapshot()), 0);
         EXPECT_EQ(plug_->getParameter(c.menuTag), value);
         EXPECT_EQ(programName(), name);
     }
@@ -297,7 +214,7 @@ TEST_F(ControlsInUse, TypedValuesInTheValueTexts) {
         ASSERT_NE(field, nullptr);
         const CRect area = windowRect(field);
         moveTo(centre(area));
-        const Picture before = picture();
+        const Picture before = snapshot();
         const std::string shownBefore = field->getText();
         typing_.type(c.typed, true);
         synthetic::doubleClick(frame(), centre(area));
@@ -313,7 +230,7 @@ TEST_F(ControlsInUse, TypedValuesInTheValueTexts) {
         }
         if (plain == plug_->normalizedToPlain(c.tag, c.start)) {
             EXPECT_EQ(field->getText(), shownBefore);
-            EXPECT_EQ(differences(before, picture(), area), 0);
+            EXPECT_EQ(differences(before, snapshot(), area), 0);
         }
     }
 }

@@ -14,24 +14,19 @@
 #include <vector>
 
 #include "core/ParameterIds.h"
-#include "dsp/Plug.h"
 #include "editor/CEQText.h"
 #include "editor/Pages.h"
-#include "editor/PlugEd.h"
+#include "editor/ProductWindow.h"
 #include "editor/toolkit/BitmapFont.h"
 #include "editor/toolkit/CDIB.h"
-#include "platform/vstgui/PngCodec.h"
-#include "platform/vstgui/SyntheticInput.h"
-#include "platform/win/TickCount.h"
 #include "support/ConfigHome.h"
-#include "support/RecordingHost.h"
 
 namespace {
 
-const auto* const configHome = ::testing::AddGlobalTestEnvironment(new ConfigHome("editor_face"));
+using producttest::shownInWindow;
+using producttest::windowRect;
 
-std::uint64_t faceClockMs = 0;
-std::uint64_t faceClock() { return faceClockMs; }
+const auto* const configHome = ::testing::AddGlobalTestEnvironment(new ConfigHome("editor_face"));
 
 // Where a person finds things in the window with the top panel hidden (the default).
 constexpr int kModTabX = 24;
@@ -40,53 +35,8 @@ constexpr int kSetTabY[2] = {83, 104};
 constexpr CPoint kPanelButton(622, 12), kPresetsButton(673, 12), kSetupButton(724, 12),
         kLogo(84, 12);
 
-CRect windowRect(CView* view) {
-    CRect r = view->getViewSize();
-    for (CView* p = view->getParentView(); p != nullptr; p = p->getParentView()) {
-        const CRect& pr = p->getViewSize();
-        r.offset(pr.left, pr.top);
-    }
-    return r;
-}
-
-bool shownInWindow(CView* view) {
-    for (CView* v = view; v != nullptr; v = v->getParentView())
-        if (!v->isVisible()) return false;
-    return true;
-}
-
-class EditorFace : public ::testing::Test {
+class EditorFace : public producttest::ProductWindow {
 protected:
-    void SetUp() override {
-        setPlugEditorFactory(&makePlugEditor);
-        plug_ = std::make_unique<Plug>(RecordingHost::callback);
-        host_.attach(plug_->getAeffect());
-        editor_ = dynamic_cast<PlugEd*>(plug_->getEditor());
-        ASSERT_NE(editor_, nullptr);
-        editor_->open(&window_);
-        settle();
-    }
-    void TearDown() override {
-        if (editor_ != nullptr) editor_->close();
-        plug_.reset();
-        setPlugEditorFactory(nullptr);
-    }
-    // Enough 30 Hz ticks for every animation (the sliding preset box) to finish.
-    void settle(int ticks = 6) {
-        for (int i = 0; i < ticks; ++i) {
-            faceClockMs += 34;
-            editor_->idle();
-        }
-    }
-    CFrame& frame() { return *editor_->getFrame(); }
-    const uint8_t* pixel(int x, int y) {
-        const CDrawSurface& s = frame().getSurface();
-        return s.pixels + static_cast<std::size_t>(y) * s.stride + x * 4;
-    }
-    std::vector<uint8_t> snapshot() {
-        const CDrawSurface& s = frame().getSurface();
-        return {s.pixels, s.pixels + static_cast<std::size_t>(s.stride) * s.height};
-    }
     // Mean of the three colour bytes over a box of the window.
     double brightness(int x, int y, int w, int h) {
         double sum = 0;
@@ -109,22 +59,7 @@ protected:
             }
         return n;
     }
-    void click(CPoint where, int32_t buttons = kLButton) {
-        synthetic::click(frame(), where, buttons);
-        settle();
-    }
-    void effectSets(int32_t tag, float normalized) {
-        plug_->setParameterAutomated(tag, normalized);
-        settle();
-    }
-    void save(const std::string& name) {
-        namespace fs = std::filesystem;
-        const fs::path dir = QUAVORINE_EDITOR_PNG_DIR;
-        fs::create_directories(dir);
-        const CDrawSurface& s = frame().getSurface();
-        ASSERT_TRUE(writePngBGRA((dir / ("face-" + name + ".png")).string(), s.pixels, s.width,
-                                 s.height, s.stride, false));
-    }
+    void save(const std::string& name) { savePicture("face-" + name); }
     // Every page view of the tree with its tag.
     std::vector<nPage*> pages() {
         std::vector<nPage*> out;
@@ -147,12 +82,6 @@ protected:
                 out.push_back(c);
         return out;
     }
-
-    win::ScopedTickSource clock_{&faceClock};
-    RecordingHost host_;
-    std::unique_ptr<Plug> plug_;
-    PlugEd* editor_ = nullptr;
-    int window_ = 0;
 };
 
 TEST_F(EditorFace, EveryParameterIsBoundToAControl) {

@@ -18,6 +18,7 @@
 
 namespace {
 
+using editortest::Fill;
 using editortest::Harness;
 using editortest::HarnessEditor;
 using editortest::TestImages;
@@ -192,22 +193,6 @@ constexpr CRect kSlider(50, 200, 200, 220);
 constexpr int32_t kRange = 140;  // the handle, 10 wide, travels 130 pixels
 constexpr uint32_t kTrackColour = 0x203040;
 constexpr uint32_t kBehind = 0x402010;
-
-// Fills its rectangle with one colour: what lies behind the slider.
-class Fill : public CView {
-public:
-    Fill(const CRect& r, uint32_t rgb)
-        : CView(r), colour_{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                            static_cast<uint8_t>(rgb), 255} {}
-    void draw(CDrawContext* context) override {
-        context->setFillColor(colour_);
-        context->drawRect(size, kDrawFilled);
-        setDirty(false);
-    }
-
-private:
-    CColor colour_;
-};
 
 struct OneSlider {
     TestImages images;

@@ -17,6 +17,7 @@
 
 namespace {
 
+using editortest::Fill;
 using editortest::Harness;
 using editortest::HarnessEditor;
 
@@ -340,22 +341,6 @@ TEST(ValueText, ValueAndUnitColours) {
     EXPECT_EQ(plus.white, 0);
     EXPECT_GT(plus.unit, 10);
 }
-
-// Fills its rectangle with one colour: what another view draws under a field.
-class Fill : public CView {
-public:
-    Fill(const CRect& r, uint32_t rgb)
-        : CView(r), colour_{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                            static_cast<uint8_t>(rgb), 255} {}
-    void draw(CDrawContext* context) override {
-        context->setFillColor(colour_);
-        context->drawRect(size, kDrawFilled);
-        setDirty(false);
-    }
-
-private:
-    CColor colour_;
-};
 
 TEST(ValueText, BoxedShowsTheNumberInAOnePixelFrame) {
     // The slider label's use: the small font, over another view (the slider) that shows
