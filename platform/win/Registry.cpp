@@ -138,15 +138,44 @@ Values readValues(const std::filesystem::path& folder) {
     return values;
 }
 
-// The whole object into the file, through a temporary file renamed over it (never through a link
-// or anything else that stands at its name).
+// Links followed at most from the registry file to the file it stands for.
+constexpr int kMaxLinks = 8;
+
+// The file that a write replaces: the registry file itself, or, when it is a link (as dotfile
+// managers make), the file at the end of its links, when every link and that file belong to the
+// user and that file is a plain file; the link then stays as it is. None for any other link.
+std::optional<std::filesystem::path> replacedFile(const std::filesystem::path& file) {
+    std::filesystem::path at = file;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0) {
+            if (links == 0) return at;  // a new file (or one the write then refuses)
+            return std::nullopt;        // a dangling link
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            if (links == 0) return at;  // the file itself, whatever it is (the write checks)
+            if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return std::nullopt;
+            return at;
+        }
+        if (info.st_uid != ::geteuid() || links == kMaxLinks) return std::nullopt;
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec || next.empty()) return std::nullopt;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+}
+
+// The whole object into the file, through a temporary file beside the file it replaces, renamed
+// over it when complete (never written through a link or anything else that stands at its name).
 LONG writeTree(const std::filesystem::path& folder, const cJSON* root) {
     std::unique_ptr<char, void (*)(void*)> printed(cJSON_Print(root), std::free);
     if (!printed) return ERROR_ACCESS_DENIED;
     std::string text(printed.get());
     text += '\n';
     if (text.size() > kMaxRegistryFileSize) return ERROR_INVALID_PARAMETER;
-    PendingFile file((folder / kFileName).string(), 0600);
+    const std::optional<std::filesystem::path> target = replacedFile(folder / kFileName);
+    if (!target) return ERROR_ACCESS_DENIED;
+    PendingFile file(target->string(), 0600);
     file.write(text.data(), text.size());
     return file.commit() == WriteFault::None ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }

@@ -22,7 +22,11 @@
 // what it holds. Members that are not strings are not values, but a write
 // keeps them. Every write builds the whole new file in a temporary file of the
 // same folder and renames it over the old one (platform/win/SafeFile.h); a
-// registry.json that is a link, a fifo or a folder is not replaced.
+// registry.json that is a fifo or a folder is not replaced. One that is a link
+// (as dotfile managers make) stays a link: a write replaces the file at the end
+// of its links, beside that file, when every link and that file belong to the
+// user and that file is a plain file; any other link is not written
+// (ERROR_ACCESS_DENIED).
 namespace win {
 
 struct RegistryKey;

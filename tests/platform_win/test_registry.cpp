@@ -4,6 +4,7 @@
 #include <cJSON.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace win;
@@ -326,12 +329,139 @@ TEST_F(RegistryTest, FilesThatAreNotPlainFilesAreNeverReplaced) {
     fs::remove(file);
     ASSERT_EQ(::symlink((home_ / "elsewhere.json").c_str(), file.c_str()), 0);  // dangling
     EXPECT_EQ(set(key, "globals", "{}"), ERROR_ACCESS_DENIED);
-    std::ofstream(home_ / "elsewhere.json") << R"({"Path": "/kept"})";
-    EXPECT_EQ(query(key, "Path"), "/kept");                     // read through the link
-    EXPECT_EQ(set(key, "globals", "{}"), ERROR_ACCESS_DENIED);  // but not replaced
     EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_FALSE(fs::exists(home_ / "elsewhere.json"));
     RegCloseKey(key);
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
     EXPECT_EQ(entries, 1);  // the refused writes left no temporary file
+}
+
+// A registry.json that is a link, as dotfile managers make: reads go through it, and a write
+// replaces the file it ends at, beside that file, keeping the link, when every link and that file
+// are the user's and that file is a plain file. Any other link is refused and left as it is.
+class RegistryLinkTest : public RegistryTest {
+protected:
+    // The key's folder with no registry.json yet, and the user's dotfiles folder holding the
+    // file the links end at.
+    void fresh() {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        fs::remove_all(dotfiles(), ec);
+        fs::create_directories(folder_);
+        fs::create_directories(dotfiles());
+        std::ofstream(target()) << R"({"Path": "/kept"})";
+        ::chmod(target().c_str(), 0640);
+    }
+    fs::path file() const { return folder_ / "registry.json"; }
+    fs::path dotfiles() const { return home_ / "dotfiles"; }
+    fs::path target() const { return dotfiles() / "registry.json"; }
+    std::string targetText() const {
+        std::ifstream in(target(), std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static int entries(const fs::path& folder) {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+        return n;
+    }
+    static void link(const std::string& text, const fs::path& at) {
+        ASSERT_EQ(::symlink(text.c_str(), at.c_str()), 0) << at;
+    }
+};
+
+TEST_F(RegistryLinkTest, TheUsersLinkStaysAndTheFileItEndsAtIsReplaced) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // text, where (below home)
+    };
+    const std::vector<Case> cases = {
+            {"relative", {{"../../dotfiles/registry.json", "Brindlex/Quavorine/registry.json"}}},
+            {"absolute", {{"", "Brindlex/Quavorine/registry.json"}}},  // "": the file's path
+            {"a chain",
+             {{"../../dotfiles/middle.json", "Brindlex/Quavorine/registry.json"},
+              {"registry.json", "dotfiles/middle.json"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        for (const auto& [text, at] : c.links)
+            link(text.empty() ? target().string() : text, home_ / at);
+        HKEY key = create();
+        EXPECT_EQ(query(key, "Path"), "/kept");
+        ASSERT_EQ(set(key, "globals", R"({"a":1})"), ERROR_SUCCESS);
+        EXPECT_EQ(query(key, "globals"), R"({"a":1})");
+        RegCloseKey(key);
+        EXPECT_TRUE(fs::is_symlink(file()));
+        cJSON* root = cJSON_Parse(targetText().c_str());
+        ASSERT_NE(root, nullptr);
+        EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(root, "Path")), "/kept");
+        EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(root, "globals")), R"({"a":1})");
+        cJSON_Delete(root);
+        struct stat info {};
+        ASSERT_EQ(::stat(target().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u);  // the file keeps its own mode
+        // No temporary file is left beside the link or the file.
+        EXPECT_EQ(entries(folder_), 1);
+        EXPECT_EQ(entries(dotfiles()), static_cast<int>(c.links.size()));
+    }
+}
+
+TEST_F(RegistryLinkTest, OtherLinksAreRefusedAndLeftAsTheyAre) {
+    // Only root can give a file to another user; as anyone else those cases are left out.
+    const bool root = ::geteuid() == 0;
+    const uid_t other = 65534;
+    enum class Kind { ToFolder, ToFifo, TooManyLinks, FileOfOther, LinkOfOther };
+    struct Case {
+        const char* what;
+        Kind kind;
+    };
+    const std::vector<Case> cases = {
+            {"to a folder", Kind::ToFolder},
+            {"to a fifo", Kind::ToFifo},
+            {"through too many links", Kind::TooManyLinks},
+            {"to a file of another user", Kind::FileOfOther},
+            {"a link of another user", Kind::LinkOfOther},
+    };
+    for (const Case& c : cases) {
+        if (!root && (c.kind == Kind::FileOfOther || c.kind == Kind::LinkOfOther)) continue;
+        SCOPED_TRACE(c.what);
+        fresh();
+        const std::string before = targetText();
+        switch (c.kind) {
+            case Kind::ToFolder:
+                fs::create_directory(dotfiles() / "folder");
+                link((dotfiles() / "folder").string(), file());
+                break;
+            case Kind::ToFifo:
+                ASSERT_EQ(::mkfifo((dotfiles() / "fifo").c_str(), 0600), 0);
+                link((dotfiles() / "fifo").string(), file());
+                break;
+            case Kind::TooManyLinks: {
+                fs::path next = target();
+                for (int i = 0; i < 9; ++i) {
+                    const fs::path at = dotfiles() / ("link" + std::to_string(i));
+                    link(next.string(), at);
+                    next = at;
+                }
+                link(next.string(), file());
+                break;
+            }
+            case Kind::FileOfOther:
+            case Kind::LinkOfOther: {
+                link(target().string(), file());
+                const fs::path given = c.kind == Kind::FileOfOther ? target() : file();
+                ASSERT_EQ(::lchown(given.c_str(), other, static_cast<gid_t>(-1)), 0);
+                break;
+            }
+        }
+        HKEY key = create();
+        EXPECT_EQ(set(key, "globals", "{}"), ERROR_ACCESS_DENIED);
+        RegCloseKey(key);
+        EXPECT_TRUE(fs::is_symlink(file()));
+        EXPECT_EQ(targetText(), before);
+        EXPECT_EQ(entries(folder_), 1);
+    }
 }
