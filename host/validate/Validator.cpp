@@ -6,9 +6,12 @@
 #include <chrono>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <thread>
@@ -1380,6 +1383,8 @@ bool parseOptions(const std::vector<std::string>& args, const std::string& defau
             long long seed = 0;
             if (!number(valueText, 0, 0x7FFFFFFFFFFFFFFFLL, "seed", seed)) return false;
             options.seed = static_cast<uint64_t>(seed);
+        } else if (a == "--as-installed") {
+            options.asInstalled = true;
         } else if (a == "--module" || a.rfind("--module=", 0) == 0) {
             if (!takeValue("--module")) return false;
             if (haveModule) {
@@ -1407,11 +1412,65 @@ bool parseOptions(const std::vector<std::string>& args, const std::string& defau
     return true;
 }
 
+namespace {
+
+// A preferences and data home of the validator's own for the module (the variables that move the
+// registry's folder and the data home), removed with all it holds when the object goes; the
+// variables get their previous values back.
+class PrivateHome {
+public:
+    PrivateHome() {
+        std::string pattern =
+                (std::filesystem::temp_directory_path() / "quavorine-validate-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        root_ = pattern;
+        for (const auto& [name, folder] : {std::pair{kConfig, "config"}, std::pair{kData, "data"}}) {
+            const char* previous = std::getenv(name);
+            previous_.emplace_back(name, previous ? std::optional<std::string>(previous)
+                                                  : std::nullopt);
+            ::setenv(name, (root_ / folder).c_str(), 1);
+        }
+    }
+    ~PrivateHome() {
+        for (const auto& [name, value] : previous_)
+            if (value)
+                ::setenv(name, value->c_str(), 1);
+            else
+                ::unsetenv(name);
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
+    bool ok() const { return !root_.empty(); }
+
+private:
+    static constexpr const char* kConfig = "QUAVORINE_CONFIG_HOME";
+    static constexpr const char* kData = "QUAVORINE_DATA_HOME";
+    std::filesystem::path root_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> previous_;
+};
+
+}  // namespace
+
 int runValidation(const Options& options, std::ostream& out) {
     Tally tally;
     const Plan plan = planFor(options.strictness);
+    // The groups' child processes inherit the home.
+    std::optional<PrivateHome> home;
+    if (!options.asInstalled) {
+        home.emplace();
+        if (!home->ok()) {
+            out << "cannot make a temporary folder for the module's preferences and data (give "
+                   "--as-installed to use your own)\n";
+            return 1;
+        }
+    }
     out << "Validating " << options.module << " at strictness " << options.strictness << ", seed "
-        << options.seed << '\n';
+        << options.seed
+        << (options.asInstalled ? ", with your preferences and data"
+                                : ", with fresh preferences and data of its own")
+        << '\n';
     auto group = [&](const std::string& name, const Body& body) {
         runGroup(
                 name,
@@ -1452,7 +1511,7 @@ int runValidation(const Options& options, std::ostream& out) {
 }
 
 std::string validateHelp() {
-    return "usage: quavorine validate [MODULE] [--strictness 1..10] [--seed N]\n"
+    return "usage: quavorine validate [MODULE] [--strictness 1..10] [--seed N] [--as-installed]\n"
            "\n"
            "Checks the effect module as a strict host would: its description; instances made and\n"
            "destroyed in a row, interleaved and on two threads; processing at every common sample\n"
@@ -1467,7 +1526,11 @@ std::string validateHelp() {
            "\n"
            "  MODULE, --module PATH  the module (default: as for the other commands)\n"
            "  --strictness 1..10     how much to try (default 5; 10 tries everything)\n"
-           "  --seed N               the seed of the random signals, parameters and corruptions\n";
+           "  --seed N               the seed of the random signals, parameters and corruptions\n"
+           "  --as-installed         check the set-up as you have it: your preferences, default\n"
+           "                         bank and presets (default: a fresh, empty preferences and\n"
+           "                         data home of its own, removed afterwards; nothing of yours\n"
+           "                         is read or written)\n";
 }
 
 int validateCommand(const std::vector<std::string>& args, const std::string& defaultModule,

@@ -1,5 +1,6 @@
 #pragma once
-// The module validator: `quavorine validate [MODULE] [--strictness 1..10] [--seed N]`.
+// The module validator:
+// `quavorine validate [MODULE] [--strictness 1..10] [--seed N] [--as-installed]`.
 //
 // Loads the module as a host does and runs check groups against it, each group in a child
 // process of its own (description, instances, processing of each component, real time,
@@ -18,6 +19,10 @@ struct Options {
     std::string module;  // the module file
     int strictness = 5;
     uint64_t seed = 1;
+    // Check the module with the user's own preferences and data folder (their registry, default
+    // bank and presets); otherwise it runs against a fresh, empty home of the validator's own
+    // and nothing of the user's is read or written.
+    bool asInstalled = false;
 };
 
 // The arguments after the subcommand; without a MODULE argument, defaultModule. False with a

@@ -378,6 +378,29 @@ TEST_F(Command, WhenTheAudioCannotTakeItsNameTheOldStateStays) {
     EXPECT_EQ(pending(), 0);
 }
 
+// The validator checks the module against preferences and a data home of its own: the user's
+// registry is neither made nor read, and their data folder stays as it was; --as-installed
+// checks the set-up as the user has it.
+TEST_F(Command, ValidateLeavesTheUsersPreferencesAndDataAlone) {
+    const std::filesystem::path data = home_->dataHome() / "Brindlex" / "Quavorine";
+    std::filesystem::create_directories(data / "Presets");
+    std::ofstream(data / "Default Bank.qvb") << "damaged";
+    const std::filesystem::path registry =
+            home_->configHome() / "Brindlex" / "Quavorine" / "registry.json";
+    const Result own = run({"validate", "--strictness", "1"});
+    EXPECT_EQ(own.status, 0) << own.out;
+    EXPECT_NE(own.out.find("with fresh preferences and data of its own"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(registry));
+    EXPECT_EQ(slurp((data / "Default Bank.qvb").string()), "damaged");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data),
+                            std::filesystem::directory_iterator()),
+              2);
+    const Result installed = run({"validate", "--strictness", "1", "--as-installed"});
+    EXPECT_EQ(installed.status, 0) << installed.out;
+    EXPECT_NE(installed.out.find("with your preferences and data"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(registry));
+}
+
 // Links planted where a writer with fixed temporary names would write are never followed.
 TEST_F(Command, WritesDoNotFollowPlantedLinks) {
     host::writeAudioFile(file("in.wav"), sine(1, 300.0, 1000));
