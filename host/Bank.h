@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ int findProgram(const std::vector<std::string>& names, const std::string& text,
 // a document, and answers through the adapter: a refusal is a HostError naming what (the file)
 // before anything is written, never a render with the bank it had before.
 void loadBank(Instance& instance, const Bytes& bank, const std::string& what);
+
+// Why the default bank that a new instance of the module (its file at modulePath) starts from
+// is refused, as a one-line message naming the file: the module loads the first of the user's
+// "Default Bank.qvb", a "Factory Bank.qvb" of the user's data folder and the module's own that
+// it can read (core/PreferenceStore.h), and one that does not decode leaves every program empty
+// without a word. None when that bank loads or there is none.
+std::optional<std::string> defaultBankRefusal(const std::string& modulePath);
 
 // Program index's normalised parameter values by identifier, and its three curve texts.
 struct ProgramValues {

@@ -304,6 +304,9 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
     if (!o.preset.empty()) preset = readPreset(readFileBytes(o.preset), o.preset);
 
     Module module(modulePath);
+    if (stateBytes.empty())
+        if (const std::optional<std::string> refusal = defaultBankRefusal(module.path()))
+            err << "quavorine: " << *refusal << "\n";
     Instance instance(module, channels == 1 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo,
                       static_cast<AAX_CSampleRate>(rate));
     if (!stateBytes.empty()) loadBank(instance, stateBytes, o.state.empty() ? o.bank : o.state);
@@ -449,11 +452,15 @@ std::string stemText(int32_t stem) {
     return "stem " + std::to_string(stem);
 }
 
-int info(const InfoOptions& o, const std::string& modulePath, std::ostream& out) {
+int info(const InfoOptions& o, const std::string& modulePath, std::ostream& out,
+         std::ostream& err) {
     Bytes stateBytes;
     if (!o.state.empty()) checkBank(stateBytes = readFileBytes(o.state), o.state);
     if (!o.bank.empty()) checkBank(stateBytes = readFileBytes(o.bank), o.bank);
     Module module(modulePath);
+    if (stateBytes.empty())
+        if (const std::optional<std::string> refusal = defaultBankRefusal(module.path()))
+            err << "quavorine: " << *refusal << "\n";
     const AAX_CollectionRecord& d = module.description();
     const AAX_EffectRecord& e = module.effect();
     out << "module     " << module.path() << "\n";
@@ -636,7 +643,8 @@ std::string renderHelp() {
            "has\n"
            "the length of IN plus the tail, aligned with IN (the effect's latency is "
            "compensated).\n"
-           "OUT is written to a temporary file and renamed, so a failed render leaves nothing.\n"
+           "OUT (and the --save-state file) go to temporary files renamed together when both\n"
+           "are complete, so a failed render leaves nothing and replaces nothing.\n"
            "\n"
            "the effect's state (applied in this order):\n"
            "  --state FILE        load a saved state (as written by --save-state)\n"
@@ -743,7 +751,7 @@ int runCommandLine(const std::vector<std::string>& arguments, const std::string&
                 return 0;
             }
             const std::string module = moduleFrom(args, defaultModule);
-            return info(parseInfo(args), module, out);
+            return info(parseInfo(args), module, out, err);
         }
         if (command == "editor") {
             if (wantsHelp(args)) {

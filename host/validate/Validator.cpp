@@ -1424,10 +1424,11 @@ public:
                 (std::filesystem::temp_directory_path() / "quavorine-validate-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) return;
         root_ = pattern;
-        for (const auto& [name, folder] : {std::pair{kConfig, "config"}, std::pair{kData, "data"}}) {
+        for (const auto& [name, folder] :
+             {std::pair{kConfig, "config"}, std::pair{kData, "data"}}) {
             const char* previous = std::getenv(name);
-            previous_.emplace_back(name, previous ? std::optional<std::string>(previous)
-                                                  : std::nullopt);
+            previous_.emplace_back(name,
+                                   previous ? std::optional<std::string>(previous) : std::nullopt);
             ::setenv(name, (root_ / folder).c_str(), 1);
         }
     }

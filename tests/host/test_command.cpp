@@ -401,6 +401,44 @@ TEST_F(Command, ValidateLeavesTheUsersPreferencesAndDataAlone) {
     EXPECT_TRUE(std::filesystem::exists(registry));
 }
 
+// A user's default bank that the effect cannot take leaves every program empty: the commands say
+// which file it is and why (once, on stderr) and go on; one that loads, or a bank given for the
+// run, says nothing.
+TEST_F(Command, ARefusedDefaultBankIsNamedWithItsReason) {
+    host::writeAudioFile(file("in.wav"), sine(1, 300.0, 1000));
+    const std::filesystem::path data = home_->dataHome() / "Brindlex" / "Quavorine";
+    std::filesystem::create_directories(data);
+    const std::string bank = (data / "Default Bank.qvb").string();
+    std::ofstream(file("good.qvb")) << R"({"presets": [{"name": "Mine"}]})";
+    const std::vector<std::string> commands[] = {
+            {"render", file("in.wav"), file("out.wav"), "-q"},
+            {"info"},
+            {"editor", "--png", file("editor.png")},
+    };
+    std::ofstream(bank, std::ios::binary) << std::string("ZIP \x01\x02\x03 broken", 14);
+    for (const auto& args : commands) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_NE(r.err.find("quavorine: the default bank is refused, so every program starts "
+                             "empty: " +
+                             bank + ": not a Quavorine bank"),
+                  std::string::npos)
+                << args[0] << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    const Result given =
+            run({"render", file("in.wav"), file("out.wav"), "-q", "--bank", file("good.qvb")});
+    EXPECT_EQ(given.status, 0);
+    EXPECT_EQ(given.err, "");
+    std::filesystem::copy_file(file("good.qvb"), bank,
+                               std::filesystem::copy_options::overwrite_existing);
+    for (const auto& args : commands) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+}
+
 // Links planted where a writer with fixed temporary names would write are never followed.
 TEST_F(Command, WritesDoNotFollowPlantedLinks) {
     host::writeAudioFile(file("in.wav"), sine(1, 300.0, 1000));
