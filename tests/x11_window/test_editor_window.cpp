@@ -204,6 +204,33 @@ TEST_F(EditorWindowTest, ARightClickOnThePresetNameRenamesTheProgram) {
     EXPECT_EQ(programName(), "Warm");
 }
 
+// Escape in the typing field closes it and the window shows again what it showed before the
+// right-click, pixel for pixel: the field's white box does not stay behind.
+TEST_F(EditorWindowTest, EscapeInThePresetNameLeavesTheWindowAsItWas) {
+    click(kPresetsButtonX, kBarY);
+    act([&](xtest::User& hand) { hand.moveTo(kPresetNameX, kPresetNameY); });
+    const std::vector<uint8_t> before = shot();
+    const std::string name = programName();
+    bool opened = false;
+    act([&](xtest::User& hand) {
+        hand.click(kPresetNameX, kPresetNameY, 3);
+        opened = hand.waitForChild(window_->windowId());
+        if (!opened) return;
+        std::this_thread::sleep_for(50ms);
+        hand.type("Other");
+        hand.key(XK_Escape);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(programName(), name);
+    const std::vector<uint8_t> after = shot();
+    ASSERT_EQ(after.size(), before.size());
+    size_t stale = 0;
+    for (size_t i = 0; i < after.size(); i += 3)
+        stale += after[i] != before[i] || after[i + 1] != before[i + 1] ||
+                 after[i + 2] != before[i + 2];
+    EXPECT_EQ(stale, 0u);
+}
+
 TEST_F(EditorWindowTest, ACurveCopiedOnLfoOnePastesOnLfoTwoThroughTheSelection) {
     // The graph as it shows with the pointer away from it.
     const auto graph = [&] {
