@@ -3,10 +3,42 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "core/ParameterIdTable.h"
 #include "core/TextFormat.h"
 #include "platform/vst/AEffEditor.h"
+
+// ---------------------------------------------------------------------------------------------
+// ProgramName
+
+ProgramName::ProgramName() { store("-"); }
+
+void ProgramName::store(const char* text) {
+    char field[kProgramNameSize] = {};
+    copyTextField(field, sizeof field, text);
+    // Odd while this writer writes; a writer that finds it odd waits for the other to finish.
+    std::uint32_t even = sequence_.load();
+    for (;;) {
+        even &= ~1u;
+        if (sequence_.compare_exchange_weak(even, even + 1)) break;
+        if (even & 1u) std::this_thread::yield();
+    }
+    for (int i = 0; i < kProgramNameSize; ++i)
+        characters_[static_cast<std::size_t>(i)].store(field[i]);
+    sequence_.store(even + 2);
+}
+
+void ProgramName::copy(char* out) const {
+    if (!out) return;
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const std::uint32_t before = sequence_.load();
+        for (int i = 0; i < kProgramNameSize; ++i)
+            out[i] = characters_[static_cast<std::size_t>(i)].load();
+        if ((before & 1u) == 0 && sequence_.load() == before) break;
+    }
+    out[kProgramNameSize - 1] = '\0';
+}
 
 // ---------------------------------------------------------------------------------------------
 // ProgramRecord
@@ -17,39 +49,29 @@ ProgramRecord::ProgramRecord() {
         setValue(i, defaults[static_cast<std::size_t>(i)].getNormalized());
 }
 
-namespace {
-
-// A program's name is read by the audio thread (the preset sequencer looks for the empty
-// programs) while a load may replace it, so its characters are stored and read as atomics.
-void storeNameField(char* field, const char* from) {
-    for (int i = 0; i < kProgramNameSize; ++i)
-        std::atomic_ref<char>(field[i]).store(from[i], std::memory_order_relaxed);
-}
-
-char nameCharacter(const char* field, int i) {
-    return std::atomic_ref<char>(const_cast<char&>(field[i])).load(std::memory_order_relaxed);
-}
-
-}  // namespace
-
 ProgramRecord& ProgramRecord::operator=(const ProgramRecord& other) {
     if (this == &other) return *this;
     char copy[kProgramNameSize];
-    for (int i = 0; i < kProgramNameSize; ++i) copy[i] = nameCharacter(other.name, i);
-    storeNameField(name, copy);
+    other.copyName(copy);
+    name_.store(copy);
     for (int i = 0; i < kNumParams; ++i) setValue(i, other.getValue(i));
     return *this;
 }
 
 void ProgramRecord::setName(const char* text) {
-    if (!text) return;
-    char field[kProgramNameSize] = {};
-    copyTextField(field, sizeof field, text);
-    storeNameField(name, field);
+    if (text) name_.store(text);
+}
+
+std::string ProgramRecord::getName() const {
+    char text[kProgramNameSize];
+    copyName(text);
+    return text;
 }
 
 bool ProgramRecord::isEmpty() const {
-    return nameCharacter(name, 0) == '-' && nameCharacter(name, 1) == '\0';
+    char text[kProgramNameSize];
+    copyName(text);
+    return text[0] == '-' && text[1] == '\0';
 }
 
 float ProgramRecord::getValue(int index) const {
@@ -126,7 +148,7 @@ float PlugBase::getParameter(VstInt32 index) {
 void PlugBase::setProgramName(const char* name) { currentProgram().setName(name); }
 
 void PlugBase::getProgramName(char* name) {
-    if (name) copyTextField(name, kProgramNameSize, currentProgram().name);
+    if (name) currentProgram().copyName(name);
 }
 
 void PlugBase::getParameterLabel(VstInt32 index, char* label) {
@@ -164,7 +186,7 @@ bool PlugBase::endEdit(VstInt32 index) {
 bool PlugBase::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
     const ProgramRecord* program = getProgramRecord(index);
     if (!program || !text) return false;
-    copyTextField(text, kProgramNameSize, program->name);
+    program->copyName(text);
     return true;
 }
 

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/AuWrappableInterface.h"
@@ -21,6 +23,33 @@
 constexpr int kProgramNameSize = 24;  // at most 23 characters and the zero
 constexpr int kNumABSlots = 8;
 
+// A program's name, replaced by state loads and renames (host and UI threads) while other threads
+// read it (the editor's preset menu, the host, the preset sequencer on the audio thread) without
+// a lock and without ever taking half of one name and half of another. The characters are
+// atomics behind a sequence number that is odd while a writer writes: a reader copies them and
+// tries again when the number was odd or moved meanwhile. Writers take turns; readers never wait
+// for them.
+class ProgramName {
+public:
+    ProgramName();
+    ProgramName(const ProgramName&) = delete;
+    ProgramName& operator=(const ProgramName&) = delete;
+
+    // [any-thread] At most 23 characters of the text. Never on the audio thread: a writer waits
+    // while another one writes.
+    void store(const char* text);
+    // [any-thread] The name with its zero into out (kProgramNameSize bytes).
+    void copy(char* out) const;
+
+private:
+    // Tries before a reader takes the copy it has: only a writer that keeps the name moving all
+    // the while makes it run out, and even then the copy is a zero-terminated text.
+    static constexpr int kReadAttempts = 64;
+
+    std::atomic<std::uint32_t> sequence_{0};
+    std::array<std::atomic<char>, kProgramNameSize> characters_{};
+};
+
 // A program: a name ("-" marks an empty program) and one normalised value per parameter.
 struct ProgramRecord {
     // Named "-", holding the default normalised values of the constant table.
@@ -28,17 +57,23 @@ struct ProgramRecord {
     ProgramRecord(const ProgramRecord& other) { *this = other; }
     ProgramRecord& operator=(const ProgramRecord& other);
 
-    // [ui-thread] Copies at most 23 characters of the name (none for a null name). The name's
-    // characters are stored one by one as atomics, so isEmpty may run on another thread meanwhile.
+    // [any-thread] Copies at most 23 characters of the name (none for a null name); never on the
+    // audio thread (ProgramName::store).
     void setName(const char* text);
+    // [any-thread] The name, whole, into out (kProgramNameSize bytes).
+    void copyName(char* out) const { name_.copy(out); }
+    // [any-thread] The name as a text (allocates: not on the audio thread).
+    std::string getName() const;
     // [any-thread] Whether the name is "-".
     bool isEmpty() const;
     // [any-thread] Values of indexes out of range read as 0 and are not stored.
     float getValue(int index) const;
     void setValue(int index, float value);
 
-    char name[kProgramNameSize] = "-";
     std::array<std::atomic<float>, kNumParams> values;
+
+private:
+    ProgramName name_;
 };
 
 // An A/B snapshot of all parameter values; slot 0 follows every parameter change.

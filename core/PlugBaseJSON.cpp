@@ -154,7 +154,7 @@ cJSON* PlugBaseJSON::saveStateJSON(bool isPreset) {
     if (!root) return nullptr;
     if (isPreset) {
         saveProgramJSON(root, getProgram());
-        cJSON_AddItemToObject(root, "name", cJSON_CreateString(currentProgram().name));
+        cJSON_AddItemToObject(root, "name", cJSON_CreateString(currentProgram().getName().c_str()));
         return root;
     }
     cJSON* presets = cJSON_CreateArray();
@@ -163,8 +163,9 @@ cJSON* PlugBaseJSON::saveStateJSON(bool isPreset) {
         cJSON* program = cJSON_CreateObject();
         cJSON_AddItemToArray(presets, program);
         saveProgramJSON(program, i);
-        cJSON_AddItemToObject(program, "name",
-                              cJSON_CreateString(programs_[static_cast<std::size_t>(i)].name));
+        cJSON_AddItemToObject(
+                program, "name",
+                cJSON_CreateString(programs_[static_cast<std::size_t>(i)].getName().c_str()));
     }
     cJSON* slots = cJSON_CreateArray();
     cJSON_AddItemToObject(root, "ab", slots);

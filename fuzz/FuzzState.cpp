@@ -75,7 +75,7 @@ StateSnapshot snapshotOf(Plug& plug) {
         s.working.push_back(r->getNormalized());
     }
     auto addRecord = [&s](const ProgramRecord* r) {
-        s.names.emplace_back(r->name);
+        s.names.emplace_back(r->getName().c_str());
         for (int i = 0; i < kNumParams; ++i) s.stored.push_back(r->getValue(i));
     };
     for (int p = 0; p < kNumPrograms; ++p) {

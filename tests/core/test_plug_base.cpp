@@ -93,7 +93,7 @@ TEST_F(PlugBaseTest, ConstructionSetsUpRecordProgramsAndSlots) {
         return true;
     };
     for (int n = 0; n < kNumPrograms; ++n) {
-        EXPECT_STREQ(plug.getProgramRecord(n)->name, "-");
+        EXPECT_STREQ(plug.getProgramRecord(n)->getName().c_str(), "-");
         EXPECT_TRUE(holdsDefaults(*plug.getProgramRecord(n))) << "program " << n;
     }
     for (int n = 0; n < kNumABSlots; ++n)
@@ -352,14 +352,15 @@ TEST_F(PlugBaseTest, ProgramNumbersOutOfRangeAreIgnored) {
     plug.setProgramNameIndexed("Lost", 64);
     plug.setProgramNameIndexed("Lost", -1);
     plug.setProgramName(nullptr);
-    for (int n = 0; n < kNumPrograms; ++n) EXPECT_STREQ(plug.getProgramRecord(n)->name, "-");
+    for (int n = 0; n < kNumPrograms; ++n)
+        EXPECT_STREQ(plug.getProgramRecord(n)->getName().c_str(), "-");
 
     plug.setCurrentProgram(12);
     plug.setCurrentProgram(64);
     plug.setCurrentProgram(-1);
     EXPECT_EQ(plug.getProgram(), 12);
     plug.setProgramName("Twelve");
-    EXPECT_STREQ(plug.getProgramRecord(12)->name, "Twelve");
+    EXPECT_STREQ(plug.getProgramRecord(12)->getName().c_str(), "Twelve");
     EXPECT_TRUE(plug.changes.empty()) << "setCurrentProgram sends no parameter";
 }
 

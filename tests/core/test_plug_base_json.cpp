@@ -58,7 +58,7 @@ struct Snapshot {
 Snapshot snapshot(const JsonEffect& e) {
     Snapshot s;
     for (int p = 0; p < kNumPrograms; ++p) {
-        s.names.push_back(e.getProgramRecord(p)->name);
+        s.names.push_back(e.getProgramRecord(p)->getName().c_str());
         for (int i = 0; i < kNumParams; ++i) s.values.push_back(e.getProgramRecord(p)->getValue(i));
     }
     for (int j = 0; j < kNumABSlots; ++j)
@@ -163,7 +163,7 @@ TEST(PlugBaseJsonChunk, ProgramKeysMatchWithoutCaseAndValuesAreClamped) {
     EXPECT_FLOAT_EQ(0.75f, p0->getValue(kWetDry));
     EXPECT_EQ(getConstantParameterTable()[kSequenceRate].getNormalized(),
               p0->getValue(kSequenceRate));
-    EXPECT_STREQ("Thirty characters long ", p0->name);
+    EXPECT_STREQ("Thirty characters long ", p0->getName().c_str());
 }
 
 TEST(PlugBaseJsonChunk, RefusedDocumentsChangeNothing) {

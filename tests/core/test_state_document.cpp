@@ -137,12 +137,12 @@ TEST(StateDocument, EffectRefusesBanksThatCostTooMuch) {
         JsonEffect e;
         std::vector<uint8_t> bomb = encoded(bankWithZeros(zeros));
         EXPECT_EQ(e.setChunk(bomb.data(), static_cast<VstInt32>(bomb.size()), false), 0) << zeros;
-        EXPECT_STRNE(e.getProgramRecord(0)->name, "Bomb") << zeros;
+        EXPECT_STRNE(e.getProgramRecord(0)->getName().c_str(), "Bomb") << zeros;
     }
     JsonEffect e;
     std::vector<uint8_t> fine = encoded(bankWithZeros(1000));
     EXPECT_GT(e.setChunk(fine.data(), static_cast<VstInt32>(fine.size()), false), 0);
-    EXPECT_STREQ(e.getProgramRecord(0)->name, "Bomb");
+    EXPECT_STREQ(e.getProgramRecord(0)->getName().c_str(), "Bomb");
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ State stateOf(Plug& p) {
     State s;
     s.program = p.getProgram();
     for (int n = 0; n < kNumPrograms; ++n) {
-        s.texts.push_back(p.getProgramRecord(n)->name);
+        s.texts.push_back(p.getProgramRecord(n)->getName().c_str());
         for (int i = 0; i < kNumParams; ++i) s.values.push_back(p.getProgramRecord(n)->getValue(i));
         for (int k = 0; k < kNumSavedGuiValues; ++k)
             s.values.push_back(p.getProgramExtras(n)->getSavedValue(k));
@@ -211,7 +211,7 @@ TEST_F(PlugTest, FreshEffect) {
     EXPECT_EQ(0.0f, p->getParameter(1008));
     EXPECT_EQ(0.0f, p->getParameter(kGUISnap));
     EXPECT_EQ(0.5f, p->getParameter(kPitchShift));
-    EXPECT_STREQ("-", p->getProgramRecord(63)->name);
+    EXPECT_STREQ("-", p->getProgramRecord(63)->getName().c_str());
     EXPECT_EQ(kDefaultCurveText, p->getProgramExtras(0)->getCurveText(2));
     BezierCurve expected;
     ASSERT_TRUE(expected.fromText(kDefaultCurveText));
@@ -526,7 +526,7 @@ TEST_F(PlugTest, PresetRoundTripChangesOnlyTheCurrentProgram) {
     b->setProgram(7);
     const State before = stateOf(*b);
     ASSERT_GT(load(*b, preset, true), 0);
-    EXPECT_STREQ("Program 5", b->getProgramRecord(7)->name);
+    EXPECT_STREQ("Program 5", b->getProgramRecord(7)->getName().c_str());
     for (int i = 0; i < kNumProgramParams; ++i)
         ASSERT_EQ(a->getProgramRecord(5)->getValue(i), b->getParameter(i)) << i;
     EXPECT_EQ(midi, b->getParameter(kMIDIEnable));
@@ -536,7 +536,7 @@ TEST_F(PlugTest, PresetRoundTripChangesOnlyTheCurrentProgram) {
     // Other programs untouched.
     for (int n = 0; n < kNumPrograms; ++n) {
         if (n == 7) continue;
-        EXPECT_STREQ("-", b->getProgramRecord(n)->name);
+        EXPECT_STREQ("-", b->getProgramRecord(n)->getName().c_str());
         EXPECT_EQ(before.values[static_cast<size_t>(n * (kNumParams + kNumSavedGuiValues))],
                   b->getProgramRecord(n)->getValue(0));
     }
@@ -572,7 +572,7 @@ TEST_F(PlugTest, LoadTable) {
     };
     const auto untouched = [](TestPlug& p, int from) {
         for (int n = from; n < kNumPrograms; ++n) {
-            ASSERT_STREQ("-", p.getProgramRecord(n)->name) << n;
+            ASSERT_STREQ("-", p.getProgramRecord(n)->getName().c_str()) << n;
             ASSERT_EQ(p.getParameterDefault(kWetDry), p.getProgramRecord(n)->getValue(kWetDry))
                     << n;
         }
@@ -580,13 +580,13 @@ TEST_F(PlugTest, LoadTable) {
     const Case cases[] = {
             {"10 presets", bankWith(10, nullptr),
              [&](TestPlug& p) {
-                 EXPECT_STREQ("B9", p.getProgramRecord(9)->name);
+                 EXPECT_STREQ("B9", p.getProgramRecord(9)->getName().c_str());
                  EXPECT_EQ(0.25f, p.getProgramRecord(9)->getValue(kWetDry));
                  untouched(p, 10);
              }},
             {"70 presets", bankWith(70, nullptr),
              [](TestPlug& p) {
-                 EXPECT_STREQ("B63", p.getProgramRecord(63)->name);
+                 EXPECT_STREQ("B63", p.getProgramRecord(63)->getName().c_str());
                  EXPECT_EQ(0.25f, p.getProgramRecord(63)->getValue(kWetDry));
              }},
             {"no ab", bankWith(2, nullptr),
@@ -646,7 +646,7 @@ TEST_F(PlugTest, LoadTable) {
              }},
             {"long names", R"({"presets":[{"name":"Thirty characters long, yes!!"}]})",
              [](TestPlug& p) {
-                 EXPECT_STREQ("Thirty characters long,", p.getProgramRecord(0)->name);
+                 EXPECT_STREQ("Thirty characters long,", p.getProgramRecord(0)->getName().c_str());
              }},
             {"partial gui values",
              R"({"presets":[{"gui_parameters":{"kGUIModShow":7,"kguisnap":2},"LFO2":"0,0.5,1,0.5,0.3,0,0.6,1"}]})",
@@ -671,7 +671,7 @@ TEST_F(PlugTest, PlainJsonWithoutZeroByteIsReadToTheEnd) {
     const std::string text = R"({"presets":[{"name":"Plain"}]})";
     std::vector<uint8_t> bytes(text.begin(), text.end());
     EXPECT_EQ(static_cast<VstInt32>(text.size()), load(*p, bytes));
-    EXPECT_STREQ("Plain", p->getProgramRecord(0)->name);
+    EXPECT_STREQ("Plain", p->getProgramRecord(0)->getName().c_str());
 }
 
 // Compressed bytes of a text, optionally far longer than any document (a bomb).
@@ -738,7 +738,7 @@ TEST_F(PlugTest, BadChunksLeaveTheStateUnchanged) {
     }
     // The same effect still takes the good bank.
     EXPECT_GT(load(*p, bank), 0);
-    EXPECT_STREQ("Program 9", p->getProgramRecord(9)->name);
+    EXPECT_STREQ("Program 9", p->getProgramRecord(9)->getName().c_str());
 }
 
 // A member of the wrong kind costs only what it would fill: the bank or preset loads as the
@@ -899,7 +899,7 @@ TEST_F(PlugTest, DefaultBankLoadsAtConstruction) {
                        static_cast<std::streamsize>(bank.size()));
     }
     auto p = make();
-    EXPECT_STREQ("Program 3", p->getProgramRecord(3)->name);
+    EXPECT_STREQ("Program 3", p->getProgramRecord(3)->getName().c_str());
     EXPECT_EQ((dataFolder_ / "Default Bank.qvb").string(), p->getDefaultBankPath());
     EXPECT_TRUE(p->getLastChunk().empty());  // resume released the chunk the load did not make
 }

@@ -242,26 +242,45 @@ void press(PlugEd& editor, int32_t tag) {
     button->forget();
 }
 
-class ThreadStressEditor : public ThreadStress {
+// Where a person drags on a view: its middle, in the frame's coordinates.
+CPoint middleInFrame(const CView& view) {
+    const CRect& r = view.getViewSize();
+    return view.parentToFrame(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+// The editor opened with the small layout above, or with the product's own layout (its preset
+// box reads the program names that the host thread's bank loads rewrite).
+class ThreadStressEditor : public ThreadStress, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
-        setPlugEditorFactory(&makeStressEditor);
+        setPlugEditorFactory(productLayout() ? &makePlugEditor : &makeStressEditor);
         ThreadStress::SetUp();
     }
     void TearDown() override {
         ThreadStress::TearDown();
         setPlugEditorFactory(nullptr);
     }
+    static bool productLayout() { return GetParam(); }
 };
 
-TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
+// A bank whose programs are named "<prefix> <number>", as a chunk.
+std::vector<std::uint8_t> namedBank(Plug& plug, const std::string& prefix) {
+    for (int n = 0; n < kNumPrograms; ++n)
+        plug.setProgramNameIndexed((prefix + " " + std::to_string(n)).c_str(), n);
+    void* data = nullptr;
+    const VstInt32 size = plug.getChunk(&data, false);
+    return std::vector<std::uint8_t>(static_cast<std::uint8_t*>(data),
+                                     static_cast<std::uint8_t*>(data) + std::max(size, 0));
+}
+
+TEST_P(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
     auto* editor = dynamic_cast<PlugEd*>(plug->getEditor());
     ASSERT_NE(editor, nullptr);
-    void* data = nullptr;
-    const VstInt32 bankSize = plug->getChunk(&data, false);
-    ASSERT_GT(bankSize, 0);
-    const std::vector<std::uint8_t> bank(static_cast<std::uint8_t*>(data),
-                                         static_cast<std::uint8_t*>(data) + bankSize);
+    // Two banks whose programs are named differently, so every load rewrites every name.
+    const std::vector<std::vector<std::uint8_t>> banks = {namedBank(*plug, "Alpha"),
+                                                          namedBank(*plug, "Bravo")};
+    ASSERT_FALSE(banks[0].empty());
+    ASSERT_FALSE(banks[1].empty());
     // The preset sequencer steps programs inside the blocks.
     plug->setParameter(kPresetSequence, 1.0f);
     plug->setParameter(kSequenceRate, 1.0f);
@@ -270,6 +289,7 @@ TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
     std::atomic<bool> opened{false};
     std::atomic<bool> finite{true};
     std::atomic<int> uiRounds{0};
+    std::atomic<int> tornNames{0};
     constexpr int kUiRounds = 20;
 
     std::thread audio([&] {
@@ -293,7 +313,7 @@ TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
     });
 
     // Host: automation (which the effect echoes to the editor on this thread), program changes
-    // and bank loads with the editor's settings.
+    // and bank loads with the editor's settings and new program names.
     std::thread hostThread([&] {
         while (!opened.load()) std::this_thread::yield();
         std::minstd_rand random(5);
@@ -304,7 +324,7 @@ TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
                 plug->setParameterAutomated(index, static_cast<float>(random() % 1000) / 999.0f);
             if (i % 64 == 0) plug->setProgram(static_cast<VstInt32>(random() % kNumPrograms));
             if (i % 300 == 0) {
-                copy = bank;
+                copy = banks[static_cast<std::size_t>(i / 300 % 2)];
                 plug->setChunk(copy.data(), static_cast<VstInt32>(copy.size()), false);
                 void* saved = nullptr;
                 plug->getChunk(&saved, false);
@@ -313,25 +333,30 @@ TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
     });
 
     // UI: the editor opens on this thread, idles, drags points of the curve editors, picks
-    // shapes and runs commands.
+    // shapes, runs commands and reads the program names as its preset menu does.
     std::thread ui([&] {
         int window = 0;
         editor->open(&window);
+        std::vector<CPoint> graphs;
+        for (int lfo = 0; lfo < kNumLfos; ++lfo)
+            if (CControl* graph =
+                        editor->getControl(editor->findNextControl(kGUILFOGraph1 + lfo, -1)))
+                graphs.push_back(middleInFrame(*graph));
         opened.store(true);
         std::minstd_rand random(6);
         CFrame& frame = *editor->getFrame();
         for (int i = 0; !stop.load(); ++i) {
             editor->idle();
-            const CCoord left = 0;
-            const CCoord top = (i % 2 == 1) ? 300 : 0;
-            const CPoint from(left + 218, top + 138);
-            const CPoint to(left + static_cast<CCoord>(random() % 436),
-                            top + static_cast<CCoord>(random() % 277));
-            frame.dispatchMouseDown(from, kLButton);
-            frame.dispatchMouseMoved(to, kLButton);
-            frame.dispatchMouseUp(to, 0);
-            if (i % 40 == 0) frame.dispatchMouseDown(to, kLButton | kDoubleClick);
-            if (i % 40 == 20) frame.dispatchMouseDown(to, kLButton | kShift);
+            if (!graphs.empty()) {
+                const CPoint from = graphs[static_cast<std::size_t>(i) % graphs.size()];
+                const CPoint to(from.x + static_cast<CCoord>(random() % 201) - 100,
+                                from.y + static_cast<CCoord>(random() % 121) - 60);
+                frame.dispatchMouseDown(from, kLButton);
+                frame.dispatchMouseMoved(to, kLButton);
+                frame.dispatchMouseUp(to, 0);
+                if (i % 40 == 0) frame.dispatchMouseDown(to, kLButton | kDoubleClick);
+                if (i % 40 == 20) frame.dispatchMouseDown(to, kLButton | kShift);
+            }
             if (i % 25 == 0) {
                 auto* shape = new COnOffButton(CRect(0, 0, 1, 1), nullptr, kGUILFOShape1 + i % 3,
                                                nullptr);
@@ -343,6 +368,13 @@ TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
             if (i % 10 == 4) press(*editor, kGUIFlat);
             if (i % 10 == 9) press(*editor, kGUICopyToSecond);
             if (i % 10 == 3) editor->setParameter(kGUIPanel, static_cast<float>(i / 10 % 2));
+            // A name is read whole: one bank's or the other's, never a mix of both.
+            char name[kProgramNameSize] = {};
+            const int n = i % kNumPrograms;
+            plug->getProgramNameIndexed(0, n, name);
+            const std::string number = " " + std::to_string(n);
+            if (std::string(name) != "Alpha" + number && std::string(name) != "Bravo" + number)
+                tornNames.fetch_add(1);
             uiRounds.fetch_add(1);
         }
         editor->idle();
@@ -362,7 +394,13 @@ TEST_F(ThreadStressEditor, TheOpenEditorRunsAgainstTheEffectsThreads) {
     timer.join();
     EXPECT_TRUE(finite.load()) << "a sample that is not finite left the effect";
     EXPECT_GE(uiRounds.load(), kUiRounds) << "the editor's thread hardly ran";
+    EXPECT_EQ(tornNames.load(), 0) << "a program name was read half replaced";
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ThreadStressEditor, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ProductLayout" : "StressLayout";
+                         });
 
 #endif
 
