@@ -266,6 +266,17 @@ bool PlugBaseJSON::loadABSlotJSON(const cJSON* object, int slot) {
     return true;
 }
 
+void PlugBaseJSON::loadGlobalParametersJSON(const cJSON* root) {
+    const cJSON* presets = findMember(root, "presets");
+    if (!cJSON_IsArray(presets)) return;
+    const cJSON* parameters = findMember(cJSON_GetArrayItem(presets, getProgram()), "parameters");
+    if (!cJSON_IsObject(parameters)) return;
+    const ParameterMembers members = collectParameterMembers(parameters);
+    for (int i = kNumProgramParams; i < kNumParams; ++i)
+        if (const cJSON* m = members[static_cast<std::size_t>(i)]; isStorableNumber(m))
+            setParameterAutomated(i, clampNormalized(convertLegacyValue(i, m->valuedouble)));
+}
+
 void PlugBaseJSON::readStateVersion(const cJSON*) {}
 
 float PlugBaseJSON::convertLegacyValue(int, double value) { return static_cast<float>(value); }

@@ -77,8 +77,8 @@ public:
     // Adds "parameters" of an A/B slot.
     virtual void saveABSlotJSON(cJSON* object, int slot);
     // Reads a program object into a program, skipping members of the wrong kind; changes
-    // nothing when it is no object (false). Base: parameters 0..148; the global ones are never
-    // read from a document.
+    // nothing when it is no object (false). Base: parameters 0..148; the global ones come from
+    // one program of a bank only (loadGlobalParametersJSON).
     virtual bool loadProgramJSON(const cJSON* object, int program);
     // Reads "parameters" into an A/B slot (all 154, exact identifiers), skipping members of the
     // wrong kind; changes nothing when it is no object (false).
@@ -87,6 +87,13 @@ public:
     virtual void readStateVersion(const cJSON* root);
     // The value to store for a loaded number. Base: narrowed to float.
     virtual float convertLegacyValue(int index, double value);
+
+    // The global parameters (149..153) from a bank document: read from the program object that
+    // stands at the current program's place in "presets", and set as the host would set them
+    // (setParameterAutomated), which gives them to every program. A member that is missing or of
+    // the wrong kind, like a document without that program, leaves its parameter as it is. A bank
+    // load calls this once it has settled which program is current; a preset load never does.
+    void loadGlobalParametersJSON(const cJSON* root);
 
     // The last chunk's bytes (empty before the first getChunk and after releaseLastChunk).
     const std::vector<std::uint8_t>& getLastChunk() const { return lastChunk_; }

@@ -316,6 +316,8 @@ cJSON* Plug::loadStateJSON(const char* text, bool isPreset) {
     cJSON* root = PlugBaseJSON::loadStateJSON(text, isPreset);
     if (!root) return nullptr;
     if (EffectEditorInterface* e = getEditorInterface()) e->readSettings(root, isPreset);
+    // The editor's settings may have made another program current: its globals are the bank's.
+    if (!isPreset) loadGlobalParametersJSON(root);
     setProgram(getProgram());
     return root;
 }

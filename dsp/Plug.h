@@ -184,8 +184,9 @@ public:
     // The base document, then "settings" (the editor's, or an empty object without an editor)
     // and "v1.2": true.
     cJSON* saveStateJSON(bool isPreset) override;
-    // The base load; on success the editor reads its settings and the current program is applied
-    // again. A refused document changes nothing.
+    // The base load; on success the editor reads its settings, a bank's global parameters are
+    // taken from the program that is then current, and that program is applied again. A refused
+    // document changes nothing.
     cJSON* loadStateJSON(const char* text, bool isPreset) override;
     // "parameters", then "gui_parameters" (1000..1007) and "LFO0".."LFO2".
     void saveProgramJSON(cJSON* object, int program) override;

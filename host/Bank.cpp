@@ -157,6 +157,11 @@ Bytes bankWithPreset(const Bytes& bank, const cJSON* preset, int index) {
     // A program object holds the program members only.
     cJSON_DeleteItemFromObject(program.get(), "settings");
     cJSON_DeleteItemFromObject(program.get(), "v1.2");
+    // A preset leaves the global parameters as they are; in a bank they would be taken from it.
+    if (cJSON* parameters = cJSON_GetObjectItem(program.get(), "parameters"))
+        for (int i = kNumProgramParams; i < kNumParams; ++i)
+            while (cJSON_GetObjectItem(parameters, documentKeyOf(i)))
+                cJSON_DeleteItemFromObject(parameters, documentKeyOf(i));
     cJSON_ReplaceItemInArray(presets, index, program.release());
     return encode(tree.get());
 }

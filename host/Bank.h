@@ -67,7 +67,8 @@ struct ProgramValues {
 ProgramValues programValues(const Bytes& bank, int index);
 
 // The bank with program index replaced by the preset document's program (its name, values,
-// editor values and curve texts), encoded again.
+// editor values and curve texts; not the global parameters, which a preset leaves as they are),
+// encoded again.
 Bytes bankWithPreset(const Bytes& bank, const cJSON* preset, int index);
 
 // The bank with program index copied over program 0 (the current program of a freshly loaded

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -194,6 +195,17 @@ void fillPrograms(Plug& p) {
     p.getLfoCurve(1)->fromText("0,0.1,0.25,0.9,0.1,0.2,0.2,0.8");
     p.setParameter(kGUILFOShape2, 3.0f);
     p.getABSlot(6)->setValue(kFreq, 0.125f);
+}
+
+// The sequencer on at rate 3 with dots and random order, MIDI off: none of them a default.
+void setGlobalsAwayFromDefaults(Plug& p) {
+    p.setParameter(kPresetSequence, 1.0f);
+    p.setParameter(kSequenceRate, p.plainToNormalized(kSequenceRate, 3.0f));
+    p.setParameter(kSequenceRateDot, p.plainToNormalized(kSequenceRateDot, 1.0f));
+    p.setParameter(kSequenceRandom, 1.0f);
+    p.setParameter(kMIDIEnable, 0.0f);
+    for (int i = kNumProgramParams; i < kNumParams; ++i)
+        ASSERT_NE(p.getParameter(i), p.getParameterDefault(i)) << documentKeyOf(i);
 }
 
 std::string sampleCurve(float y) { return "0," + std::to_string(y) + ",1,0.5,0.3,0,0.6,1"; }
@@ -499,6 +511,7 @@ TEST_F(PlugTest, BankRoundTripByteForByte) {
     auto a = make();
     fillPrograms(*a);
     dynamic_cast<FakeEditor*>(a->getEditor())->page = 0;
+    setGlobalsAwayFromDefaults(*a);
     const std::vector<uint8_t> chunk = chunkOf(*a);
     const Json doc = parse(textOf(chunk));
     EXPECT_EQ(5, cJSON_GetObjectItem(cJSON_GetObjectItem(doc.get(), "settings"), "currentPreset")
@@ -508,11 +521,69 @@ TEST_F(PlugTest, BankRoundTripByteForByte) {
     ASSERT_EQ(static_cast<VstInt32>(chunk.size()), load(*b, chunk));
     EXPECT_EQ(5, b->getProgram());
     EXPECT_EQ(0, dynamic_cast<FakeEditor*>(b->getEditor())->page);
-    // Globals are never read from programs; everything else matches.
+    // All 154 values of every program, the global ones included, and the working values.
     for (int i = kNumProgramParams; i < kNumParams; ++i)
-        EXPECT_EQ(a->getParameter(i), b->getParameter(i));
+        EXPECT_EQ(a->getParameter(i), b->getParameter(i)) << documentKeyOf(i);
     EXPECT_EQ(stateOf(*a), stateOf(*b));
     EXPECT_EQ(chunk, chunkOf(*b));
+}
+
+// A bank or state load takes the global parameters from the program it makes current; a
+// document without them, or without that program, leaves them as they are.
+TEST_F(PlugTest, BankLoadsTakeTheGlobalsOfTheProgramTheyMakeCurrent) {
+    withEditor();
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<int, float>> expected;  // globals not listed keep what they held
+    };
+    const std::string presets =
+            R"({"presets":[{"parameters":{"kMIDIEnable":1,"kSequenceRate":0.5}},)"
+            R"({"parameters":{"kMIDIEnable":0,"kPresetSequence":0,"kSequenceRandom":0}},)"
+            R"({"parameters":{"kmidienable":1,"kSequenceRateDot":"half","kSequenceRandom":-7}}])";
+    const Case cases[] = {
+            {"program 0 current",
+             presets + R"(,"v1.2":true})",
+             {{kMIDIEnable, 1.0f}, {kSequenceRate, 0.5f}}},
+            {"program 1 made current by the settings",
+             presets + R"(,"settings":{"currentPreset":1},"v1.2":true})",
+             {{kMIDIEnable, 0.0f}, {kPresetSequence, 0.0f}, {kSequenceRandom, 0.0f}}},
+            // Keys compare without regard to case; a value of the wrong kind is skipped and one
+            // out of range is clamped.
+            {"program 2 with damaged members",
+             presets + R"(,"settings":{"currentPreset":2},"v1.2":true})",
+             {{kMIDIEnable, 1.0f}, {kSequenceRandom, 0.0f}}},
+            {"current program past the document's",
+             presets + R"(,"settings":{"currentPreset":40},"v1.2":true})",
+             {}},
+            {"an old document without globals",
+             R"({"presets":[{"parameters":{"kWetDry":0.25}}],"settings":{"currentPreset":0}})",
+             {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = make();
+        setGlobalsAwayFromDefaults(*p);
+        std::vector<float> expected;
+        for (int i = kNumProgramParams; i < kNumParams; ++i) expected.push_back(p->getParameter(i));
+        for (const auto& [index, value] : c.expected)
+            expected[static_cast<std::size_t>(index - kNumProgramParams)] = value;
+        host_.clear();
+        ASSERT_GT(loadText(*p, c.text), 0);
+        for (int i = kNumProgramParams; i < kNumParams; ++i) {
+            const float want = expected[static_cast<std::size_t>(i - kNumProgramParams)];
+            EXPECT_EQ(want, p->getParameter(i)) << documentKeyOf(i);
+            for (int n = 0; n < kNumPrograms; ++n)
+                ASSERT_EQ(want, p->getProgramRecord(n)->getValue(i))
+                        << documentKeyOf(i) << " " << n;
+        }
+        // The host is told of every global the document set.
+        for (const auto& [index, value] : c.expected)
+            EXPECT_NE(std::find(host_.calls.begin(), host_.calls.end(),
+                                HostCall{audioMasterAutomate, index, 0, value}),
+                      host_.calls.end())
+                    << documentKeyOf(index);
+    }
 }
 
 TEST_F(PlugTest, PresetRoundTripChangesOnlyTheCurrentProgram) {

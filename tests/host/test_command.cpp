@@ -532,6 +532,34 @@ TEST_F(Command, AMidiNotePastEverySampleCountNeverPlays) {
     EXPECT_NEAR(measuredFrequency(out, 0.2, 0.9), 440.0, 440.0 * 0.005);
 }
 
+// The global parameters (MIDI and the preset sequencer) live in the saved state: a session
+// reopened from it has them as they were saved; a preset file loaded over it leaves them so.
+TEST_F(Command, AStateKeepsTheGlobalParametersAndAPresetLeavesThem) {
+    host::writeAudioFile(file("in.wav"), sine(2, 300.0, 2000));
+    std::ofstream(file("p.qvi")) << R"({"parameters": {"kWetDry": 0.5, "kMIDIEnable": 1,)"
+                                 << R"( "kPresetSequence": 0}, "name": "P", "v1.2": true})";
+    struct Step {
+        std::vector<std::string> options;
+        const char* saved;
+    };
+    const Step steps[] = {
+            {{"--set", "kMIDIEnable=Off", "--set", "kPresetSequence=On"}, "a.qvb"},
+            {{"--state", file("a.qvb")}, "b.qvb"},
+            {{"--state", file("b.qvb"), "--preset", file("p.qvi")}, "c.qvb"},
+    };
+    for (const Step& step : steps) {
+        std::vector<std::string> options = step.options;
+        options.insert(options.end(), {"--save-state", file(step.saved)});
+        render(file("in.wav"), file("o.wav"), options);
+        const host::ProgramValues saved =
+                host::programValues(host::readFileBytes(file(step.saved)), 0);
+        EXPECT_EQ(saved.parameters.at("kMIDIEnable"), 0.0) << step.saved;
+        EXPECT_EQ(saved.parameters.at("kPresetSequence"), 1.0) << step.saved;
+    }
+    EXPECT_EQ(host::programValues(host::readFileBytes(file("c.qvb")), 0).parameters.at("kWetDry"),
+              0.5);
+}
+
 TEST_F(Command, PresetFileGoesIntoTheChosenProgram) {
     host::writeAudioFile(file("in.wav"), sine(2, 300.0, 4000));
     // A preset document as the editor writes it: one program and the version mark.
