@@ -50,6 +50,11 @@ std::string cat(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
+// The tapers whose plain values are the whole numbers of their range (the menus and switches).
+bool takesWholeSteps(const ParameterRecord& record) {
+    return record.taper == kTaperStepped || record.taper == kTaperSwitch;
+}
+
 bool isUnitLabel(std::string_view label) {
     return label == "%" || label == "ms" || label == "Hz" || label == "dB" || label == "deg";
 }
@@ -137,6 +142,12 @@ std::optional<double> parseParameterValue(int index, std::string_view text, Valu
         const double lo = record.min, hi = record.max;
         const double slack = 1e-6 * std::max(1.0, hi - lo);
         if (plain < lo - slack || plain > hi + slack) return outOfRange(formatFixed(plain, 4));
+        // A stepped parameter holds whole steps only: 4.5 would be stored between two steps and
+        // play as the lower one while the state keeps the odd value.
+        if (takesWholeSteps(record) && std::fabs(plain - std::round(plain)) > slack)
+            return refuse(cat({formatFixed(plain, 4),
+                               " is not a whole step (this parameter takes the whole numbers ",
+                               formatFixed(lo, 0), " to ", formatFixed(hi, 0), ")"}));
         const float clamped = static_cast<float>(std::clamp(plain, lo, hi));
         return static_cast<double>(plainToNormalized(record, clamped));
     };

@@ -192,6 +192,8 @@ TEST_F(Command, BadInputIsOneLineAndANonZeroExitAndNoFile) {
             {{"render", in, out, "--set", "kNoSuch=1"}, "unknown parameter 'kNoSuch'"},
             {{"render", in, out, "--set", "kWetDry=3"}, "out of range"},
             {{"render", in, out, "--set", "kDelay=5000ms"}, "out of range"},
+            {{"render", in, out, "--plain", "kMode=4.5"}, "kMode: 4.5000 is not a whole step"},
+            {{"render", in, out, "--set", "kMode=4.5p"}, "kMode: 4.5000 is not a whole step"},
             {{"render", in, out, "--bank", file("bank.qvb")}, "not a Quavorine bank"},
             {{"render", in, out, "--state", file("plain.qvb")}, "not a Quavorine bank"},
             {{"render", in, out, "--bank", file("trailing.qvb")}, "no valid JSON inside"},

@@ -49,6 +49,9 @@ TEST(ParameterValue, ReadsNormalisedPlainUnitsAndChoices) {
              1.0},  // the label reads "On/Off"; On is 1
             {"kPitchLock=off", ValueForm::Normalized, kPitchLock, 0.0},
             {"kDelaySynchTime_b=14", ValueForm::Plain, kDelaySynchTime_b, 14.0},
+            // A whole step written with decimals is that step.
+            {"kMode=4.0p", ValueForm::Normalized, kMode, 4.0},
+            {"kBypass=1.000", ValueForm::Plain, kBypass, 1.0},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -80,6 +83,14 @@ TEST(ParameterValue, RefusesWithAReason) {
             {"kDelay=2s", ValueForm::Normalized, "out of range"},
             {"kDelay=20Hz", ValueForm::Normalized, "unknown unit 'Hz'"},
             {"kMode=12", ValueForm::Plain, "out of range"},
+            // Menus and switches take whole steps only, in every way a plain value is written.
+            {"kMode=4.5", ValueForm::Plain,
+             "kMode: 4.5000 is not a whole step (this parameter takes the whole numbers 0 to 9)"},
+            {"kMode=4.5p", ValueForm::Normalized, "4.5000 is not a whole step"},
+            {"kMode=4.5 plain", ValueForm::Normalized, "4.5000 is not a whole step"},
+            {"kDelaySynchTime=0.001", ValueForm::Plain, "0.0010 is not a whole step"},
+            {"kBypass=0.5p", ValueForm::Normalized, "the whole numbers 0 to 1"},
+            {"kSequenceRateDot=1.5", ValueForm::Plain, "the whole numbers 0 to 2"},
             {"kWetDry=nan", ValueForm::Normalized, "not a value"},
             {"kWetDry=inf%", ValueForm::Normalized, "not a value"},
             {"kWetDry=lots", ValueForm::Normalized, "not a value"},
