@@ -180,19 +180,46 @@ bool sameFile(const std::string& a, const std::string& b) {
     return canonical(a) == canonical(b);
 }
 
-// A program name as the terminal should show it: control characters (and the backslash that
-// introduces their escapes) written as \xNN, so a name from a file cannot drive the terminal.
+// The length of the well-formed UTF-8 sequence at text[i] that encodes a character a terminal
+// prints (U+00A0 and up: no C1 control, surrogate, overlong form or code point past U+10FFFF);
+// 0 when the bytes there are no such sequence.
+std::size_t printableUtf8Length(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) {
+        return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+    };
+    const unsigned lead = byte(0);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4) return 0;
+    unsigned codePoint = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+        codePoint = codePoint << 6 | (byte(k) & 0x3F);
+    }
+    static constexpr unsigned kSmallest[] = {0, 0, 0xA0, 0x800, 0x10000};
+    if (codePoint < kSmallest[length] || codePoint > 0x10FFFF) return 0;
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
+    return length;
+}
+
+// A program name as the terminal should show it: control characters (C0, DEL and the C1
+// controls, which UTF-8 terminals act on as well), bytes that are not UTF-8, and the backslash
+// that introduces the escapes are written byte by byte as \xNN, so a name from a file cannot
+// drive the terminal; other characters, accented and non-Latin ones included, show as they are.
 std::string escapedName(const std::string& name) {
     static const char hex[] = "0123456789ABCDEF";
     std::string text;
-    for (const char c : name) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || b == '\\') {
+    for (std::size_t i = 0; i < name.size();) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            text += name[i++];
+        } else if (const std::size_t n = b >= 0x80 ? printableUtf8Length(name, i) : 0; n > 0) {
+            text.append(name, i, n);
+            i += n;
+        } else {
             text += "\\x";
             text += hex[b >> 4];
             text += hex[b & 15];
-        } else {
-            text += c;
+            ++i;
         }
     }
     return text;

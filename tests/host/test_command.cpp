@@ -455,13 +455,49 @@ TEST_F(Command, WritesDoNotFollowPlantedLinks) {
     EXPECT_EQ(host::readAudioFile(file("out.wav")).frames(), 1000);
 }
 
+// Program names come from files: whatever in them could drive a terminal (C0 and C1 controls,
+// DEL, bytes that are not UTF-8) shows as \xNN escapes, byte by byte; characters a terminal
+// prints, accented and non-Latin ones included, show as they are.
 TEST_F(Command, InfoShowsControlCharactersOfProgramNamesEscaped) {
-    std::ofstream(file("names.qvb")) << "{\"presets\": [{\"name\": \"Evil\\u001b[2J\\u0007\"}]}";
+    struct Case {
+        std::string name;  // the bytes of the name inside the bank's JSON text
+        std::string shown;
+    };
+    const Case cases[] = {
+            {"Evil\\u001b[2J\\u0007", "Evil\\x1B[2J\\x07"},
+            {"Del\x7F", "Del\\x7F"},
+            {"C1 \\u009b2J", "C1 \\xC2\\x9B2J"},       // CSI as a UTF-8 character
+            {"C1 \xC2\x85 raw", "C1 \\xC2\\x85 raw"},  // NEL written as raw UTF-8
+            {"Lone \x9B"
+             "2J",
+             "Lone \\x9B2J"},  // CSI as a bare 8-bit byte
+            {"Bad \xFF\xFE", "Bad \\xFF\\xFE"},
+            {"Overlong \xC0\xAF", "Overlong \\xC0\\xAF"},
+            {"Cut \xE2\x82", "Cut \\xE2\\x82"},  // a sequence that ends too soon
+            {"Surrogate \xED\xA0\x80", "Surrogate \\xED\\xA0\\x80"},
+            {"Back\\\\slash", "Back\\x5Cslash"},
+            {"Caf\xC3\xA9 \xC2\xA0\xE6\x97\xA5 \xF0\x9F\x8E\xB5",
+             "Caf\xC3\xA9 \xC2\xA0\xE6\x97\xA5 \xF0\x9F\x8E\xB5"},
+    };
+    {
+        std::ofstream bank(file("names.qvb"), std::ios::binary);
+        bank << "{\"presets\": [";
+        for (const Case& c : cases)
+            bank << (&c == cases ? "" : ", ") << "{\"name\": \"" << c.name << "\"}";
+        bank << "]}";
+    }
     const Result r = run({"info", "--bank", file("names.qvb")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find(" 1  Evil\\x1B[2J\\x07\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-    EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+    const std::string programs = r.out.substr(r.out.find("\nprograms of the loaded bank"));
+    int n = 0;
+    for (const Case& c : cases) {
+        std::ostringstream line;
+        ++n;
+        line << (n < 10 ? " " : "") << n << "  " << c.shown << "\n";
+        EXPECT_NE(programs.find(line.str()), std::string::npos) << c.shown << "\n" << programs;
+    }
+    for (const char control : {'\x1b', '\x07', '\x7f', '\x9b', '\x85', '\xff'})
+        EXPECT_EQ(r.out.find(control), std::string::npos) << static_cast<int>(control);
 }
 
 // Frequency of a steady tone from its upward zero crossings in [from, to) seconds.
