@@ -289,19 +289,24 @@ std::vector<std::string> getPresetsFolders(const PreferenceStore& store) {
     return folders;
 }
 
+std::vector<std::string> getDefaultBankFiles(const PreferenceStore& store,
+                                             const std::string& factoryFolder) {
+    const std::string folder = getDataFolder(store);
+    std::vector<std::string> files;
+    if (!folder.empty()) {
+        files.push_back(win::joinPath(folder, kDefaultBankFileName));
+        files.push_back(win::joinPath(folder, kFactoryBankFileName));
+    }
+    if (!factoryFolder.empty() && (folder.empty() || !sameFolder(folder, factoryFolder)))
+        files.push_back(win::joinPath(factoryFolder, kFactoryBankFileName));
+    return files;
+}
+
 std::string loadDefaultBank(const PreferenceStore& store, AudioEffect& effect) {
     const std::string folder = getDataFolder(store);
     const std::string defaultPath =
             folder.empty() ? std::string() : win::joinPath(folder, kDefaultBankFileName);
-    std::vector<std::string> candidates;
-    if (!folder.empty()) {
-        candidates.push_back(defaultPath);
-        candidates.push_back(win::joinPath(folder, kFactoryBankFileName));
-    }
-    if (const std::string factory = getFactoryFolder();
-        !factory.empty() && (folder.empty() || !sameFolder(folder, factory)))
-        candidates.push_back(win::joinPath(factory, kFactoryBankFileName));
-    for (const std::string& path : candidates) {
+    for (const std::string& path : getDefaultBankFiles(store, getFactoryFolder())) {
         std::optional<std::string> bytes = win::readFileCapped(path, kMaxDefaultBankBytes);
         if (!bytes || bytes->empty()) continue;
         effect.setChunk(bytes->data(), static_cast<VstInt32>(bytes->size()), false);

@@ -169,6 +169,12 @@ inline constexpr char kPresetsFolderName[] = "Presets";
 // then the factory one, when they differ; a folder that is unknown is left out.
 std::vector<std::string> getPresetsFolders(const PreferenceStore& store);
 
+// The files a new instance may start from, in the order loadDefaultBank tries them: the user's
+// "Default Bank.qvb", a "Factory Bank.qvb" of the user's data folder, then the one in
+// factoryFolder (the module's folder; left out when it is the data folder or unknown).
+std::vector<std::string> getDefaultBankFiles(const PreferenceStore& store,
+                                             const std::string& factoryFolder);
+
 // Loads the default bank into the effect with effect.setChunk(bytes, size, false): the user's
 // "Default Bank.qvb", or, when that cannot be read, a "Factory Bank.qvb" of the user's data
 // folder, or else the factory folder's; when none can be read (missing, not a plain file,

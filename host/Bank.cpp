@@ -17,7 +17,6 @@
 #include "host/Host.h"
 #include "host/ParameterValue.h"
 #include "platform/win/CappedFile.h"
-#include "platform/win/ModuleFolder.h"
 #include "platform/win/SafeFile.h"
 
 namespace host {
@@ -82,18 +81,13 @@ void writeFileBytes(const std::string& path, const Bytes& bytes) {
 void checkBank(const Bytes& bytes, const std::string& what) { (void)parseBank(bytes, what); }
 
 std::optional<std::string> defaultBankRefusal(const std::string& modulePath) {
-    // The files in the module's order (loadDefaultBank); only the "Path" of the registry is read.
+    // Only the registry's "Path" is read; the factory folder is the module's.
     const PreferenceStore store;
-    const std::string folder = getDataFolder(store);
-    std::vector<std::string> candidates;
-    if (!folder.empty()) {
-        candidates.push_back(win::joinPath(folder, kDefaultBankFileName));
-        candidates.push_back(win::joinPath(folder, kFactoryBankFileName));
-    }
     std::error_code ec;
     const std::filesystem::path module =
             std::filesystem::weakly_canonical(std::filesystem::absolute(modulePath, ec), ec);
-    candidates.push_back(win::joinPath(module.parent_path().string(), kFactoryBankFileName));
+    const std::vector<std::string> candidates =
+            getDefaultBankFiles(store, module.parent_path().string());
     for (const std::string& path : candidates) {
         const std::optional<std::string> text = win::readFileCapped(path, kMaxDefaultBankBytes);
         if (!text || text->empty()) continue;
