@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -356,8 +357,19 @@ TEST_F(Command, WhenTheAudioCannotTakeItsNameTheOldStateStays) {
     const pid_t pid =
             start({"render", file("in.wav"), file("out.wav"), "-q", "--save-state", file("s.qvb")});
     ASSERT_GT(pid, 0);
-    const int pipe = ::open(file("in.wav").c_str(), O_WRONLY);  // once the command reads
-    ASSERT_GE(pipe, 0);
+    // The pipe opens once the command reads it; a command that ended before cannot hang the test
+    // (no reader: the open is retried, a write fails rather than raising SIGPIPE).
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    int pipe = -1;
+    for (int i = 0; i < 3000 && pipe < 0; ++i)
+        if ((pipe = ::open(file("in.wav").c_str(), O_WRONLY | O_NONBLOCK)) < 0) ::usleep(10000);
+    if (pipe < 0) {
+        std::signal(SIGPIPE, previous);
+        ::kill(pid, SIGKILL);
+        finish(pid);
+        FAIL() << "the command never opened its input";
+    }
+    ::fcntl(pipe, F_SETFL, 0);
     const std::size_t half = audio.size() / 2;  // within the pipe's buffer
     EXPECT_EQ(::write(pipe, audio.data(), half), static_cast<ssize_t>(half));
     // Both temporary files are made before the render starts.
@@ -373,6 +385,7 @@ TEST_F(Command, WhenTheAudioCannotTakeItsNameTheOldStateStays) {
     EXPECT_EQ(::write(pipe, audio.data() + half, audio.size() - half),
               static_cast<ssize_t>(audio.size() - half));
     ::close(pipe);
+    std::signal(SIGPIPE, previous);
     const Result r = finish(pid);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("out.wav: is not a regular file"), std::string::npos) << r.err;
