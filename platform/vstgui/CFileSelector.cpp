@@ -22,9 +22,8 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// "~/Desktop" at the start of a path stands for the home's Desktop folder where it exists, else
-// for the home itself; "~" alone, or followed by "/", for the home. Without a home the path
-// stays as it is.
+}  // namespace
+
 std::string expandHome(const std::string& path) {
     if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '/')) return path;
     const char* home = std::getenv("HOME");
@@ -38,8 +37,6 @@ std::string expandHome(const std::string& path) {
     }
     return base + path.substr(1);
 }
-
-}  // namespace
 
 VstInt32 CFileSelector::run(VstFileSelect* request) {
     (void)effect;

@@ -4,7 +4,14 @@
 
 #include "platform/vst/AEffect.h"
 
+#include <string>
+
 class AudioEffectX;
+
+// "~/Desktop" at the start of a path stands for the home's Desktop folder where it exists, else
+// for the home itself; "~" alone, or followed by "/", for the home. Without a home the path
+// stays as it is.
+std::string expandHome(const std::string& path);
 
 // One file type of a request: the extension goes in the DOS and Unix types (without dot).
 struct VstFileType {

@@ -29,7 +29,12 @@ inline constexpr unsigned char kVKeyBack = 1;
 inline constexpr unsigned char kVKeyTab = 2;
 inline constexpr unsigned char kVKeyReturn = 4;
 inline constexpr unsigned char kVKeyEscape = 6;
+inline constexpr unsigned char kVKeyEnd = 9;
+inline constexpr unsigned char kVKeyHome = 10;
+inline constexpr unsigned char kVKeyLeft = 11;
+inline constexpr unsigned char kVKeyRight = 13;
 inline constexpr unsigned char kVKeyEnter = 19;
+inline constexpr unsigned char kVKeyDelete = 22;
 
 class CFrame : public CViewContainer {
 public:

@@ -1,5 +1,6 @@
 #include "platform/x11/FileDialog.h"
 
+#include "platform/vstgui/CFileSelector.h"
 #include "platform/win/Timer.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/TypingField.h"
@@ -13,10 +14,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 extern char** environ;
 
 namespace x11 {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,17 +45,22 @@ bool onPath(const char* program) {
     return false;
 }
 
-// Runs an external dialog (argv, no shell) and answers its first line of output when it exits
-// with status 0; nothing for cancel. Keeps our windows drawn while it runs. Ok is false when
-// the program could not be started.
-std::optional<std::string> runDialog(Connection* connection, const std::vector<std::string>& argv,
-                                     bool& ok) {
-    ok = false;
+struct DialogRun {
+    bool started = false;  // false: the program could not be started
+    bool ok = false;       // it exited with status 0 (a choice, or yes to a question)
+    std::string line;      // the first line of its output
+};
+
+// Runs an external dialog (argv, no shell) and waits for it, keeping our windows drawn. What
+// it writes on its standard error (toolkit warnings) goes nowhere: the editor's host owns ours.
+DialogRun runDialog(Connection* connection, const std::vector<std::string>& argv) {
+    DialogRun result;
     int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    if (argv.empty() || pipe2(out, O_CLOEXEC) != 0) return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -61,9 +70,9 @@ std::optional<std::string> runDialog(Connection* connection, const std::vector<s
     ::close(out[1]);
     if (spawned != 0) {
         ::close(out[0]);
-        return std::nullopt;
+        return result;
     }
-    ok = true;
+    result.started = true;
     InputSink sink;
     EventTarget* previous = connection != nullptr ? connection->setModalTarget(&sink) : nullptr;
     std::string output;
@@ -84,11 +93,131 @@ std::optional<std::string> runDialog(Connection* connection, const std::vector<s
     if (connection != nullptr) connection->setModalTarget(previous);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     const size_t newline = output.find('\n');
     if (newline != std::string::npos) output.resize(newline);
-    if (output.empty()) return std::nullopt;
-    return output;
+    result.line = output;
+    return result;
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::string nameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+// The file's name in quotes, then more text (built up, not added: GCC 12 warns wrongly about
+// the overlap of a literal added to a temporary).
+std::string quotedName(const std::string& path, const char* after) {
+    std::string text = "\"";
+    text += nameOf(path);
+    text += '"';
+    text += after;
+    return text;
+}
+
+// A file's name with the request's extension when it has none of its own (a dot after its
+// first character).
+std::string withExtension(const std::string& path, const CFileSelectorRequest& request) {
+    if (request.extensions.empty() || request.extensions[0].empty()) return path;
+    const std::string name = nameOf(path);
+    if (name.empty() || name.find('.', 1) != std::string::npos) return path;
+    return path + "." + request.extensions[0];
+}
+
+// A yes-or-no question in the external dialog's own look.
+std::vector<std::string> replaceQuestion(const std::string& kind, const std::string& title,
+                                         const std::string& path) {
+    const std::string text = quotedName(path, " already exists. Replace it?");
+    if (kind == "zenity") return {"zenity", "--question", "--title=" + title, "--text=" + text};
+    return {"kdialog", "--title", title, "--warningyesno", text};
+}
+
+// The external dialog; nothing when it was cancelled. started is false when it could not run.
+std::optional<std::string> externalDialog(Connection* connection, const std::string& kind,
+                                          CFileSelectorRequest request, bool& started) {
+    // The tools ask before replacing the name they were given; a name we give the extension
+    // to is asked about here. A "no" opens the dialog again on that name.
+    for (int round = 0; round < 16; ++round) {
+        const DialogRun chosen = runDialog(connection, fileDialogCommand(kind, request));
+        started = chosen.started;
+        if (!chosen.ok || chosen.line.empty()) return std::nullopt;
+        if (!request.save) return chosen.line;
+        const std::string path = withExtension(chosen.line, request);
+        if (path == chosen.line || !exists(path)) return path;
+        const DialogRun answer = runDialog(connection, replaceQuestion(kind, request.title, path));
+        if (answer.ok) return path;
+        request.initialPath = path;
+    }
+    return std::nullopt;
+}
+
+// A typed path: "~" stands for the home, and a name without a folder lies in the folder the
+// dialog opened on.
+std::string typedPath(const std::string& typed, const std::string& base) {
+    const std::string path = expandHome(typed);
+    if (path.empty() || path[0] == '/') return path;
+    return (fs::path(base) / path).lexically_normal().string();
+}
+
+// The built-in dialog: a window with the title and a typed path, Return to accept. What is
+// wrong with a path is said in the field, which stays open for a corrected one.
+std::optional<std::string> builtinDialog(Connection& connection,
+                                         const CFileSelectorRequest& request) {
+    const Display* d = connection.display();
+    const int w = 520, h = 44;
+    const int x = std::max(0, (DisplayWidth(d, connection.screen()) - w) / 2);
+    const int y = std::max(0, (DisplayHeight(d, connection.screen()) - h) / 3);
+    std::string initial = request.initialPath;
+    if (isFolder(initial) && !initial.empty() && initial.back() != '/') initial += '/';
+    const std::string base = isFolder(initial) ? initial : fs::path(initial).parent_path().string();
+    TypingSession session(connection, connection.root(), CRect(x, y, x + w, y + h), initial,
+                          request.title, true);
+    for (;;) {
+        if (session.run() != LineEditor::Outcome::kAccepted || session.text().empty())
+            return std::nullopt;
+        std::string path = typedPath(session.text(), base);
+        if (isFolder(path)) {
+            // A folder opens for a name in it.
+            if (path.back() != '/') path += '/';
+            session.setText(path);
+            session.setNotice(request.save ? "Type a name for the file in this folder"
+                                           : "Type the name of a file in this folder");
+            continue;
+        }
+        // A name typed without the extension stands for the file with it.
+        const std::string extended = withExtension(path, request);
+        if (!request.save) {
+            std::error_code ec;
+            if (fs::is_regular_file(path, ec)) return path;
+            if (fs::is_regular_file(extended, ec)) return extended;
+            session.setNotice(quotedName(path, " is not there"));
+            continue;
+        }
+        path = extended;
+        const std::string folder = fs::path(path).parent_path().string();
+        if (!isFolder(folder)) {
+            session.setNotice("There is no folder " + folder);
+            continue;
+        }
+        if (access(folder.c_str(), W_OK) != 0) {
+            session.setNotice("Cannot write in " + folder);
+            continue;
+        }
+        if (!exists(path)) return path;
+        session.setText(path);
+        switch (session.ask(quotedName(path, " exists: Return replaces it, Escape goes back"))) {
+            case TypingSession::Answer::kYes: return path;
+            case TypingSession::Answer::kNo: continue;
+            case TypingSession::Answer::kClosed: return std::nullopt;
+        }
+    }
 }
 
 }  // namespace
@@ -118,7 +247,11 @@ std::vector<std::string> fileDialogCommand(const std::string& kind,
             argv.push_back("--save");
             argv.push_back("--confirm-overwrite");
         }
-        if (!request.initialPath.empty()) argv.push_back("--filename=" + request.initialPath);
+        // zenity opens a folder only when its name ends in "/"; without, it opens the folder
+        // above with this one selected.
+        std::string initial = request.initialPath;
+        if (!initial.empty() && initial.back() != '/' && isFolder(initial)) initial += '/';
+        if (!initial.empty()) argv.push_back("--filename=" + initial);
         if (!patterns.empty()) argv.push_back("--file-filter=" + patterns);
         return argv;
     }
@@ -137,21 +270,11 @@ std::optional<std::string> FileSelectorProvider::selectFile(const CFileSelectorR
     const std::string kind = fileDialogKind();
     if (kind != "builtin") {
         bool started = false;
-        std::optional<std::string> path =
-                runDialog(connection, fileDialogCommand(kind, request), started);
+        std::optional<std::string> path = externalDialog(connection, kind, request, started);
         if (started) return path;
     }
     if (connection == nullptr) return std::nullopt;
-    // Our own dialog: a window with the title and a typed path, Return to accept.
-    const Display* d = connection->display();
-    const int w = 520, h = 44;
-    const int x = std::max(0, (DisplayWidth(d, connection->screen()) - w) / 2);
-    const int y = std::max(0, (DisplayHeight(d, connection->screen()) - h) / 3);
-    TypingSession session(*connection, connection->root(), CRect(x, y, x + w, y + h),
-                          request.initialPath, request.title, true);
-    if (session.run() != LineEditor::Outcome::kAccepted || session.text().empty())
-        return std::nullopt;
-    return session.text();
+    return builtinDialog(*connection, request);
 }
 
 }  // namespace x11

@@ -48,7 +48,24 @@ std::optional<VstKeyCode> keyOf(KeySym symbol, const char* text, int textLength,
         case XK_Return: key.virt = kVKeyReturn; return key;
         case XK_Escape: key.virt = kVKeyEscape; return key;
         case XK_KP_Enter: key.virt = kVKeyEnter; return key;
+        case XK_Left:
+        case XK_KP_Left: key.virt = kVKeyLeft; return key;
+        case XK_Right:
+        case XK_KP_Right: key.virt = kVKeyRight; return key;
+        case XK_Home:
+        case XK_KP_Home: key.virt = kVKeyHome; return key;
+        case XK_End:
+        case XK_KP_End: key.virt = kVKeyEnd; return key;
+        case XK_Delete:
+        case XK_KP_Delete: key.virt = kVKeyDelete; return key;
         default: break;
+    }
+    // With Control a letter looks up as a control character: the key is the letter itself
+    // (Control+A selects all, Control+V pastes).
+    if ((state & ControlMask) &&
+        ((symbol >= XK_a && symbol <= XK_z) || (symbol >= XK_A && symbol <= XK_Z))) {
+        key.character = static_cast<unsigned char>('a' + (symbol | 0x20) - XK_a);
+        return key;
     }
     // One typed byte; control characters are not text.
     if (text != nullptr && textLength == 1 && static_cast<unsigned char>(text[0]) >= 0x20 &&

@@ -45,9 +45,10 @@ inline constexpr int kDoubleClickPixels = 4;
 // Control and Alt (Mod1).
 int32_t buttonsOfState(unsigned int state);
 
-// The toolkit's key of an X key: Backspace, Tab, Return, Escape and keypad Enter as virtual
-// keys, anything else that types a character (text, already looked up) as that character; no
-// key for the rest (modifiers alone, function keys).
+// The toolkit's key of an X key: Backspace, Tab, Return, Escape, keypad Enter, Left, Right,
+// Home, End and Delete as virtual keys, a letter with Control as that (lower-case) letter,
+// anything else that types a character (text, already looked up) as that character; no key
+// for the rest (modifiers alone, function keys).
 std::optional<VstKeyCode> keyOf(KeySym symbol, const char* text, int textLength,
                                 unsigned int state);
 

@@ -14,6 +14,9 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -157,7 +160,15 @@ TEST(X11InputMap, KeysAndCrossings) {
              character('.', x11::kModifierControl)},
             {"a modifier alone", XK_Shift_L, "", 0, std::nullopt},
             {"a function key", XK_F5, "", 0, std::nullopt},
-            {"delete", XK_Delete, "\x7f", 0, std::nullopt},
+            {"Delete", XK_Delete, "\x7f", 0, virt(kVKeyDelete)},
+            {"Left", XK_Left, "", 0, virt(kVKeyLeft)},
+            {"Right", XK_Right, "", 0, virt(kVKeyRight)},
+            {"Home", XK_Home, "", 0, virt(kVKeyHome)},
+            {"End", XK_End, "", 0, virt(kVKeyEnd)},
+            {"keypad Home without Num Lock", XK_KP_Home, "", 0, virt(kVKeyHome)},
+            {"Control+A", XK_a, "\x01", ControlMask, character('a', x11::kModifierControl)},
+            {"Control+Shift+V", XK_V, "\x16", ControlMask | ShiftMask,
+             character('v', x11::kModifierControl | x11::kModifierShift)},
     };
     for (const Case& c : cases) {
         const auto key =
@@ -232,6 +243,87 @@ TEST(X11LineEditor, TypingReplacesTheSelectedTextThenEdits) {
     EXPECT_EQ(capped.text(), "War");
     x11::LineEditor longStart(std::string(10, 'x'), 4);
     EXPECT_EQ(longStart.text(), "xxxx");
+}
+
+VstKeyCode control(char c) {
+    VstKeyCode k = typed(c);
+    k.modifier = x11::kModifierControl;
+    return k;
+}
+
+// A person edits a pre-filled line as in any text field of the desktop: the caret moves, keys
+// edit where it is, and only a first character replaces the whole selected text.
+TEST(X11LineEditor, KeysEditAtTheCaretAndTheFirstCharacterReplacesOnlyTheSelectedText) {
+    const VstKeyCode left = virtualKey(kVKeyLeft), right = virtualKey(kVKeyRight),
+                     home = virtualKey(kVKeyHome), end = virtualKey(kVKeyEnd),
+                     back = virtualKey(kVKeyBack), del = virtualKey(kVKeyDelete);
+    struct Case {
+        const char* what;
+        const char* start;
+        std::vector<VstKeyCode> keys;
+        const char* text;
+        size_t caret;
+        bool selectedAll;
+    };
+    const auto keys = [](std::initializer_list<VstKeyCode> list) {
+        return std::vector<VstKeyCode>(list);
+    };
+    const Case cases[] = {
+            {"opens with the whole text selected",
+             "/home/u/Quavorine bank.qvb",
+             {},
+             "/home/u/Quavorine bank.qvb",
+             26,
+             true},
+            {"a character replaces the selected text", "0.50", keys({typed('2')}), "2", 1, false},
+            {"End then Left keeps the text and moves into it", "/home/u/Quavorine bank.qvb",
+             keys({end, left, left, left, left, back, back, back, back, typed('L'), typed('e'),
+                   typed('a'), typed('d')}),
+             "/home/u/Quavorine Lead.qvb", 22, false},
+            {"Left first puts the caret at the start", "Lead", keys({left, typed('X')}), "XLead", 1,
+             false},
+            {"Right first puts the caret at the end", "Lead", keys({right, typed('s')}), "Leads", 5,
+             false},
+            {"Home and Delete delete after the caret", "Lead", keys({home, del, del}), "ad", 0,
+             false},
+            {"Delete at the end deletes nothing", "Lead", keys({end, del}), "Lead", 4, false},
+            {"Backspace at the start deletes nothing", "Lead", keys({home, back}), "Lead", 0,
+             false},
+            {"the caret stops at both ends", "ab", keys({home, left, left, end, right, right}),
+             "ab", 2, false},
+            {"Delete first clears the selected text", "Lead", keys({del}), "", 0, false},
+            {"Control+A selects again, then typing replaces", "Lead",
+             keys({home, control('a'), typed('P')}), "P", 1, false},
+            {"Control with a character types nothing", "Lead",
+             keys({end, control('.'), control('x')}), "Lead", 4, false},
+            {"Control+V pastes at the caret", "Lead", keys({home, right, control('v')}),
+             "LPad 2ead", 6, false},
+            {"Control+V replaces the selected text", "Lead", keys({control('v')}), "Pad 2", 5,
+             false},
+    };
+    for (const Case& c : cases) {
+        x11::LineEditor line(c.start, 255, [] { return std::optional<std::string>("Pad 2"); });
+        for (const VstKeyCode& k : c.keys)
+            EXPECT_EQ(line.key(k), x11::LineEditor::Outcome::kEditing) << c.what;
+        EXPECT_EQ(line.text(), c.text) << c.what;
+        EXPECT_EQ(line.caret(), c.caret) << c.what;
+        EXPECT_EQ(line.selectedAll(), c.selectedAll) << c.what;
+    }
+}
+
+TEST(X11LineEditor, APasteTakesTheFirstLineWithoutControlCharactersAsFarAsTheFieldTakes) {
+    x11::LineEditor line("ab", 6, [] { return std::optional<std::string>("c\td\ne"); });
+    line.key(virtualKey(kVKeyEnd));
+    line.key(control('v'));
+    EXPECT_EQ(line.text(), "abcd");
+    line.key(control('v'));
+    EXPECT_EQ(line.text(), "abcdcd");
+    line.key(control('v'));
+    EXPECT_EQ(line.text(), "abcdcd") << "full";
+    x11::LineEditor empty("ab", 6, [] { return std::optional<std::string>(); });
+    empty.key(control('v'));
+    EXPECT_EQ(empty.text(), "ab") << "an empty clipboard leaves the selected text";
+    EXPECT_TRUE(empty.selectedAll());
 }
 
 TEST(X11MenuLayout, RowsChecksSubmenusAndColumns) {

@@ -5,10 +5,12 @@
 // Include after gtest: Xlib's macros (None, Bool, Status) must not reach its templates.
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -54,27 +56,28 @@ public:
         button(number, true);
         button(number, false);
     }
-    void key(KeySym symbol, bool shift = false) {
+    void key(KeySym symbol, bool shift = false, bool control = false) {
         const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
+        const KeyCode controlCode = XKeysymToKeycode(display_, XK_Control_L);
         const KeyCode code = XKeysymToKeycode(display_, symbol);
+        if (control) XTestFakeKeyEvent(display_, controlCode, True, CurrentTime);
         if (shift) XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
         XTestFakeKeyEvent(display_, code, True, CurrentTime);
         XTestFakeKeyEvent(display_, code, False, CurrentTime);
         if (shift) XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
+        if (control) XTestFakeKeyEvent(display_, controlCode, False, CurrentTime);
         XFlush(display_);
     }
+    void controlKey(KeySym symbol) { key(symbol, false, true); }
+    void times(int count, KeySym symbol) {
+        for (int i = 0; i < count; ++i) key(symbol);
+    }
+    // Printable ASCII, with Shift where the keyboard's key gives the character shifted.
     void type(const std::string& text) {
         for (char c : text) {
-            if (c == '/')
-                key(XK_slash);
-            else if (c == '.')
-                key(XK_period);
-            else if (c == '_')
-                key(XK_underscore, true);
-            else if (c >= 'A' && c <= 'Z')
-                key(XK_A + (c - 'A'), true);
-            else
-                key(static_cast<KeySym>(static_cast<unsigned char>(c)));
+            const KeySym symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
+            const KeyCode code = XKeysymToKeycode(display_, symbol);
+            key(symbol, XkbKeycodeToKeysym(display_, code, 0, 0) != symbol);
         }
     }
 
@@ -100,29 +103,73 @@ public:
         if (children != nullptr) XFree(children);
         return found;
     }
-    // Waits until a mapped top-level window has this title (our own file dialog) and the
-    // keyboard focus.
+    // A mapped top-level window with this title (our own file dialog), if any.
+    std::optional<Window> titled(const char* title) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
+        std::optional<Window> found;
+        for (unsigned int c = 0; c < count && !found; ++c) {
+            char* name = nullptr;
+            XWindowAttributes a;
+            if (XFetchName(display_, children[c], &name) && name != nullptr) {
+                if (std::strcmp(name, title) == 0 &&
+                    XGetWindowAttributes(display_, children[c], &a) && a.map_state == IsViewable)
+                    found = children[c];
+                XFree(name);
+            }
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+    // Waits until a mapped top-level window has this title and the keyboard focus.
     bool waitForFocusedTitled(const char* title) {
         for (int i = 0; i < 500; ++i) {
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
-            bool found = false;
-            for (unsigned int c = 0; c < count && !found; ++c) {
-                char* name = nullptr;
-                XWindowAttributes a;
-                if (XFetchName(display_, children[c], &name) && name != nullptr) {
-                    Window focus = 0;
-                    int revert = 0;
-                    XGetInputFocus(display_, &focus, &revert);
-                    found = std::strcmp(name, title) == 0 &&
-                            XGetWindowAttributes(display_, children[c], &a) &&
-                            a.map_state == IsViewable && focus == children[c];
-                    XFree(name);
-                }
-            }
-            if (children != nullptr) XFree(children);
-            if (found) return true;
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display_, &focus, &revert);
+            const std::optional<Window> window = titled(title);
+            if (window && *window == focus) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    // What the server shows in a window, as 0xRRGGBB values.
+    struct Shot {
+        int width = 0, height = 0;
+        std::vector<unsigned long> rgb;
+        unsigned long at(int x, int y) const {
+            return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
+        }
+        // The pixels of this colour in a rectangle (right and bottom excluded).
+        int count(unsigned long colour, int left, int top, int right, int bottom) const {
+            int n = 0;
+            for (int y = std::max(0, top); y < std::min(height, bottom); ++y)
+                for (int x = std::max(0, left); x < std::min(width, right); ++x)
+                    if (at(x, y) == colour) ++n;
+            return n;
+        }
+    };
+    Shot shoot(Window window) {
+        Shot shot;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display_, window, &a)) return shot;
+        XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(a.width),
+                                  static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        if (image == nullptr) return shot;
+        shot.width = a.width;
+        shot.height = a.height;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) shot.rgb.push_back(XGetPixel(image, x, y) & 0xffffff);
+        XDestroyImage(image);
+        return shot;
+    }
+    // Waits (a bounded time) until what a window shows passes a test.
+    template <typename Test>
+    bool waitForShot(Window window, Test test) {
+        for (int i = 0; i < 300; ++i) {
+            if (test(shoot(window))) return true;
             std::this_thread::sleep_for(10ms);
         }
         return false;
@@ -200,23 +247,23 @@ public:
         XDestroyWindow(display_, w);
         return text;
     }
-    // Waits until window has a mapped child (the typing field over a value).
-    bool waitForChild(Window window) {
+    // Waits until window has a mapped child (the typing field over a value), and answers it.
+    std::optional<Window> waitForChild(Window window) {
         for (int i = 0; i < 500; ++i) {
             Window root = 0, parent = 0, *children = nullptr;
             unsigned int count = 0;
             XQueryTree(display_, window, &root, &parent, &children, &count);
-            bool mapped = false;
+            std::optional<Window> mapped;
             for (unsigned int c = 0; c < count; ++c) {
                 XWindowAttributes a;
                 if (XGetWindowAttributes(display_, children[c], &a) && a.map_state == IsViewable)
-                    mapped = true;
+                    mapped = children[c];
             }
             if (children != nullptr) XFree(children);
-            if (mapped) return true;
+            if (mapped) return mapped;
             std::this_thread::sleep_for(10ms);
         }
-        return false;
+        return std::nullopt;
     }
 
 private:

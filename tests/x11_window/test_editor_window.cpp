@@ -214,7 +214,7 @@ TEST_F(EditorWindowTest, EscapeInThePresetNameLeavesTheWindowAsItWas) {
     bool opened = false;
     act([&](xtest::User& hand) {
         hand.click(kPresetNameX, kPresetNameY, 3);
-        opened = hand.waitForChild(window_->windowId());
+        opened = hand.waitForChild(window_->windowId()).has_value();
         if (!opened) return;
         std::this_thread::sleep_for(50ms);
         hand.type("Other");

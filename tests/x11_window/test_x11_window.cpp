@@ -26,6 +26,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -293,28 +295,6 @@ TEST_F(X11Window, ASubmenuOpensBesideItsEntryAndAMenuStaysOnTheScreen) {
     EXPECT_EQ(sub->getValue(), 1.0f) << "the submenu holds the choice";
 }
 
-TEST_F(X11Window, TheTypingFieldTakesTypedTextAndReturn) {
-    makeFrame();
-    Listener listener;
-    auto* name = new CTextEdit(CRect(20, 200, 220, 220), &listener, 9, "Init");
-    frame_->addView(name);
-    frame_->idle();
-    const auto [nx, ny] = root(40, 210);
-    const Window frameWindow = window().window();
-    std::thread person([&, nx = nx, ny = ny] {
-        xtest::User hand;
-        hand.click(nx, ny);
-        if (!hand.waitForChild(frameWindow)) return;
-        hand.type("Warm");
-        hand.key(XK_Return);
-    });
-    const bool typed = pumpUntil([&] { return listener.changes >= 1; });
-    person.join();
-    ASSERT_TRUE(typed);
-    EXPECT_STREQ(name->getText(), "Warm");
-    EXPECT_TRUE(name->wasReturnPressed());
-}
-
 // Another client's side of the CLIPBOARD selection.
 struct OtherClient {
     xtest::User user;
@@ -441,25 +421,195 @@ TEST_F(X11Window, OurErrorsNeverReachTheHostsHandler) {
     XSetErrorHandler(before);
 }
 
-TEST_F(X11Window, TheBuiltInFileDialogTakesATypedPath) {
-    setenv("QUAVORINE_FILE_DIALOG", "builtin", 1);
+// The typing field's colours (TypingField.cpp) and where its line lies: the caret is a column
+// of the accent 12 pixels high around the line's middle; the selected text lies on a block of
+// the selection colour.
+constexpr unsigned long kAccent = 0xE8A03A;
+constexpr unsigned long kSelection = 0x305C96;
+
+// How wide the field draws a text (its font is the toolkit's system font at 12).
+CCoord fieldTextWidth(const std::string& text) {
+    uint8_t pixel[4] = {};
+    CDrawContext context(CDrawSurface{pixel, 1, 1, 4});
+    context.setFont(kSystemFont, 12);
+    return context.getStringWidth(text.c_str());
+}
+
+// Where the caret is drawn in a shot of the field (its line's middle at mid), or -1.
+int caretColumn(const xtest::User::Shot& shot, int mid) {
+    for (int x = 2; x < shot.width - 2; ++x)
+        if (shot.count(kAccent, x, mid - 6, x + 1, mid + 6) == 12) return x;
+    return -1;
+}
+
+// The caret right after these characters (the text starts 4 pixels in).
+int caretAfter(const std::string& text) {
+    return text.empty() ? 3 : 4 + static_cast<int>(fieldTextWidth(text));
+}
+
+TEST_F(X11Window, TheTypingFieldEditsAtItsCaretAndPastesTheClipboardSelection) {
     makeFrame();
-    CFileSelectorRequest request;
-    request.save = true;
-    request.title = "Save Bank";
-    request.initialPath = "x";
+    Listener listener;
+    auto* name = new CTextEdit(CRect(20, 200, 220, 220), &listener, 9, "Lead");
+    frame_->addView(name);
+    frame_->idle();
+    const auto [nx, ny] = root(40, 210);
+    const Window frameWindow = window().window();
+    OtherClient other;
+    std::thread owner([&] { other.serve("Pad 2\nsecond line"); });
+    std::atomic<bool> selectedAtFirst{false}, caretAtEnd{false}, caretAfterL{false};
+    std::thread person([&, nx = nx, ny = ny] {
+        xtest::User hand;
+        hand.click(nx, ny);
+        const std::optional<Window> field = hand.waitForChild(frameWindow);
+        if (!field) return;
+        const int mid = 10;  // a field 20 high has no prompt line
+        selectedAtFirst = hand.waitForShot(*field, [&](const xtest::User::Shot& shot) {
+            return shot.count(kSelection, 0, 0, shot.width, shot.height) > 0 &&
+                   caretColumn(shot, mid) == caretAfter("Lead");
+        });
+        hand.key(XK_End);
+        caretAtEnd = hand.waitForShot(*field, [&](const xtest::User::Shot& shot) {
+            return shot.count(kSelection, 0, 0, shot.width, shot.height) == 0 &&
+                   caretColumn(shot, mid) == caretAfter("Lead");
+        });
+        hand.type(" ");
+        hand.controlKey(XK_v);
+        hand.key(XK_Home);
+        hand.key(XK_Right);
+        caretAfterL = hand.waitForShot(*field, [&](const xtest::User::Shot& shot) {
+            return caretColumn(shot, mid) == caretAfter("L");
+        });
+        hand.key(XK_Delete);
+        hand.key(XK_Return);
+    });
+    const bool typed = pumpUntil([&] { return listener.changes >= 1; });
+    person.join();
+    other.stop = true;
+    owner.join();
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(selectedAtFirst) << "the pre-filled text is shown selected, the caret after it";
+    EXPECT_TRUE(caretAtEnd) << "End keeps the text, unselected, with the caret at its end";
+    EXPECT_TRUE(caretAfterL) << "Home and Right put the caret after the first character";
+    EXPECT_STREQ(name->getText(), "Lad Pad 2") << "the first line of the selection, pasted";
+    EXPECT_TRUE(name->wasReturnPressed());
+}
+
+class X11FileDialog : public X11Window {
+protected:
+    void SetUp() override {
+        X11Window::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        char pattern[] = "/tmp/quavorine-home-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home_ = pattern;
+        std::filesystem::create_directories(home_ + "/Desktop");
+        const char* home = std::getenv("HOME");
+        oldHome_ = home != nullptr ? home : "";
+        setenv("HOME", home_.c_str(), 1);
+        setenv("QUAVORINE_FILE_DIALOG", "builtin", 1);
+        makeFrame();
+    }
+    void TearDown() override {
+        if (!home_.empty()) {
+            setenv("HOME", oldHome_.c_str(), 1);
+            std::error_code ec;
+            std::filesystem::remove_all(home_, ec);
+        }
+        unsetenv("QUAVORINE_FILE_DIALOG");
+        X11Window::TearDown();
+    }
+    std::optional<std::string> saveBank(const std::string& initial) {
+        CFileSelectorRequest request;
+        request.save = true;
+        request.title = "Save Bank";
+        request.initialPath = initial;
+        request.extensions = {"qvb"};
+        return getFileSelectorProvider()->selectFile(request);
+    }
+
+    std::string home_, oldHome_;
+};
+
+// A person changes a word of the offered path instead of typing it all again, and sees where.
+TEST_F(X11FileDialog, TheOfferedPathIsEditedWhereTheCaretIs) {
+    const std::string offered = home_ + "/Desktop/Quavorine bank.qvb";
+    std::atomic<bool> selected{false}, caretMoved{false};
     std::thread person([&] {
         xtest::User hand;
         if (!hand.waitForFocusedTitled("Save Bank")) return;
-        hand.key(XK_BackSpace);
-        hand.type("/tmp/my.qvb");
+        const Window dialog = *hand.titled("Save Bank");
+        const int mid = 33;  // 44 high: the title above, the path below
+        selected = hand.waitForShot(dialog, [&](const xtest::User::Shot& shot) {
+            return shot.count(kSelection, 0, 22, shot.width, shot.height) > 0;
+        });
+        hand.key(XK_End);
+        hand.times(4, XK_Left);
+        caretMoved = hand.waitForShot(dialog, [&](const xtest::User::Shot& shot) {
+            return shot.count(kSelection, 0, 0, shot.width, shot.height) == 0 &&
+                   caretColumn(shot, mid) == caretAfter(offered.substr(0, offered.size() - 4));
+        });
+        hand.times(4, XK_BackSpace);
+        hand.type("Lead");
         hand.key(XK_Return);
     });
-    const std::optional<std::string> path = getFileSelectorProvider()->selectFile(request);
+    const std::optional<std::string> path = saveBank(offered);
     person.join();
-    unsetenv("QUAVORINE_FILE_DIALOG");
-    ASSERT_TRUE(path);
-    EXPECT_EQ(*path, "/tmp/my.qvb");
+    EXPECT_TRUE(selected) << "the offered path opens selected";
+    EXPECT_TRUE(caretMoved) << "End and Left move the caret into the path, drawn there";
+    EXPECT_EQ(path, home_ + "/Desktop/Quavorine Lead.qvb");
+}
+
+// A typed "~/" is the home; a missing folder is said in the field, and a file that exists is
+// replaced only once the field's question is answered with Return.
+TEST_F(X11FileDialog, ATypedPathIsCheckedAndAnExistingFileIsReplacedOnlyWhenTheQuestionSaysSo) {
+    std::ofstream(home_ + "/Desktop/Pads.qvb") << "kept";
+    const auto noticeShown = [](const xtest::User::Shot& shot) {
+        return shot.count(kAccent, 4, 2, shot.width - 4, 20) > 10;  // text, not the outline
+    };
+    std::atomic<int> steps{0};
+    std::thread person([&] {
+        xtest::User hand;
+        if (!hand.waitForFocusedTitled("Save Bank")) return;
+        const Window dialog = *hand.titled("Save Bank");
+        hand.type("~/Nowhere/x");
+        hand.key(XK_Return);
+        if (!hand.waitForShot(dialog, noticeShown)) return;  // there is no such folder
+        ++steps;
+        hand.controlKey(XK_a);
+        hand.type("~/Desktop/Pads");
+        hand.key(XK_Return);
+        // The question: the whole path with its extension, selected, and the question above.
+        if (!hand.waitForShot(dialog, [&](const xtest::User::Shot& shot) {
+                return noticeShown(shot) && shot.count(kSelection, 0, 22, shot.width, 44) > 0;
+            }))
+            return;
+        ++steps;
+        hand.key(XK_Escape);  // back to the path
+        if (!hand.waitForShot(dialog, [&](const xtest::User::Shot& s) { return !noticeShown(s); }))
+            return;
+        ++steps;
+        hand.key(XK_End);
+        hand.times(4, XK_Left);
+        hand.type(" 2");
+        hand.key(XK_Return);
+    });
+    const std::optional<std::string> renamed = saveBank(home_ + "/Desktop/Quavorine bank.qvb");
+    person.join();
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(renamed, home_ + "/Desktop/Pads 2.qvb");
+
+    std::thread again([&] {
+        xtest::User hand;
+        if (!hand.waitForFocusedTitled("Save Bank")) return;
+        const Window dialog = *hand.titled("Save Bank");
+        hand.type("~/Desktop/Pads");
+        hand.key(XK_Return);
+        if (hand.waitForShot(dialog, noticeShown)) hand.key(XK_Return);  // yes, replace it
+    });
+    const std::optional<std::string> replaced = saveBank(home_ + "/Desktop/Quavorine bank.qvb");
+    again.join();
+    EXPECT_EQ(replaced, home_ + "/Desktop/Pads.qvb");
 }
 
 }  // namespace
