@@ -169,6 +169,9 @@ protected:
     // A bank file's named programs, in menu order, into programs 0 onward; the rest are named
     // "-" and program 0 is selected. A file that is no bank changes nothing.
     void loadBankFile(const std::string& path);
+    // Writes the bank or the current program to a chosen file; says so in the preset box when
+    // the file could not be written.
+    void saveStateFile(const std::string& path, bool preset);
     void fileCommand(int32_t tag, CControl* control);
     // Runs the file dialog for one file type; true with the chosen path.
     bool chooseFile(const char* initialPath, std::string& chosen, bool load, const char* title,

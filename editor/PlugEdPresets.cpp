@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -230,12 +231,12 @@ void PlugEd::fileCommand(int32_t tag, CControl* control) {
         case kGUISave:
             if (chooseFile("~/Desktop/Quavorine bank.qvb", path, false,
                            "Choose destination filename", kBankExtension))
-                writeStateFile(*plug_, path, false, false);
+                saveStateFile(path, false);
             return;
         case kGUISavePreset:
             if (chooseFile("~/Desktop/Quavorine Preset.qvi", path, false,
                            "Choose destination filename", kPresetExtension))
-                writeStateFile(*plug_, path, true, false);
+                saveStateFile(path, true);
             return;
         case kGUILoad:
             if (chooseFile("~/Desktop", path, true, "Select preset bank", kBankExtension))
@@ -247,6 +248,16 @@ void PlugEd::fileCommand(int32_t tag, CControl* control) {
             return;
         default: return;
     }
+}
+
+void PlugEd::saveStateFile(const std::string& path, bool preset) {
+    if (writeStateFile(*plug_, path, preset, false)) return;
+    // The user believes the file is there: the preset box says it is not, until the program
+    // is next shown.
+    auto* menu = dynamic_cast<CPresetMenu*>(presetMenu_);
+    if (menu == nullptr) return;
+    const std::string line = "Not saved: " + std::filesystem::path(path).filename().string();
+    menu->setDisplayText(line.c_str());
 }
 
 void PlugEd::loadBankFile(const std::string& path) {

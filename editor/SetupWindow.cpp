@@ -28,6 +28,7 @@ const CColor kBlack{0, 0, 0, 255};
 const CColor kSelectedText{93, 26, 33, 255};
 const CColor kBoxOn{255, 255, 255, 255};
 const CColor kBoxOff{128, 128, 128, 128};
+const CColor kWarning{255, 170, 90, 255};
 
 const char* const kPageTitles[kMaxSetupTabs - 1] = {
         "Preferences",   "Preferences 2", "Preferences 3", "Preferences 4",
@@ -40,6 +41,8 @@ constexpr char kCreditsDesign[] = "Graphics and design: the Quavorine studio";
 constexpr char kCreditsCode[] = "Code: the Quavorine developers";
 constexpr char kSlogan[] = "Any pitch, any time, bent to taste.";
 constexpr char kSaveLabel[] = "Save current state as default:";
+constexpr char kSaveFailed[] = "Not saved: the default bank file could not be written";
+constexpr int32_t kSaveFailedBaseline = 232;  // + s: the line under the "Save" box
 
 int32_t toInt(double v) { return static_cast<int32_t>(v); }
 
@@ -140,6 +143,11 @@ void SetupWindow::draw(CDrawContext* context) {
             text(label.substr(label[cut] == ' ' ? cut + 1 : cut).c_str(), kTextLeft, s + 211);
         }
         drawValueBox(context, s + 192, saved_, kSaveLeft, "Save");
+        if (saveFailed_) {
+            context->setFontColor(kWarning);
+            context->drawString(kSaveFailed,
+                                CPoint(size.left + kTextLeft, size.top + s + kSaveFailedBaseline));
+        }
     } else {
         PreferenceStore& store = getPreferences();
         int32_t y = s + kRowTop;
@@ -164,8 +172,9 @@ void SetupWindow::draw(CDrawContext* context) {
 
 void SetupWindow::saveDefaultBank() {
     if (effect_ == nullptr) return;
-    // Marked saved only once the whole bank is on the disk.
-    if (writeStateFile(*effect_, effect_->getDefaultBankPath(), false, true)) saved_ = true;
+    // Marked saved only once the whole bank is on the disk; else the page says it is not.
+    saveFailed_ = !writeStateFile(*effect_, effect_->getDefaultBankPath(), false, true);
+    if (!saveFailed_) saved_ = true;
 }
 
 CMouseEventResult SetupWindow::onMouseDown(const CPoint& where, int32_t buttons) {

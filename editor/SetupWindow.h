@@ -39,6 +39,8 @@ public:
     int32_t getPage() const { return page_; }
     int32_t getRowsShown() const { return rowsShown_; }
     bool isSaved() const { return saved_; }
+    // The last "Save" could not write the default bank file (said under the box).
+    bool saveFailed() const { return saveFailed_; }
     // The title of tab i: "Preferences" (a number after it on further pages), the last "Credits".
     const char* tabTitle(int32_t i) const;
 
@@ -61,6 +63,7 @@ private:
     int32_t page_ = 0;
     int32_t rowsShown_ = 0;
     bool saved_ = false;
+    bool saveFailed_ = false;
     Plug* effect_;
     std::vector<int32_t> rowDefinitions_;
 };

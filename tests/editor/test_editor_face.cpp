@@ -15,10 +15,13 @@
 
 #include "core/ParameterIds.h"
 #include "editor/CEQText.h"
+#include "editor/OptionMenus.h"
 #include "editor/Pages.h"
 #include "editor/ProductWindow.h"
+#include "editor/SetupWindow.h"
 #include "editor/toolkit/BitmapFont.h"
 #include "editor/toolkit/CDIB.h"
+#include "platform/vstgui/Providers.h"
 #include "support/ConfigHome.h"
 
 namespace {
@@ -314,6 +317,69 @@ TEST_F(EditorFace, RendersOfEveryPage) {
     settle();
     click(kLogo);
     save("credits");
+}
+
+// A person saves where nothing can be written (a folder that is not there, the default bank's
+// place taken by a folder): the editor says so where they look, instead of nothing.
+TEST_F(EditorFace, ASaveThatFailsSaysSoInThePresetBoxAndOnTheCreditsPage) {
+    ScriptedFileSelector files;
+    ScopedProviders providers(nullptr, nullptr, &files);
+    click(kPresetsButton);
+    auto* menu = dynamic_cast<CPresetMenu*>(controlsOf(kGUIPresetMenu).front());
+    ASSERT_NE(menu, nullptr);
+    const CRect box = windowRect(menu);
+    const auto boxPixels = [&] {
+        std::vector<uint8_t> out;
+        for (int y = static_cast<int>(box.top); y < static_cast<int>(box.bottom); ++y)
+            out.insert(out.end(), pixel(static_cast<int>(box.left), y),
+                       pixel(static_cast<int>(box.right), y));
+        return out;
+    };
+    const std::vector<uint8_t> before = boxPixels();
+    const std::string shownBefore = menu->nameField().getText();
+    const CRect saveButton = windowRect(controlsOf(kGUISave).front());
+    const CPoint saveAt(saveButton.left + saveButton.width() / 2,
+                        saveButton.top + saveButton.height() / 2);
+
+    const std::filesystem::path work = ConfigHome::root / "face-saves";
+    std::filesystem::create_directories(work);
+    files.answer((work / "Kept.qvb").string());
+    click(saveAt);
+    EXPECT_TRUE(std::filesystem::exists(work / "Kept.qvb"));
+    EXPECT_EQ(menu->nameField().getText(), shownBefore) << "a save that works says nothing";
+
+    files.answer((work / "no such folder" / "Pads.qvb").string());
+    click(saveAt);
+    save("save-failed");
+    EXPECT_STREQ(menu->nameField().getText(), "Not saved: Pads.qvb");
+    EXPECT_NE(boxPixels(), before) << "and the box shows it";
+
+    // The credits page's "Save" of the default bank, whose place a folder has taken.
+    click(kPresetsButton);
+    std::filesystem::create_directories(plug_->getDefaultBankPath());
+    click(kLogo);
+    auto* setup = dynamic_cast<SetupWindow*>(controlsOf(kGUIPrefsChange).front());
+    ASSERT_NE(setup, nullptr);
+    const CRect page = windowRect(setup);
+    const int s = static_cast<int>(page.height()) / 8;
+    const auto warningPixels = [&] {
+        int n = 0;
+        for (int y = static_cast<int>(page.top) + s + 222; y < static_cast<int>(page.top) + s + 234;
+             ++y)
+            for (int x = static_cast<int>(page.left); x < static_cast<int>(page.right); ++x) {
+                const uint8_t* p = pixel(x, y);
+                if (p[2] > 200 && p[1] > 120 && p[1] < 220 && p[0] < 140) ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(warningPixels(), 0);
+    click(CPoint(page.left + SetupWindow::kSaveLeft + 20,
+                 page.top + s + SetupWindow::kSaveTop + 8));
+    save("default-bank-failed");
+    EXPECT_TRUE(setup->saveFailed());
+    EXPECT_FALSE(setup->isSaved());
+    EXPECT_GT(warningPixels(), 40) << "a line under the box says the bank was not saved";
+    std::filesystem::remove(plug_->getDefaultBankPath());
 }
 
 }  // namespace
