@@ -235,7 +235,20 @@ void AAXWrap_GUI::deliverPixels(bool force) {
     if (!force && frame_->getPaintCount() == deliveredPaints_) return;
     deliveredPaints_ = frame_->getPaintCount();
     const CDrawSurface& surface = frame_->getSurface();
-    offscreen_->FramePainted(surface.pixels, surface.width, surface.height, surface.stride);
+    CRect painted = frame_->takePaintedArea();
+    if (force || surface.width != deliveredWidth_ || surface.height != deliveredHeight_)
+        painted = CRect(0, 0, surface.width, surface.height);
+    painted.bound(CRect(0, 0, surface.width, surface.height));
+    if (painted.isEmpty()) return;  // nothing of the surface was drawn
+    deliveredWidth_ = surface.width;
+    deliveredHeight_ = surface.height;
+    AAX_Rect changed;
+    changed.left = static_cast<float>(painted.left);
+    changed.top = static_cast<float>(painted.top);
+    changed.width = static_cast<float>(painted.width());
+    changed.height = static_cast<float>(painted.height());
+    offscreen_->FramePainted(surface.pixels, surface.width, surface.height, surface.stride,
+                             changed);
 }
 
 // ------------------------------------------------------------------------- offscreen input

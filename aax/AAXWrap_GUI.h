@@ -79,7 +79,7 @@ private:
     EditorHostInterface* host() const;
     CFrame* liveFrame();
     // Hands the frame's pixels to an offscreen container when the frame painted since the last
-    // hand-over (or always when forced).
+    // hand-over, with the area that it painted (the whole frame when forced or resized).
     void deliverPixels(bool force = false);
     void reportSize();
 
@@ -91,4 +91,5 @@ private:
     AAX_VViewContainer* viewContainer_ = nullptr;  // owned
     AAX_IOffscreenViewContainer* offscreen_ = nullptr;  // one reference while the container is ours
     int32_t deliveredPaints_ = -1;
+    int32_t deliveredWidth_ = 0, deliveredHeight_ = 0;
 };

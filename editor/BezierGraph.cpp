@@ -245,7 +245,9 @@ void BezierGraph::setPhase(float degrees) {
 }
 
 void BezierGraph::setPlayPosition(float position) {
-    playPosition_ = finiteOr0(position);
+    const float p = finiteOr0(position);
+    if (p == playPosition_) return;
+    playPosition_ = p;
     setDirty(true);
 }
 
@@ -311,7 +313,7 @@ void BezierGraph::draw(CDrawContext* context) {
 EnvPlot::EnvPlot(CControlListener* listener, const CRect& size, int32_t tag, Plug* effect)
     : nControl(size, listener, tag), effect_(effect),
       history_(static_cast<size_t>(kHistorySize), 0.0f),
-      columns_(static_cast<size_t>(std::max<int32_t>(width, 0)), 0.0f) {}
+      columns_(static_cast<size_t>(std::max<int32_t>(width, 0)), 0.0f), fresh_(columns_) {}
 
 bool EnvPlot::isTypeOf(const char* type) const {
     return (type != nullptr && std::strcmp(type, "EnvPlot") == 0) || nControl::isTypeOf(type);
@@ -339,12 +341,23 @@ void EnvPlot::columnValues(const float* history, int32_t count, int32_t columns,
     }
 }
 
+bool EnvPlot::refresh() {
+    if (effect_ == nullptr || columns_.empty()) return false;
+    effect_->getEnvelopeHistory(history_.data());
+    columnValues(history_.data(), kHistorySize, width, fresh_.data());
+    if (read_ && fresh_ == columns_) return false;
+    columns_.swap(fresh_);
+    read_ = true;
+    setDirty(true);
+    return true;
+}
+
 void EnvPlot::draw(CDrawContext* context) {
     if (context == nullptr) return;
     copyDIBRect(0, 0, width, height, 0, 0, drawBuffer, backgroundCopy);
+    // A plot drawn before its first tick shows the history as it is now.
+    if (!read_) refresh();
     if (effect_ != nullptr && !columns_.empty()) {
-        effect_->getEnvelopeHistory(history_.data());
-        columnValues(history_.data(), kHistorySize, width, columns_.data());
         const PixelBuffer target = drawBuffer->buffer();
         for (int32_t a = 0; a < width; ++a) {
             const float x = static_cast<float>(a) + 0.5f;

@@ -12,7 +12,8 @@
 // (a drag in empty space, a delete far from every point) is not reported.
 //
 // EnvPlot draws the envelope follower's recent output (the effect's 8192-value history) as a
-// filled area, one column per pixel.
+// filled area, one column per pixel. The editor has it read the history at every tick; it is
+// drawn again only when a column changed.
 
 #include "dsp/BezierCurve.h"
 #include "editor/toolkit/CDIB.h"
@@ -76,7 +77,8 @@ public:
     virtual void getCurveText(std::string& text);
     // The LFO's phase in degrees, which shifts the filled wave; not finite counts as 0.
     virtual void setPhase(float degrees);
-    // Where the LFO is in its cycle, 0..1 (the play head); not finite counts as 0.
+    // Where the LFO is in its cycle, 0..1 (the play head); not finite counts as 0. Only a play
+    // head that moved is drawn again.
     virtual void setPlayPosition(float position);
 
     // The right-click menu's choice.
@@ -127,6 +129,9 @@ public:
     void draw(CDrawContext* context) override;
     bool attached(CView* parent) override;
     bool isTypeOf(const char* type) const override;
+    // [ui-thread] Reads the effect's history; marks the plot dirty when a column it shows
+    // changed (or it never read one). True when it did.
+    bool refresh();
 
     // The value each column shows: the largest of its share of the history (at least one value
     // each), values not finite as 0 and all limited to 0..1.
@@ -135,5 +140,6 @@ public:
 private:
     Plug* effect_;
     std::vector<float> history_;
-    std::vector<float> columns_;
+    std::vector<float> columns_, fresh_;
+    bool read_ = false;  // columns_ hold what the history showed at a read
 };

@@ -225,8 +225,8 @@ void PlugEd::idle() {
     lastTick_ = tick;
 
     slidePresetBox();
-    if (CControl* plot = firstControl(kGUIEnvFollowerGraph); plot && plot->isTypeOf("EnvPlot"))
-        plot->setDirty(true);
+    // The envelope display reads the history at every tick and is drawn when it changed.
+    if (auto* plot = dynamic_cast<EnvPlot*>(firstControl(kGUIEnvFollowerGraph))) plot->refresh();
     if (plug_->takeCurveChanged())
         for (int32_t lfo = 0; lfo < kNumLfos; ++lfo)
             if (CControl* graph = firstControl(kGUILFOGraph1 + lfo)) graph->setDirty(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -44,7 +45,7 @@ AAX_Result OffscreenContainer::HandleParameterMouseUp(AAX_CParamID, uint32_t) {
 }
 
 void OffscreenContainer::FramePainted(const uint8_t* bgra, int32_t width, int32_t height,
-                                      int32_t stride) {
+                                      int32_t stride, const AAX_Rect& changed) {
     ++paints_;
     // A surface the module describes badly is not copied.
     if (bgra == nullptr || width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
@@ -53,13 +54,32 @@ void OffscreenContainer::FramePainted(const uint8_t* bgra, int32_t width, int32_
         pixels_.clear();
         return;
     }
-    width_ = width;
-    height_ = height;
+    // The changed area in whole pixels inside the frame; all of it for a frame of a new size.
+    const auto edge = [](float v, int32_t high) {
+        return std::isfinite(v) ? static_cast<int32_t>(std::clamp<double>(std::floor(v), 0, high))
+                                : 0;
+    };
+    int32_t left = edge(changed.left, width), top = edge(changed.top, height);
+    int32_t right = edge(changed.left + changed.width, width);
+    int32_t bottom = edge(changed.top + changed.height, height);
+    if (width != width_ || height != height_) {
+        width_ = width;
+        height_ = height;
+        pixels_.assign(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height), 0);
+        left = top = 0;
+        right = width;
+        bottom = height;
+    }
+    lastChanged_ = {left, top, right, bottom};
+    if (right <= left || bottom <= top) return;
+    pixelsHandedOver_ += static_cast<int64_t>(right - left) * (bottom - top);
     const auto row = static_cast<std::size_t>(width) * 4;
-    pixels_.resize(row * static_cast<std::size_t>(height));
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(pixels_.data() + row * static_cast<std::size_t>(y),
-                    bgra + static_cast<std::size_t>(stride) * static_cast<std::size_t>(y), row);
+    const auto offset = static_cast<std::size_t>(left) * 4;
+    const auto bytes = static_cast<std::size_t>(right - left) * 4;
+    for (int32_t y = top; y < bottom; ++y)
+        std::memcpy(pixels_.data() + row * static_cast<std::size_t>(y) + offset,
+                    bgra + static_cast<std::size_t>(stride) * static_cast<std::size_t>(y) + offset,
+                    bytes);
 }
 
 // ------------------------------------------------------------------------------------ view

@@ -8,6 +8,7 @@
 // of the signal side has followed the last change, the same at every run. Used by
 // `quavorine editor --png`, the validator and the tests. UI thread only.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,18 +31,26 @@ public:
     AAX_Result HandleParameterMouseDown(AAX_CParamID identifier, uint32_t modifiers) override;
     AAX_Result HandleParameterMouseDrag(AAX_CParamID identifier, uint32_t modifiers) override;
     AAX_Result HandleParameterMouseUp(AAX_CParamID identifier, uint32_t modifiers) override;
-    void FramePainted(const uint8_t* bgra, int32_t width, int32_t height, int32_t stride) override;
+    // Copies the changed area, or the whole frame when its size is new.
+    void FramePainted(const uint8_t* bgra, int32_t width, int32_t height, int32_t stride,
+                      const AAX_Rect& changed) override;
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     // Rows of width x 4 bytes, blue, green, red, alpha.
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // Hand-overs so far, and the pixels they changed in all.
     int32_t paints() const { return paints_; }
+    int64_t pixelsHandedOver() const { return pixelsHandedOver_; }
+    // The area the last hand-over changed (left, top, right, bottom).
+    const std::array<int32_t, 4>& lastChanged() const { return lastChanged_; }
     const std::vector<AAX_Point>& sizes() const { return sizes_; }
 
 private:
     std::vector<uint8_t> pixels_;
     int32_t width_ = 0, height_ = 0, paints_ = 0;
+    int64_t pixelsHandedOver_ = 0;
+    std::array<int32_t, 4> lastChanged_{};
     std::vector<AAX_Point> sizes_;
 };
 

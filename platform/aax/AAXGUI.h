@@ -23,14 +23,17 @@ public:
     virtual AAX_Result HandleParameterMouseUp(AAX_CParamID identifier, uint32_t modifiers) = 0;
 };
 
-// A view container without a window: after each paint of the editor the GUI object hands it
-// the frame's pixels, 32-bit top-down BGRA rows of stride bytes, valid during the call.
+// A view container without a window: when the editor painted, the GUI object hands it the
+// frame's pixels, 32-bit top-down BGRA rows of stride bytes, valid during the call. Of them only
+// the area `changed` (whole pixels) differs from what was handed over before: the container
+// need copy no more. The first hand-over, and the first after a new size, changes the whole
+// frame; when nothing was painted nothing is handed over.
 class AAX_IOffscreenViewContainer : public AAX_IViewContainer {
 public:
     static constexpr AAX_IID kIID = AAX_IID_OffscreenViewContainer;
 
-    virtual void FramePainted(const uint8_t* bgra, int32_t width, int32_t height,
-                              int32_t stride) = 0;
+    virtual void FramePainted(const uint8_t* bgra, int32_t width, int32_t height, int32_t stride,
+                              const AAX_Rect& changed) = 0;
 };
 
 // Input to a GUI object opened in an offscreen container, in the editor's coordinates, with the

@@ -43,6 +43,7 @@ void CFrame::allocateSurface() {
     surfaceMemory.assign(static_cast<size_t>(w) * h * 4, 0);
     surface = CDrawSurface{surfaceMemory.empty() ? nullptr : surfaceMemory.data(), w, h, w * 4};
     needsFullRedraw = true;
+    paintedArea = CRect(0, 0, w, h);
 }
 
 // ---- input ----
@@ -181,6 +182,7 @@ void CFrame::paint(const CRect& rect) {
     context.setClipRect(area);
     CViewContainer::drawRect(&context, area);
     ++paintCount;
+    paintedArea.unite(area);
     drawing = wasDrawing;
     if (pWindow && !wasDrawing) pWindow->present(surface, area);
 }
@@ -208,10 +210,30 @@ bool CFrame::idle() {
     return true;
 }
 
+CRect CFrame::takePaintedArea() {
+    const CRect area = paintedArea;
+    paintedArea = CRect();
+    return area;
+}
+
 void CFrame::invalidate(const CRect& rect) {
     if (drawing) {
         scheduleRedraw(rect);
         return;
+    }
+    paintNow(rect);
+}
+
+void CFrame::paintNow(const CRect& rect) {
+    // A view waiting to be drawn that the area crosses is drawn in part and no longer counts as
+    // waiting, while the rest of it still shows its old state: the next idle draws it whole
+    // (and what a hidden view left, which no longer counts as waiting either).
+    std::vector<CRect> waiting;
+    collectDirtyRects(CPoint(0, 0), waiting);
+    for (const CRect& r : waiting) {
+        CRect inside(r);
+        inside.bound(rect);
+        if (inside != r) scheduleRedraw(r);
     }
     paint(rect);
 }
@@ -222,7 +244,10 @@ void CFrame::scheduleRedraw(const CRect& rect) {
 
 void CFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
     if (context == nullptr) {
-        paint(updateRect);
+        if (drawing)
+            scheduleRedraw(updateRect);
+        else
+            paintNow(updateRect);
         return;
     }
     CViewContainer::drawRect(context, updateRect);

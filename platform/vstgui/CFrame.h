@@ -81,6 +81,10 @@ public:
     bool writePng(const std::string& path) const;
     // How many times the frame has drawn into its surface.
     int32_t getPaintCount() const { return paintCount; }
+    // The smallest rectangle holding every area drawn into the surface since the last call (the
+    // whole surface after a new size), and forgets it; empty when nothing was drawn. A host that
+    // copies the surface elsewhere copies only this.
+    CRect takePaintedArea();
     // The window the frame is shown in (null while offscreen): made through the window system
     // when the frame was constructed with a system window.
     IFrameWindow* getFrameWindow() const { return pWindow.get(); }
@@ -133,6 +137,8 @@ public:
 
 private:
     void paint(const CRect& rect);
+    // Paints an area at once, outside the idle's drawing.
+    void paintNow(const CRect& rect);
     void updateMouseOver(const CPoint& where, int32_t buttons);
     void allocateSurface();
 
@@ -145,6 +151,7 @@ private:
     bool drawing = false;
     bool needsFullRedraw = true;
     int32_t paintCount = 0;
+    CRect paintedArea;  // since the last takePaintedArea
     std::vector<CRect> scheduled;
     std::vector<uint8_t> surfaceMemory;
     CDrawSurface surface;

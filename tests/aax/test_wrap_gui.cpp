@@ -116,8 +116,10 @@ public:
         ups.push_back({id, modifiers});
         return upAnswer;
     }
-    void FramePainted(const uint8_t* bgra, int32_t width, int32_t height, int32_t stride) override {
+    void FramePainted(const uint8_t* bgra, int32_t width, int32_t height, int32_t stride,
+                      const AAX_Rect& changed) override {
         ++paints;
+        lastChanged = changed;
         paintedWidth = width;
         paintedHeight = height;
         EXPECT_NE(bgra, nullptr);
@@ -134,6 +136,7 @@ public:
     std::vector<AAX_Point> sizes;
     std::vector<Call> downs, ups;
     int paints = 0, paintedWidth = 0, paintedHeight = 0;
+    AAX_Rect lastChanged;
 
 private:
     int32_t type_;
@@ -394,6 +397,9 @@ TEST_F(AAXWrapGUITest, AnOffscreenContainerGetsThePixelsAndGivesInput) {
     ASSERT_GE(o->paints, 1);
     EXPECT_EQ(o->paintedWidth, 776);
     EXPECT_EQ(o->paintedHeight, 675);
+    // The first hand-over changes the whole frame.
+    EXPECT_EQ(o->lastChanged.width, 776.0f);
+    EXPECT_EQ(o->lastChanged.height, 675.0f);
     // Idle paints what is dirty and hands it over; nothing new, nothing handed over.
     const int before = o->paints;
     editor_->frame->invalid();

@@ -139,6 +139,39 @@ TEST_F(EditorViewTest, AKnobsRingShowsTheModulationAfterAChange) {
     }
 }
 
+// An idle editor hands nothing over: with the instance processing silence and nothing changing,
+// tick after tick paints nothing, on the LFO page and on the envelope page alike. One change
+// hands over the area it painted, not the whole frame.
+TEST_F(EditorViewTest, IdleTicksHandOverOnlyWhatChanged) {
+    host::Instance instance(*module_, AAX_eStemFormat_Stereo, 48000.0);
+    host::EditorView view(*module_, instance);
+    const host::OffscreenContainer& c = view.container();
+    constexpr int32_t kEnvelopeTabX = 24, kEnvelopeTabY = 232;
+    for (const char* page : {"LFO 1", "envelope"}) {
+        if (std::string(page) == "envelope") view.click(kEnvelopeTabX, kEnvelopeTabY, kLButton);
+        view.settle(200);
+        const int32_t paints = c.paints();
+        const int64_t pixels = c.pixelsHandedOver();
+        view.settle(400);  // a dozen ticks
+        EXPECT_EQ(c.paints(), paints) << page;
+        EXPECT_EQ(c.pixelsHandedOver(), pixels) << page;
+    }
+
+    const int64_t pixels = c.pixelsHandedOver();
+    const std::vector<uint8_t> before = c.pixels();
+    instance.setParameter(kQ, 0.8);
+    view.settle(100);
+    const int64_t handed = c.pixelsHandedOver() - pixels;
+    // The knob and its value text, well under a twentieth of the frame.
+    EXPECT_GT(handed, 0);
+    EXPECT_LT(handed, int64_t{c.width()} * c.height() / 20);
+    const std::array<int32_t, 4> r = c.lastChanged();
+    EXPECT_TRUE(r[0] <= kQKnobX && kQKnobX < r[2] && r[1] <= kKnobY && kKnobY < r[3])
+            << r[0] << "," << r[1] << " " << r[2] << "," << r[3];
+    // What the container holds is the frame as it is now: the knob turned there.
+    EXPECT_TRUE(c.pixels() != before);
+}
+
 // A host sizes its window from what the GUI object reports before it opens the editor: that is
 // the size the editor then opens at, without the top panel and with it, so the window never
 // opens at one height and changes to the other at once.

@@ -261,6 +261,37 @@ TEST_F(FrameTest, DirtyViewsAreDrawnAtIdle) {
     EXPECT_EQ(b->draws, 2);
 }
 
+// A view waiting to be drawn that an area redrawn across it draws only in part is drawn whole
+// at the next idle; the frame tells a host the area it drew since it last asked.
+TEST_F(FrameTest, AViewDrawnInPartIsDrawnWholeAtTheNextIdle) {
+    Probe* a = probe(CRect(0, 0, 40, 40), "a");
+    frame_->addView(a);
+    EXPECT_TRUE(frame_->idle());
+    EXPECT_EQ(frame_->takePaintedArea(), CRect(0, 0, 100, 80));
+    EXPECT_FALSE(frame_->idle());
+    EXPECT_TRUE(frame_->takePaintedArea().isEmpty());
+
+    a->setDirty(true);
+    frame_->invalidate(CRect(30, 30, 50, 50));
+    EXPECT_EQ(a->draws, 2);
+    EXPECT_EQ(frame_->takePaintedArea(), CRect(30, 30, 50, 50));
+    EXPECT_TRUE(frame_->idle());
+    EXPECT_EQ(a->draws, 3);
+    EXPECT_EQ(frame_->takePaintedArea(), CRect(0, 0, 40, 40));
+    EXPECT_FALSE(frame_->idle());
+
+    // An area that covers it draws it whole: nothing is left for the idle. The host's own
+    // redraw of an area is such an area too.
+    a->setDirty(true);
+    frame_->invalidate(CRect(0, 0, 60, 60));
+    EXPECT_EQ(frame_->takePaintedArea(), CRect(0, 0, 60, 60));
+    EXPECT_FALSE(frame_->idle());
+    a->setDirty(true);
+    frame_->drawRect(nullptr, CRect(10, 10, 20, 20));
+    EXPECT_TRUE(frame_->idle());
+    EXPECT_EQ(frame_->takePaintedArea(), CRect(0, 0, 40, 40));
+}
+
 TEST_F(FrameTest, ControlsAreDirtyWhileTheirValueDiffersFromTheOneDrawn) {
     auto* control = new CControl(CRect(0, 0, 10, 10));
     frame_->addView(control);
