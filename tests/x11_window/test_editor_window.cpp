@@ -204,6 +204,25 @@ TEST_F(EditorWindowTest, ARightClickOnThePresetNameRenamesTheProgram) {
     EXPECT_EQ(programName(), "Warm");
 }
 
+// The name opens in the typing field selected; End keeps it and what follows is added to it,
+// as in any text field of the desktop.
+TEST_F(EditorWindowTest, ThePresetNameIsEditedAtTheCaretInsteadOfRetyped) {
+    click(kPresetsButtonX, kBarY);
+    const std::string name = programName();
+    ASSERT_EQ(name.find('-'), std::string::npos) << "a name the field opens unchanged";
+    act([&](xtest::User& hand) {
+        hand.click(kPresetNameX, kPresetNameY, 3);
+        if (!hand.waitForChild(window_->windowId())) return;
+        std::this_thread::sleep_for(50ms);
+        hand.key(XK_End);
+        hand.type(" 2");
+        hand.key(XK_Home);
+        hand.key(XK_Delete);
+        hand.key(XK_Return);
+    });
+    EXPECT_EQ(programName(), name.substr(1) + " 2");
+}
+
 // Escape in the typing field closes it and the window shows again what it showed before the
 // right-click, pixel for pixel: the field's white box does not stay behind.
 TEST_F(EditorWindowTest, EscapeInThePresetNameLeavesTheWindowAsItWas) {
