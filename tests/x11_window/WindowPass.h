@@ -2,7 +2,7 @@
 // Window tests skip where they cannot run (no X server, no 24-bit visual, a tool missing), so
 // the display-less ctest run passes. The test command runs them again under a private Xvfb
 // precisely so that they run: there QUAVORINE_WINDOW_TESTS=required, and a reason to skip
-// fails the test instead.
+// fails the test instead (window_pass.sh does the same for the window test scripts).
 
 #include <gtest/gtest.h>
 

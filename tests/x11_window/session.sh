@@ -2,19 +2,13 @@
 # A person's session with the editor window, scripted: `quavorine editor` is found on the X
 # server with xdotool, clicked, photographed with xwd, and the photograph is compared with what
 # `quavorine editor --png` draws after the same clicks. Closing the window saves the state,
-# which reopens on the same page. Exits 77 (skipped) without a server or the tools, and 1
-# instead where window tests must run (QUAVORINE_WINDOW_TESTS=required, as the test command's
-# window pass sets it).
+# which reopens on the same page. Skips without a server or the tools (window_pass.sh).
 set -euo pipefail
+source "$(dirname "$0")/window_pass.sh"
 quavorine=$(realpath "$1")
-cannot() {
-  echo "session: $1"
-  [ "${QUAVORINE_WINDOW_TESTS:-}" = required ] && exit 1
-  exit 77
-}
-[ -n "${DISPLAY:-}" ] || cannot "needs an X server"
+[ -n "${DISPLAY:-}" ] || cannot session "needs an X server"
 for tool in xdotool xwd convert compare; do
-  command -v "$tool" >/dev/null || cannot "needs $tool"
+  command -v "$tool" >/dev/null || cannot session "needs $tool"
 done
 work=$(mktemp -d)
 pid=

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SIGTERM and SIGINT end `quavorine editor` as its window's close does: the state it was asked
-# to save is saved, with what was changed in the window, and the command succeeds. Exits 77
-# (skipped) without a server or xdotool.
+# to save is saved, with what was changed in the window, and the command succeeds. Skips
+# without a server or xdotool (window_pass.sh).
 set -euo pipefail
+source "$(dirname "$0")/window_pass.sh"
 quavorine=$(realpath "$1")
-[ -n "${DISPLAY:-}" ] || { echo "signals: needs an X server"; exit 77; }
-command -v xdotool >/dev/null || { echo "signals: needs xdotool"; exit 77; }
+[ -n "${DISPLAY:-}" ] || cannot signals "needs an X server"
+command -v xdotool >/dev/null || cannot signals "needs xdotool"
 work=$(mktemp -d)
 pid=
 cleanup() {
