@@ -11,15 +11,14 @@
 #include "dsp/Plug.h"
 #include "editor/PlugEd.h"
 #include "editor/PresetFolder.h"
+#include "tests/support/CountedJson.h"
 #include "tests/support/HostilePresets.h"
 #include "tests/support/TemporaryConfigHome.h"
 
 #include <benchmark/benchmark.h>
 #include <cJSON.h>
-#include <malloc.h>
 #include <sys/resource.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -32,21 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 VstIntPtr host(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
-
-// What cJSON holds, through the library's allocation hooks.
-std::atomic<int64_t> jsonLive{0};
-std::atomic<int64_t> jsonPeak{0};
-void* countedMalloc(size_t size) {
-    void* p = std::malloc(size);
-    if (p == nullptr) return p;
-    const int64_t now = jsonLive += static_cast<int64_t>(malloc_usable_size(p));
-    for (int64_t was = jsonPeak; now > was && !jsonPeak.compare_exchange_weak(was, now);) {}
-    return p;
-}
-void countedFree(void* p) {
-    if (p != nullptr) jsonLive -= static_cast<int64_t>(malloc_usable_size(p));
-    std::free(p);
-}
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -99,18 +83,18 @@ void openEditor(benchmark::State& state, bool hostileFolder) {
         buildPresetTree(root.get(), nullptr, nullptr, getPresetsFolders(getPreferences()), scan);
     }
 
-    cJSON_Hooks hooks{&countedMalloc, &countedFree};
-    cJSON_InitHooks(&hooks);
     int window = 0;
     int64_t kept = 0;
-    jsonLive = 0;
-    jsonPeak = 0;
-    for (auto _ : state) {
-        editor->open(&window);
-        kept = jsonLive;
-        editor->close();
+    int64_t peak = 0;
+    {
+        CountedJson counted;
+        for (auto _ : state) {
+            editor->open(&window);
+            kept = CountedJson::live;
+            editor->close();
+        }
+        peak = CountedJson::peak;
     }
-    cJSON_InitHooks(nullptr);
     plug.reset();
     setPlugEditorFactory(nullptr);
 
@@ -118,7 +102,7 @@ void openEditor(benchmark::State& state, bool hostileFolder) {
     state.counters["scan_text_MB"] = static_cast<double>(scan.cost.text) / kMb;
     state.counters["scan_Mvalues"] = static_cast<double>(scan.cost.values) / 1e6;
     state.counters["scan_entries"] = static_cast<double>(scan.entries);
-    state.counters["json_peak_MB"] = static_cast<double>(jsonPeak.load()) / kMb;
+    state.counters["json_peak_MB"] = static_cast<double>(peak) / kMb;
     state.counters["menu_kept_MB"] = static_cast<double>(kept) / kMb;
     state.counters["peak_rss_MB"] = peakRssMb();
 }

@@ -4,22 +4,16 @@
 // A person's view: the preset menu is clicked where it shows, and its name field is compared
 // pixel for pixel with an editor opened fresh on the same state.
 
+#include "editor/ProductWindow.h"
+
 #include "core/ParameterIds.h"
-#include "dsp/Plug.h"
 #include "editor/OptionMenus.h"
-#include "editor/PlugEd.h"
-#include "platform/vstgui/PngCodec.h"
 #include "platform/vstgui/Providers.h"
-#include "platform/vstgui/SyntheticInput.h"
-#include "platform/win/TickCount.h"
 #include "support/ConfigHome.h"
-#include "support/RecordingHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,26 +27,15 @@ const auto* const configHome =
 // The "PRESETS" button of the window's title bar (top panel hidden).
 constexpr CPoint kPresetsButton(673, 12);
 
-std::uint64_t stateClockMs = 0;
-std::uint64_t stateClock() { return stateClockMs; }
-
 using Names = std::vector<std::pair<int32_t, std::string>>;  // program, name
 
-class PresetMenuState : public ::testing::Test {
+class PresetMenuState : public producttest::ProductWindow {
 protected:
     void SetUp() override {
-        setPlugEditorFactory(&makePlugEditor);
-        plug_ = std::make_unique<Plug>(RecordingHost::callback);
-        host_.attach(plug_->getAeffect());
-        editor_ = dynamic_cast<PlugEd*>(plug_->getEditor());
-        ASSERT_NE(editor_, nullptr);
+        ProductWindow::SetUp();
         name(*plug_, {{0, "Old Zero"}, {1, "Old One"}, {2, "Old Two"}}, 1);
+        editor_->close();
         openWithPresetBox();
-    }
-    void TearDown() override {
-        if (editor_ != nullptr) editor_->close();
-        plug_.reset();
-        setPlugEditorFactory(nullptr);
     }
     // Names the given programs, every other one "-" (empty), and selects one.
     static void name(Plug& plug, const Names& names, int32_t current) {
@@ -77,26 +60,12 @@ protected:
         else
             load();
     }
-    void settle(int ticks = 6) {
-        for (int i = 0; i < ticks; ++i) {
-            stateClockMs += 34;
-            editor_->idle();
-        }
-    }
     CPresetMenu* menu() {
         return dynamic_cast<CPresetMenu*>(
                 editor_->getControl(editor_->findNextControl(kGUIPresetMenu, -1)));
     }
     // The menu's rectangle in the window.
-    CRect menuRect() {
-        CView* view = menu();
-        CRect r = view->getViewSize();
-        for (CView* p = view->getParentView(); p != nullptr; p = p->getParentView()) {
-            const CRect& pr = p->getViewSize();
-            r.offset(pr.left, pr.top);
-        }
-        return r;
-    }
+    CRect menuRect() { return producttest::windowRect(menu()); }
     // The titles of the top menu's entries before its separator: the named programs.
     std::vector<std::string> programEntries() {
         std::vector<std::string> out;
@@ -106,7 +75,7 @@ protected:
     }
     // The pixels the window shows inside the menu's rectangle.
     std::vector<uint8_t> menuPixels() {
-        const CDrawSurface& s = editor_->getFrame()->getSurface();
+        const CDrawSurface& s = frame().getSurface();
         const CRect r = menuRect();
         std::vector<uint8_t> out;
         for (CCoord y = r.top; y < r.bottom; ++y) {
@@ -119,8 +88,7 @@ protected:
     void openWithPresetBox() {
         editor_->open(&window_);
         settle();
-        if (!editor_->isPresetBoxShown()) synthetic::click(*editor_->getFrame(), kPresetsButton);
-        settle();
+        if (!editor_->isPresetBoxShown()) click(kPresetsButton);
     }
     // What the menu's rectangle shows in an editor opened afresh on the effect as it is now.
     std::vector<uint8_t> freshMenuPixels() {
@@ -128,29 +96,17 @@ protected:
         openWithPresetBox();
         return menuPixels();
     }
-    void save(const std::string& name) {
-        const std::filesystem::path dir = QUAVORINE_EDITOR_PNG_DIR;
-        std::filesystem::create_directories(dir);
-        const CDrawSurface& s = editor_->getFrame()->getSurface();
-        ASSERT_TRUE(writePngBGRA((dir / ("preset-state-" + name + ".png")).string(), s.pixels,
-                                 s.width, s.height, s.stride, false));
-    }
     // A click on the menu where it shows, choosing the top entry.
     void chooseEntry(int32_t entry) {
         popup_.choose({entry});
         const CRect r = menuRect();
-        synthetic::click(*editor_->getFrame(), CPoint(r.left + 20, r.top + r.height() / 2));
+        synthetic::click(frame(), CPoint(r.left + 20, r.top + r.height() / 2));
     }
 
-    win::ScopedTickSource clock_{&stateClock};
     ScriptedPopupMenu popup_;
     ScriptedTextEdit typing_;
     ScriptedFileSelector files_;
     ScopedProviders providers_{&popup_, &typing_, &files_};
-    RecordingHost host_;
-    std::unique_ptr<Plug> plug_;
-    PlugEd* editor_ = nullptr;
-    int window_ = 0;
 };
 
 TEST_F(PresetMenuState, AStateLoadRenamesEveryEntryAndTheShownName) {
@@ -184,7 +140,7 @@ TEST_F(PresetMenuState, AStateLoadRenamesEveryEntryAndTheShownName) {
                       i + 1 == static_cast<int32_t>(c.entries.size()))
                     << i;
         const std::vector<uint8_t> shown = menuPixels();
-        save(c.fromHostThread ? "host-thread" : "ui-thread");
+        savePicture(c.fromHostThread ? "preset-state-host-thread" : "preset-state-ui-thread");
         EXPECT_NE(shown, before);  // the name changed on screen
         EXPECT_EQ(shown, freshMenuPixels());
     }

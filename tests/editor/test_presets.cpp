@@ -20,16 +20,15 @@
 #include "platform/win/ModuleFolder.h"
 #include "platform/x11/MenuLayout.h"
 #include "support/ConfigHome.h"
+#include "support/CountedJson.h"
 #include "support/HostilePresets.h"
 #include "support/RecordingHost.h"
 
 #include <cJSON.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,36 +110,6 @@ std::string presetText(double wetDry, const char* name) {
     const std::vector<uint8_t> chunk = encodeZipChunk(text);
     return std::string(chunk.begin(), chunk.end());
 }
-
-// Counts what cJSON holds (its allocations through the library's hooks) while it lives: the
-// bytes held now and the most held at once.
-class CountedJson {
-public:
-    CountedJson() {
-        live = 0;
-        peak = 0;
-        cJSON_Hooks hooks{&allocate, &release};
-        cJSON_InitHooks(&hooks);
-    }
-    ~CountedJson() { cJSON_InitHooks(nullptr); }
-    CountedJson(const CountedJson&) = delete;
-    CountedJson& operator=(const CountedJson&) = delete;
-    static inline std::atomic<int64_t> live{0};
-    static inline std::atomic<int64_t> peak{0};
-
-private:
-    static void* allocate(size_t size) {
-        void* p = std::malloc(size);
-        if (p == nullptr) return p;
-        const int64_t now = live += static_cast<int64_t>(malloc_usable_size(p));
-        for (int64_t was = peak; now > was && !peak.compare_exchange_weak(was, now);) {}
-        return p;
-    }
-    static void release(void* p) {
-        if (p != nullptr) live -= static_cast<int64_t>(malloc_usable_size(p));
-        std::free(p);
-    }
-};
 
 std::vector<std::string> sixtyFour(std::vector<std::string> names) {
     names.resize(kNumPrograms, "-");
