@@ -16,7 +16,7 @@ set(QUAVORINE_SKIN_IDS
   801 802 804 805 806 807 808 809 810  # top bar buttons
   600 601 602 603 503 504 508 700 701 402  # main section
   306 311 312 313 320 703 704 705  # left column
-  301 302 303 304 305 307 308 309  # modulation section
+  301 302 303 304 305 307 308 309 321  # modulation section
   400 401                  # setup page
   500                      # carried, not placed by the layout
 )

@@ -8,6 +8,7 @@
 
 #include "core/ParameterIds.h"
 #include "editor/BezierGraph.h"
+#include "platform/vstgui/CControls.h"
 #include "editor/OptionMenus.h"
 #include "editor/Pages.h"
 #include "editor/ProductEditor.h"
@@ -223,6 +224,85 @@ TEST_F(PagesFace, TopologyPicturesLoopRoundTheStageWithFeedback) {
         if (delayName.empty()) delayName = d;
         EXPECT_EQ(d, delayName) << "the delay stands where the entry names it";
         EXPECT_NE(name(series[e].delayFirst ? 51 : 14), delayName);
+    }
+}
+
+// The LFO row below Sync says "Timing" while synced (a menu: its box has the drop mark the other
+// menus have) and "Rate" while free (a value: no mark); neither caption shows any part of the
+// other.
+TEST_F(PagesFace, TimingAndRateCaptionsAndTheTimingMenusDropMark) {
+    auto* caption = firstOf<CMovieBitmap>(kSynchFree1);
+    auto* timing = firstOf<nMenu>(kTrip1);
+    auto* sync = firstOf<COptionMenu>(kSync1);
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(timing, nullptr);
+    ASSERT_NE(sync, nullptr);
+    const CRect c = windowRect(caption);
+    // Caption ink is far brighter than the panel under it.
+    const auto inkRows = [&] {
+        std::vector<int> rows;
+        for (auto y = c.top - 2; y < c.bottom + 2; ++y)
+            for (auto x = c.left; x < c.right; ++x)
+                if (((rgb(static_cast<int>(x), static_cast<int>(y)) >> 8) & 0xFF) > 90) {
+                    rows.push_back(static_cast<int>(y - c.top));
+                    break;
+                }
+        return rows;
+    };
+    // The mark's place at the right end of a menu's box, 2 pixels outside the menu's text area.
+    const auto markArea = [&](CControl* menu, int shift = 0) {
+        const CRect m = windowRect(menu);
+        return area(CRect(m.right - 7 - shift, m.top + 5, m.right + 1 - shift, m.top + 10));
+    };
+    // The small face's capitals take rows 1 to 7 of the caption, descenders rows 8 and 9.
+    const std::vector<int> capitals = {1, 2, 3, 4, 5, 6, 7};
+    std::vector<int> withDescender = capitals;
+    withDescender.insert(withDescender.end(), {8, 9});
+
+    hover(CPoint(c.left + 4, c.top + 4));
+    EXPECT_EQ(inkRows(), withDescender) << "\"Timing\" with the whole of its g";
+    EXPECT_EQ(markArea(timing), markArea(sync)) << "the timing menu's box has its drop mark";
+
+    plug_->setParameterAutomated(kSynchFree1, 1.0f);
+    settle();
+    ASSERT_FLOAT_EQ(caption->getValue(), 1.0f);
+    EXPECT_EQ(inkRows(), capitals) << "\"Rate\" and nothing of the g above it";
+    CControl* rate = firstOf<CControl>(kSynchFreeFreq1);
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(markArea(rate), markArea(rate, 20)) << "the rate's box is plain";
+}
+
+// The slid-in preset box covers the strip menus under the top bar and no caption in part, with
+// the top panel hidden or shown.
+TEST_F(PagesFace, TheSlidInPresetBoxCutsNoCaption) {
+    for (bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "with the top panel" : "without the top panel");
+        if (panel) click(kPanelButton);
+        const int height = panel ? 675 : 575;
+        ASSERT_EQ(frame().getSurface().height, height);
+        // Below the box's lowest row, and beside it.
+        const CRect below(0, 50, 776, height), left(0, 25, 225, 50), right(551, 25, 776, 50);
+        const std::vector<uint32_t> belowOut = area(below), leftOut = area(left),
+                                    rightOut = area(right);
+        hover(kPresetsButton);
+        click(kPresetsButton);
+        nPage* box = nullptr;
+        std::vector<CView*> todo{&frame()};
+        while (!todo.empty() && box == nullptr) {
+            CView* v = todo.back();
+            todo.pop_back();
+            if (auto* page = dynamic_cast<nPage*>(v); page && page->getTag() == kGUIPresetBox)
+                box = page;
+            if (auto* c = dynamic_cast<CViewContainer*>(v))
+                for (int32_t i = 0; i < c->getNbViews(); ++i) todo.push_back(c->getView(i));
+        }
+        ASSERT_NE(box, nullptr);
+        const CRect b = windowRect(box);
+        EXPECT_EQ(b.top, 25);
+        EXPECT_LE(b.bottom, 50);
+        EXPECT_TRUE(area(below) == belowOut) << "nothing below the box changes";
+        EXPECT_TRUE(area(left) == leftOut && area(right) == rightOut);
+        click(kPresetsButton);
     }
 }
 

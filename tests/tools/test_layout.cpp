@@ -108,10 +108,11 @@ TEST(Layout, ElementCensus) {
     std::map<std::string, int> count;
     for (const auto& child : layout().children)
         walk(*child, [&](const Node& n) { ++count[n.kind]; });
-    // The setup key is a two-state button (lit while its page shows), and the shade behind the
-    // setup dialog a page that takes all input.
+    // The setup key is a two-state button (lit while its page shows), the shade behind the
+    // setup dialog a page that takes all input, and each LFO's timing menu lies on a page that
+    // draws its box's drop mark.
     const std::map<std::string, int> want = {
-            {"CEQText", 90},      {"nGroup", 40},        {"nMenu", 28},      {"nPage", 25},
+            {"CEQText", 90},      {"nGroup", 37},        {"nMenu", 28},      {"nPage", 28},
             {"CKickButton2", 18}, {"CEQKnob", 18},       {"CEQTextL", 17},   {"CMovieButton3", 13},
             {"nHover", 10},       {"SOptionMenuH", 8},   {"dMenu", 3},       {"CMovieBitmap2", 3},
             {"CEQHSlider", 3},    {"BGraph", 3},         {"nPageSelect", 2}, {"dMenuC", 2},

@@ -315,25 +315,32 @@ void lfoPage(Element& stack, int lfo) {
                               "1/4", "1/8", "1/16", "1/32", "1/64"});
     y += kStep;
     // The row's caption says what the stack below shows: the note timing while synced, the
-    // rate while free.
-    panel.add("CMovieBitmap2", kRowCaption, y + 2, 77, 9)
+    // rate while free. Its frames are as high as the face's cell with a row above, so that the
+    // descender of "Timing" stays in its own frame.
+    panel.add("CMovieBitmap2", kRowCaption, y + 2, 77, kFreeSyncCaptionHeight)
             .tag("kSynchFree" + n)
-            .number("heightofoneimage", 9)
+            .number("heightofoneimage", kFreeSyncCaptionHeight)
             .number("subpixmaps", 2)
             .number("background", 308);
+    // The timing menu's page draws the box's drop mark over the panel's plain box, which the
+    // rate's text shows without one.
     for (int free = 0; free < 2; ++free) {
-        Element& g = panel.add("nGroup", kRowBox + kRowInset, y, kRowBoxWidth - 2 * kRowInset,
-                               kValueHeight)
+        const Box inner{kRowBox + kRowInset, y, kRowBoxWidth - 2 * kRowInset, kValueHeight};
+        Element& g = (free == 0 ? panel.add("nPage", inner.x, inner.y, inner.width, inner.height)
+                                          .number("background", 321)
+                                : panel.add("nGroup", inner.x, inner.y, inner.width, inner.height))
                              .tag("kSynchFree" + n)
                              .number("pagenumber", free);
-        if (free == 0)
-            g.add("nMenu", 0, 0, kRowBoxWidth - 2 * kRowInset, kValueHeight)
+        if (free == 0) {
+            g.decorate(
+                    {Kind::DropMark, {-kRowInset, 0, kRowBoxWidth, kValueHeight}, {}, Align::Left});
+            g.add("nMenu", 0, 0, inner.width, kValueHeight)
                     .tag("kTrip" + n)
                     .number("font", 102)
                     .entries("text", {"None", "Dotted", "Triplet"});
-        else
-            g.add("CEQTextL", 0, 0, kRowBoxWidth - 2 * kRowInset, kValueHeight)
-                    .tag("kSynchFreeFreq" + n);
+        } else {
+            g.add("CEQTextL", 0, 0, inner.width, kValueHeight).tag("kSynchFreeFreq" + n);
+        }
     }
     field(panel, {kRowBox, y, kRowBoxWidth, kValueHeight});
     y += kStep;
@@ -396,18 +403,22 @@ void topPanel(Element& root) {
                              .tag("kGUIPanel")
                              .number("pagenumber", 1);
     const auto section = [&](int x, int width, const char* title) {
-        panel.decorate({Kind::Section, {x, 4, width, 93}, {}, Align::Left});
+        panel.decorate({Kind::Section, {x, 4, width, 96}, {}, Align::Left});
         heading(panel, {x + 10, 9, width - 20, 9}, title);
     };
+    // The slid-in preset box hangs over the middle of the panel's top rows (x 225 to 550, down to
+    // the panel's row 24): the routing section's heading lies under it whole, the sequencer's
+    // begins right of it, and the first row of controls starts below it.
     section(12, 250, "CHARACTER");
-    section(272, 230, "ROUTING");
-    section(512, 252, "PRESET SEQUENCER");
+    section(272, 270, "ROUTING");
+    section(552, 212, "PRESET SEQUENCER");
 
+    constexpr int kFirstRow = kPresetBoxHeight;  // in the panel, whose top is the bar's bottom
     static const char* const kSliders[3][2] = {{"kDistortion", "Distortion"},
                                                {"kAliasing", "Aliasing"},
                                                {"kDelaySmooth", "Delay Glide"}};
     for (int i = 0; i < 3; ++i) {
-        const int y = 22 + 25 * i;
+        const int y = kFirstRow + 25 * i;
         caption(panel, {24, y, 76, 23}, kSliders[i][1]);
         panel.decorate({Kind::Groove, {100, y, 148, 23}, {}, Align::Left});
         panel.add("CEQHSlider", 100, y, 148, 23)
@@ -418,8 +429,8 @@ void topPanel(Element& root) {
     }
 
     constexpr int kRouteBox = 390;
-    caption(panel, {284, 22, 100, 24}, "Topology");
-    panel.add("SOptionMenu", kRouteBox, 22, 92, 24)
+    caption(panel, {284, kFirstRow, 100, 24}, "Topology");
+    panel.add("SOptionMenu", kRouteBox, kFirstRow, 92, 24)
             .tag("kTopology")
             .number("background", 603)
             .entries("txt", {"Delay (FB), Filter", "Delay, Filter (FB)", "Filter, Delay (FB)",
@@ -433,51 +444,56 @@ void topPanel(Element& root) {
                 .number("font", 102)
                 .entries("text", entries);
     };
-    textMenu(284, kRouteBox, 100, 57, "kGainPoint", "Gain Stage",
+    textMenu(284, kRouteBox, 100, kFirstRow + 35, "kGainPoint", "Gain Stage",
              {"Input", "Shifter", "Delay", "Filter", "Mix"});
-    textMenu(284, kRouteBox, 100, 77, "kFXMixPoint", "FX Mix Point", {"Delay", "Filter"});
+    textMenu(284, kRouteBox, 100, kFirstRow + 55, "kFXMixPoint", "FX Mix Point",
+             {"Delay", "Filter"});
 
-    constexpr int kSeqBox = 640;
-    textMenu(524, kSeqBox, 112, 22, "kPresetSequence", "Sequencer", {"Off", "On"});
-    textMenu(524, kSeqBox, 112, 40, "kSequenceRate", "Step Length",
+    constexpr int kSeqCaption = 564, kSeqBox = 656, kSeqBoxWidth = 98;
+    textMenu(kSeqCaption, kSeqBox, kSeqBoxWidth, kFirstRow, "kPresetSequence", "Sequencer",
+             {"Off", "On"});
+    textMenu(kSeqCaption, kSeqBox, kSeqBoxWidth, kFirstRow + 18, "kSequenceRate", "Step Length",
              {"16 bars", "8 bars", "4 bars", "2 bars", "1 bar", "1/2", "1/4"});
-    textMenu(524, kSeqBox, 112, 58, "kSequenceRateDot", "Timing", {"None", "Dotted", "Triplet"});
-    textMenu(524, kSeqBox, 112, 76, "kSequenceRandom", "Random Order", {"Off", "On"});
+    textMenu(kSeqCaption, kSeqBox, kSeqBoxWidth, kFirstRow + 36, "kSequenceRateDot", "Timing",
+             {"None", "Dotted", "Triplet"});
+    textMenu(kSeqCaption, kSeqBox, kSeqBoxWidth, kFirstRow + 54, "kSequenceRandom", "Random Order",
+             {"Off", "On"});
 }
 
 void presetBox(Element& root) {
-    Element& box = root.add("nPage", (kWindowWidth - 325) / 2, -5, 325, 30)
+    Element& box = root.add("nPage", (kWindowWidth - kPresetBoxWidth) / 2, -5, kPresetBoxWidth,
+                            kPresetBoxHeight)
                            .tag("kGUIPresetBox")
                            .number("pagenumber", 0)
                            .number("background", 211);
-    box.add("CKickButton2", 9, 9, 13, 14)
+    box.add("CKickButton2", 9, 6, 13, 14)
             .tag("kGUIPresetPrev")
             .number("heightofoneimage", 14)
             .number("background", 505);
-    box.add("CPresetMenu", 25, 7, 172, 18)
+    box.add("CPresetMenu", 25, 4, 172, 18)
             .tag("kGUIPresetMenu")
             .number("background", 506)
             .number("font", 101);
-    box.add("CKickButton2", 200, 9, 13, 14)
+    box.add("CKickButton2", 200, 6, 13, 14)
             .tag("kGUIPresetNext")
             .number("heightofoneimage", 14)
             .number("background", 507);
     static const char* const kButtons[2][2] = {{"kGUISavePreset", "kGUILoadPreset"},
                                                {"kGUISave", "kGUILoad"}};
     for (int bank = 0; bank < 2; ++bank) {
-        Element& g = box.add("nGroup", 222, 2, 50, 27)
+        Element& g = box.add("nGroup", 222, 1, 50, kFileButtonHeight)
                              .tag("kGUIBankOrPreset")
                              .number("pagenumber", bank);
-        g.add("CKickButton2", 0, 0, 24, 27)
+        g.add("CKickButton2", 0, 0, 24, kFileButtonHeight)
                 .tag(kButtons[bank][0])
-                .number("heightofoneimage", 27)
+                .number("heightofoneimage", kFileButtonHeight)
                 .number("background", 501);
-        g.add("CKickButton2", 26, 0, 24, 27)
+        g.add("CKickButton2", 26, 0, 24, kFileButtonHeight)
                 .tag(kButtons[bank][1])
-                .number("heightofoneimage", 27)
+                .number("heightofoneimage", kFileButtonHeight)
                 .number("background", 502);
     }
-    box.add("nHoverButton", 280, 12, 33, 7).tag("kGUIBankOrPreset").number("background", 212);
+    box.add("nHoverButton", 280, 9, 33, 7).tag("kGUIBankOrPreset").number("background", 212);
 }
 
 void topBar(Element& root) {

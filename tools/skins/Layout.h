@@ -24,6 +24,7 @@ struct Decoration {
         Heading,    // text in the small face, accent colour
         Field,      // a recessed value box
         MenuField,  // a recessed value box with a down arrow at its right end
+        DropMark,   // only the down arrow of a menu box
         Groove,     // a slider's track
         Section,    // a raised section panel
         Divider,    // a one-pixel rule along the top of the box
@@ -103,6 +104,14 @@ inline constexpr int kTopBarHeight = 25;
 inline constexpr int kPanelRowsRemoved = 100;  // rows 25..124 of the window image
 inline constexpr int kMainSectionTop = 132;
 inline constexpr int kModSectionTop = 355;
+// The preset box: slid in, its top lies on the top bar's bottom edge; it is no higher than the
+// gap down to the captions of the knobs, so that it covers the strip menus above them whole and
+// no caption in part.
+inline constexpr int kPresetBoxWidth = 325;
+inline constexpr int kPresetBoxHeight = 25;
+inline constexpr int kFileButtonHeight = 23;  // one frame of the box's save and load keys
+// One frame of the LFO's "Timing" / "Rate" caption: the small face's cell and a row above it.
+inline constexpr int kFreeSyncCaptionHeight = 11;
 
 // The accent colour (0xRRGGBB): value units, headings, lit buttons, the modulation ring.
 inline constexpr unsigned kAccent = 0x5785a6;

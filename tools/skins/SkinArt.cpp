@@ -144,6 +144,7 @@ void paintDecoration(Canvas& c, const Decoration& d, int ox, int oy) {
             field(c, b);
             downArrow(c, b.right() - 7, b.y + 6, 3, rgb(kDim));
             break;
+        case Decoration::Kind::DropMark: downArrow(c, b.right() - 7, b.y + 6, 3, rgb(kDim)); break;
         case Decoration::Kind::Groove: {
             // The handle's centre travels from 7 to width - 8; the track runs under it.
             const double mid = b.y + b.height / 2.0;
@@ -570,9 +571,29 @@ Image titleStrip(const char* title) {
 }
 
 Image freeSyncCaption(std::string&) {
-    Canvas c(77, 18);
+    constexpr int h = layout::kFreeSyncCaptionHeight;
+    Canvas c(77, 2 * h);
     c.drawText(smallFace(), "Timing", 0, 1, rgb(kCaption));
-    c.drawText(smallFace(), "Rate", 0, 10, rgb(kCaption));
+    c.drawText(smallFace(), "Rate", 0, h + 1, rgb(kCaption));
+    return c.toImage(true);
+}
+
+// A page that lies on a settings panel and draws its own background: the panel's pixels under
+// it, then its own decorations.
+Image panelPiece(int id, std::string& error) {
+    const Element* piece = findByBackground(layout::editorLayout(), id);
+    const Element* panel = piece != nullptr ? piece->parent() : nullptr;
+    while (panel != nullptr && !ownsImage(*panel)) panel = panel->parent();
+    if (piece == nullptr || panel == nullptr) {
+        error = "the layout has no page with background " + std::to_string(id) + " on a panel";
+        return {};
+    }
+    const Image under = settingsPanel(panel->numberOf("background"), error);
+    if (!error.empty()) return {};
+    const layout::Box at = piece->boxIn(panel);
+    Canvas c(at.width, at.height);
+    c.drawImage(under, 0, 0, at.x, at.y, at.width, at.height);
+    paintDecorations(c, *piece);
     return c.toImage(true);
 }
 
@@ -593,10 +614,11 @@ Image retriggerButton(std::string&) {
 
 Image presetBox(std::string&) {
     // A tray that hangs from the top bar: square at the top, rounded below.
-    Canvas c(325, 30);
-    c.fillRoundedRectangle(0, -6, 325, 30, 6, solid(rgb(kBarLine)));
-    c.fillRoundedRectangle(1, -6, 324, 29, 5,
-                           verticalGradient(0, rgb(0x2a2d32), 30, rgb(0x202226)));
+    constexpr int w = layout::kPresetBoxWidth, h = layout::kPresetBoxHeight;
+    Canvas c(w, h);
+    c.fillRoundedRectangle(0, -6, w, h, 6, solid(rgb(kBarLine)));
+    c.fillRoundedRectangle(1, -6, w - 1, h - 1, 5,
+                           verticalGradient(0, rgb(0x2a2d32), h, rgb(0x202226)));
     return c.toImage(true);
 }
 
@@ -636,21 +658,22 @@ Image presetMenuField(std::string&) {
 
 Image fileButton(bool save) {
     // A tray with an arrow into it (save) or out of it (load).
-    Canvas c(24, 54);
+    constexpr int h = layout::kFileButtonHeight;
+    Canvas c(24, 2 * h);
     for (int f = 0; f < 2; ++f) {
-        const double t = f * 27;
+        const double t = f * h;
         const Colour ink = f == 1 ? accent() : rgb(kBright);
-        framed(c, 0, t + 1, 24, t + 26, 3, solid(rgb(0x121315)),
-               verticalGradient(t, rgb(f == 1 ? 0x1a1c20 : 0x393c42), t + 27, rgb(0x25282c)));
-        c.fillRectangle(6, t + 18, 18, t + 19.5, solid(ink));
-        c.fillRectangle(6, t + 15, 7.5, t + 19.5, solid(ink));
-        c.fillRectangle(16.5, t + 15, 18, t + 19.5, solid(ink));
+        framed(c, 0, t + 1, 24, t + h - 1, 3, solid(rgb(0x121315)),
+               verticalGradient(t, rgb(f == 1 ? 0x1a1c20 : 0x393c42), t + h, rgb(0x25282c)));
+        c.fillRectangle(6, t + 16, 18, t + 17.5, solid(ink));
+        c.fillRectangle(6, t + 13, 7.5, t + 17.5, solid(ink));
+        c.fillRectangle(16.5, t + 13, 18, t + 17.5, solid(ink));
         if (save) {
-            c.fillRectangle(11.25, t + 6, 12.75, t + 12, solid(ink));
-            triangle(c, 8.5, t + 11, 15.5, t + 11, 12, t + 15, ink);
+            c.fillRectangle(11.25, t + 4, 12.75, t + 10, solid(ink));
+            triangle(c, 8.5, t + 9, 15.5, t + 9, 12, t + 13, ink);
         } else {
-            c.fillRectangle(11.25, t + 9, 12.75, t + 15, solid(ink));
-            triangle(c, 8.5, t + 10, 15.5, t + 10, 12, t + 6, ink);
+            c.fillRectangle(11.25, t + 7, 12.75, t + 13, solid(ink));
+            triangle(c, 8.5, t + 8, 15.5, t + 8, 12, t + 4, ink);
         }
     }
     return c.toImage(true);
@@ -711,7 +734,7 @@ std::vector<Skin> artSkins() {
     const Make delayStrip = [](std::string&) { return menuStrip(67, 11, 3, 2, kDelayModes, true); };
     const Make filterStrip = [](std::string&) { return menuStrip(143, 11, 11, 2, kFilters, true); };
     return {
-            {211, 325, 30, "preset box", presetBox},
+            {211, layout::kPresetBoxWidth, layout::kPresetBoxHeight, "preset box", presetBox},
             {212, 66, 14, "bank or preset switch, 2 x 2 cells", bankPresetSwitch},
             {300, 776, 675, "window with the top panel", windowImage},
             {301, 305, 285, "LFO settings panel",
@@ -724,7 +747,8 @@ std::vector<Skin> artSkins() {
             {306, 41, 21, "tab highlight", tabHighlight},
             {307, 305, 285, "envelope settings panel",
              [](std::string& e) { return settingsPanel(307, e); }},
-            {308, 77, 18, "timing or rate caption, 2 frames", freeSyncCaption},
+            {308, 77, 2 * layout::kFreeSyncCaptionHeight, "timing or rate caption, 2 frames",
+             freeSyncCaption},
             {309, 13, 28, "retrigger button, 2 frames", retriggerButton},
             {310, 776, 575, "window without the top panel", windowWithoutPanel},
             {311, 35, 34, "stereo mode L+R", [](std::string&) { return modePicture("L", "R"); }},
@@ -736,8 +760,12 @@ std::vector<Skin> artSkins() {
             {401, 776, 650, "shade behind the setup page", setupShade},
             {402, 15, 23, "slider handle", sliderHandle},
             {500, 31, 60, "spare button, 2 frames", spareButton},
-            {501, 24, 54, "save button, 2 frames", bound<fileButton, true>},
-            {502, 24, 54, "load button, 2 frames", bound<fileButton, false>},
+            {321, 132, 14, "timing menu box with its drop mark",
+             [](std::string& e) { return panelPiece(321, e); }},
+            {501, 24, 2 * layout::kFileButtonHeight, "save button, 2 frames",
+             bound<fileButton, true>},
+            {502, 24, 2 * layout::kFileButtonHeight, "load button, 2 frames",
+             bound<fileButton, false>},
             {503, 11, 22, "delay sync button, 2 frames", delaySyncButton},
             {504, 11, 24, "pitch lock button, 2 frames", pitchLockButton},
             {505, 13, 28, "previous preset, 2 frames", bound<stepButton, false>},
