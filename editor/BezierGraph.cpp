@@ -17,6 +17,10 @@ constexpr float kCurveStep = BezierCurve::kRenderStep;
 
 float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 
+CRect grown(const CRect& box, CCoord by) {
+    return CRect(box.left - by, box.top - by, box.right + by, box.bottom + by);
+}
+
 bool samePoint(const BezierPoint& a, const BezierPoint& b) { return a.x == b.x && a.y == b.y; }
 
 // Whether two curves have the same segments: the shape, not the change flags.
@@ -39,39 +43,44 @@ bool sameShape(const BezierCurve& a, const BezierCurve& b) {
 // Drawing a curve
 
 void drawCurveSegment(const BezierSegment& s, const PixelBuffer& target, float step,
-                      float lineWidth, float opacity) {
+                      float lineWidth, float opacity, BezierPoint o) {
     BezierCurve::forEachChord(s, step, [&](float x0, float y0, float x1, float y1) {
-        drawLineAA(target, x0, y0, x1, y1, lineWidth, 235, 227, 212, opacity);
+        drawLineAA(target, o.x + x0, o.y + y0, o.x + x1, o.y + y1, lineWidth, 235, 227, 212,
+                   opacity);
     });
 }
 
-void drawCurveHandles(const PixelBuffer& target, const BezierSegment& s, bool drawStart) {
-    if (drawStart) drawSquareHandle(target, 125, 170, 194, 0.5f, s.start.x, s.start.y, 5.0);
-    drawDiscHandle(130, 116, 61, 1.0f, s.control1.x, s.control1.y, 3.0, target);
-    drawDiscHandle(130, 116, 61, 1.0f, s.control2.x, s.control2.y, 3.0, target);
-    drawSquareHandle(target, 125, 170, 194, 0.5f, s.end.x, s.end.y, 5.0);
-    drawLineAA(target, s.start.x, s.start.y, s.control1.x, s.control1.y, 1.0f, 194, 180, 125, 1.0f);
-    drawLineAA(target, s.end.x, s.end.y, s.control2.x, s.control2.y, 1.0f, 194, 180, 125, 1.0f);
+void drawCurveHandles(const PixelBuffer& target, const BezierSegment& s, bool drawStart,
+                      BezierPoint o) {
+    const auto at = [&](const BezierPoint& p) { return BezierPoint{o.x + p.x, o.y + p.y}; };
+    const BezierPoint start = at(s.start), end = at(s.end);
+    const BezierPoint c1 = at(s.control1), c2 = at(s.control2);
+    if (drawStart) drawSquareHandle(target, 125, 170, 194, 0.5f, start.x, start.y, 5.0);
+    drawDiscHandle(130, 116, 61, 1.0f, c1.x, c1.y, 3.0, target);
+    drawDiscHandle(130, 116, 61, 1.0f, c2.x, c2.y, 3.0, target);
+    drawSquareHandle(target, 125, 170, 194, 0.5f, end.x, end.y, 5.0);
+    drawLineAA(target, start.x, start.y, c1.x, c1.y, 1.0f, 194, 180, 125, 1.0f);
+    drawLineAA(target, end.x, end.y, c2.x, c2.y, 1.0f, 194, 180, 125, 1.0f);
 }
 
 void drawCurve(const PixelBuffer& target, const BezierCurve& curve, float lineWidth, float opacity,
-               float step) {
+               float step, BezierPoint origin) {
     const int n = std::clamp<int>(curve.count, 0, BezierCurve::kMaxSegments);
     for (int i = 0; i < n; ++i) {
-        drawCurveSegment(curve.segments[i], target, step, lineWidth, opacity);
-        drawCurveHandles(target, curve.segments[i], i == 0);
+        drawCurveSegment(curve.segments[i], target, step, lineWidth, opacity, origin);
+        drawCurveHandles(target, curve.segments[i], i == 0, origin);
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // BezierGraph
 
-BezierGraph::BezierGraph(CControlListener* listener, const CRect& size, int32_t tag,
+BezierGraph::BezierGraph(CControlListener* listener, const CRect& curveBox, int32_t tag,
                          BezierCurve* curve, Plug* owner)
-    : nControl(size, listener, tag), curve_(curve), owner_(owner),
+    : nControl(grown(curveBox, kHandleMargin), listener, tag), curve_(curve), owner_(owner),
       table_(static_cast<size_t>(kTableSize), 0.0f) {
     cache_.reset(new CDIB(width, height));
-    menu_.reset(new COptionMenu(size, this, 0, nullptr, nullptr, 0));
+    menu_.reset(new COptionMenu(curveBox, this, 0, nullptr, nullptr, 0));
     menu_->addEntry("Copy");
     menu_->addEntry("Paste");
     menu_->addSeparator();
@@ -95,14 +104,21 @@ bool BezierGraph::attached(CView* parent) {
     return true;
 }
 
+CRect BezierGraph::getCurveBox() const { return grown(size, -kHandleMargin); }
+
+BezierPoint BezierGraph::toGraph(const CPoint& where) const {
+    return {static_cast<float>(where.x - size.left - kHandleMargin),
+            static_cast<float>(where.y - size.top - kHandleMargin)};
+}
+
 BezierPoint BezierGraph::snapPoint(float x, float y) const {
     if (!snap_) return {x, y};
     if (subdivideX_ > 0) {
-        const float step = static_cast<float>(width) / static_cast<float>(subdivideX_ + 1);
+        const float step = static_cast<float>(curveWidth()) / static_cast<float>(subdivideX_ + 1);
         x = step * std::floor(x / step + 0.5f);
     }
     if (subdivideY_ > 0) {
-        const float step = static_cast<float>(height) / static_cast<float>(subdivideY_ + 1);
+        const float step = static_cast<float>(curveHeight()) / static_cast<float>(subdivideY_ + 1);
         y = step * std::floor(y / step + 0.5f);
     }
     return {x, y};
@@ -130,8 +146,8 @@ void BezierGraph::editCurve(Edit&& edit) {
 }
 
 CMouseEventResult BezierGraph::onMouseDown(const CPoint& where, int32_t buttons) {
-    const float px = static_cast<float>(where.x - size.left);
-    const float py = static_cast<float>(where.y - size.top);
+    const BezierPoint p = toGraph(where);
+    const float px = p.x, py = p.y;
     float distance2 = 0.0f;
     {
         const auto lock = lockCurve();
@@ -171,8 +187,8 @@ CMouseEventResult BezierGraph::onMouseUp(const CPoint&, int32_t) { return kMouse
 
 CMouseEventResult BezierGraph::onMouseMoved(const CPoint& where, int32_t buttons) {
     if (!(buttons & (kLButton | kRButton))) return kMouseEventNotImplemented;
-    const BezierPoint q = snapPoint(static_cast<float>(where.x - size.left),
-                                    static_cast<float>(where.y - size.top));
+    const BezierPoint p = toGraph(where);
+    const BezierPoint q = snapPoint(p.x, p.y);
     const int32_t k = selected_;
     editCurve([&](BezierCurve& c) {
         if (k >= 0) c.movePoint(k, q.x, q.y);
@@ -199,9 +215,10 @@ void BezierGraph::valueChanged(CControl* menu) {
         case kCurveMenuLinearizeAll:
         case kCurveMenuLinearizeSegment: {
             if (curve_ == nullptr) return;
-            const float x = static_cast<float>(menuPoint_.x - size.left);
-            const float y = static_cast<float>(menuPoint_.y - size.top);
-            editCurve([&](BezierCurve& c) { c.linearize(choice == kCurveMenuLinearizeAll, x, y); });
+            const BezierPoint at = toGraph(menuPoint_);
+            editCurve([&](BezierCurve& c) {
+                c.linearize(choice == kCurveMenuLinearizeAll, at.x, at.y);
+            });
             return;
         }
         default: return;
@@ -264,26 +281,27 @@ void BezierGraph::rebuildCache() {
     // chord covers show the middle instead of an older curve.
     std::fill(table_.begin(), table_.end(), 0.0f);
     curve.render(kTableSize, table_.data(), kCurveStep);
+    // Everything but the handles stays inside the curve's box, which starts at m.
+    const float m = static_cast<float>(kHandleMargin);
+    const float w = static_cast<float>(curveWidth());
+    const float h = static_cast<float>(curveHeight());
     const double offset = static_cast<double>(phase_) * kTableSize / 360.0;
-    for (int32_t i = 0; i < width; ++i) {
+    for (int32_t i = 0; i < curveWidth(); ++i) {
         double position = std::fmod(std::floor(i + offset), static_cast<double>(kTableSize));
         if (position < 0) position += kTableSize;
         const float v = table_[static_cast<size_t>(position)] * 0.5f + 0.5f;
-        const float x = static_cast<float>(i) + 0.5f;
-        drawLineAA(target, x, static_cast<float>(height) * (1.0f - v), x,
-                   static_cast<float>(height), 1.0f, 12, 40, 61, 1.0f);
+        const float x = m + static_cast<float>(i) + 0.5f;
+        drawLineAA(target, x, m + h * (1.0f - v), x, m + h, 1.0f, 12, 40, 61, 1.0f);
     }
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
     for (int32_t j = 1; j <= subdivideY_; ++j) {
-        const float y = static_cast<float>(j) * h / static_cast<float>(subdivideY_ + 1);
-        drawLineAA(target, 0.0f, y, w, y, 1.0f, 40, 40, 40, 1.0f);
+        const float y = m + static_cast<float>(j) * h / static_cast<float>(subdivideY_ + 1);
+        drawLineAA(target, m, y, m + w, y, 1.0f, 40, 40, 40, 1.0f);
     }
     for (int32_t j = 1; j <= subdivideX_; ++j) {
-        const float x = static_cast<float>(j) * w / static_cast<float>(subdivideX_ + 1);
-        drawLineAA(target, x, 0.0f, x, h, 1.0f, 40, 40, 40, 1.0f);
+        const float x = m + static_cast<float>(j) * w / static_cast<float>(subdivideX_ + 1);
+        drawLineAA(target, x, m, x, m + h, 1.0f, 40, 40, 40, 1.0f);
     }
-    drawCurve(target, curve, 2.0f, 1.0f, kCurveStep);
+    drawCurve(target, curve, 2.0f, 1.0f, kCurveStep, {m, m});
 }
 
 void BezierGraph::draw(CDrawContext* context) {
@@ -301,8 +319,9 @@ void BezierGraph::draw(CDrawContext* context) {
     copyDIBRect(0, 0, width, height, 0, 0, drawBuffer, cache_);
     double x = std::fmod(static_cast<double>(playPosition_) * kTableSize, kTableSize);
     if (x < 0) x += kTableSize;
-    drawLineAA(drawBuffer->buffer(), static_cast<float>(x), 0.0f, static_cast<float>(x),
-               static_cast<float>(height), 1.0f, 60, 60, 60, 1.0f);
+    const float m = static_cast<float>(kHandleMargin);
+    drawLineAA(drawBuffer->buffer(), m + static_cast<float>(x), m, m + static_cast<float>(x),
+               m + static_cast<float>(curveHeight()), 1.0f, 60, 60, 60, 1.0f);
     drawBuffer->draw(context, size);
     setDirty(false);
 }

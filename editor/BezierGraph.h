@@ -3,7 +3,9 @@
 //
 // BezierGraph shows and edits one of the effect's LFO curves in place (436 x 277, the curve's own
 // pixel space): the wave it plays as a filled area shifted by the LFO's phase, a grid, the curve
-// with its handles and a play head. End and control points are dragged (optionally snapped to the
+// with its handles and a play head. The view reaches kHandleMargin pixels beyond the curve's box
+// on every side, so that the handles of points on its edges are drawn whole (and can be taken
+// there); graph coordinates are the curve's, from the box's top-left corner. End and control points are dragged (optionally snapped to the
 // grid), a double-click inserts a point, Shift+click deletes the point under the pointer and the
 // right button opens a menu: "Copy", "Paste", "Linearize All", "Linearize Segment". Every access
 // to the curve holds the effect's curve lock, since the effect's own threads read and replace the
@@ -32,12 +34,14 @@ class Plug;
 // side). A segment is walked by forward differences with parameter step and drawn as
 // anti-aliased lines; its handles are squares on the end points, discs on the controls and thin
 // lines from each end to its control.
+// The curve's point (x, y) is drawn at origin + (x, y) of the target.
 void drawCurveSegment(const BezierSegment& segment, const PixelBuffer& target, float step,
-                      float lineWidth, float opacity);
-void drawCurveHandles(const PixelBuffer& target, const BezierSegment& segment, bool drawStart);
+                      float lineWidth, float opacity, BezierPoint origin = {});
+void drawCurveHandles(const PixelBuffer& target, const BezierSegment& segment, bool drawStart,
+                      BezierPoint origin = {});
 // Every segment and its handles; a shared point is drawn once.
 void drawCurve(const PixelBuffer& target, const BezierCurve& curve, float lineWidth, float opacity,
-               float step);
+               float step, BezierPoint origin = {});
 
 // Entries of the right-click menu.
 enum BezierGraphMenuEntry : int32_t {
@@ -51,11 +55,15 @@ class BezierGraph : public nControl, public CControlListener {
 public:
     // Squared distance within which a press takes the nearest point (10 pixels).
     static constexpr float kHitDistance2 = 100.0f;
+    // How far the view reaches beyond the curve's box: an end point's square handle (half size 5)
+    // with its anti-aliased edge.
+    static constexpr int32_t kHandleMargin = 6;
 
-    // curve: the effect's curve of this LFO (borrowed, may be null: then the graph shows the
-    // background and edits nothing); owner: the effect whose curve lock guards it, or null for
-    // a curve nobody else touches.
-    BezierGraph(CControlListener* listener, const CRect& size, int32_t tag, BezierCurve* curve,
+    // curveBox: where the curve's space lies (parent coordinates); the view is that box grown by
+    // kHandleMargin. curve: the effect's curve of this LFO (borrowed, may be null: then the graph
+    // shows the background and edits nothing); owner: the effect whose curve lock guards it, or
+    // null for a curve nobody else touches.
+    BezierGraph(CControlListener* listener, const CRect& curveBox, int32_t tag, BezierCurve* curve,
                 Plug* owner);
     BezierGraph(const BezierGraph&) = delete;
     BezierGraph& operator=(const BezierGraph&) = delete;
@@ -86,6 +94,10 @@ public:
 
     // (x, y) rounded to the grid when snapping is on (graph coordinates).
     BezierPoint snapPoint(float x, float y) const;
+    // The curve's box in parent coordinates, and its size.
+    CRect getCurveBox() const;
+    int32_t curveWidth() const { return width - 2 * kHandleMargin; }
+    int32_t curveHeight() const { return height - 2 * kHandleMargin; }
 
     int32_t getSelected() const { return selected_; }
     bool getSnap() const { return snap_; }
@@ -98,6 +110,8 @@ public:
 
 private:
     std::unique_lock<std::recursive_mutex> lockCurve() const;
+    // A point of the parent in graph coordinates.
+    BezierPoint toGraph(const CPoint& where) const;
     void rebuildCache();
     void notifyListener();
     // Runs edit on the curve under its lock, reports to the listener when the curve's shape

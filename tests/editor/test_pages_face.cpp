@@ -306,4 +306,57 @@ TEST_F(PagesFace, TheSlidInPresetBoxCutsNoCaption) {
     }
 }
 
+// The handles of the points on the curve's box edges are drawn whole: about as much of an edge
+// point's square shows outside the box as inside it.
+TEST_F(PagesFace, HandlesOnTheEdgesOfACurveAreDrawnWhole) {
+    auto* shapeMenu = firstOf<nMenu>(kGUILFOShape1);
+    auto* graph = firstOf<BezierGraph>(kGUILFOGraph1);
+    ASSERT_NE(shapeMenu, nullptr);
+    ASSERT_NE(graph, nullptr);
+    CRect box = windowRect(graph);
+    box.inset(BezierGraph::kHandleMargin, BezierGraph::kHandleMargin);
+    ASSERT_EQ(box.width(), 436);
+    ASSERT_EQ(box.height(), 277);
+    // The end points' square handles are light blue, also where their half-opaque fill lies over
+    // the dark well; the wave is too dark, the curve and the control handles too yellow.
+    const auto handlePixels = [&](const CRect& r) {
+        int n = 0;
+        for (uint32_t p : area(r)) {
+            const int red = static_cast<int>(p >> 16), blue = static_cast<int>(p & 0xFF);
+            n += red > 40 && blue > 60 && blue > red + 25;
+        }
+        return n;
+    };
+    constexpr int kHalf = 6;  // the square's half size with its soft edge
+    const struct {
+        const char* shape;
+        float entry;
+        int x, y;           // the point, window coordinates relative to the box
+        int outX, outY;     // the strip outside the box beside it (left or top corner)
+        int inX, inY;       // the strip inside
+        int width, height;  // of the strips
+    } edges[] = {
+            {"Sine, first point", 4, 0, 138, -kHalf, 138 - kHalf, 0, 138 - kHalf, kHalf, 2 * kHalf},
+            {"Sine, last point", 4, 436, 138, 436, 138 - kHalf, 436 - kHalf, 138 - kHalf, kHalf,
+             2 * kHalf},
+            {"Square, first point (top edge)", 0, 0, 0, -kHalf, -kHalf, -kHalf, 0, 2 * kHalf,
+             kHalf},
+    };
+    for (const auto& e : edges) {
+        SCOPED_TRACE(e.shape);
+        shapeMenu->setValue(e.entry);
+        editor_->valueChanged(shapeMenu);
+        settle();
+        const auto strip = [&](int x, int y) {
+            return CRect(box.left + x, box.top + y, box.left + x + e.width, box.top + y + e.height);
+        };
+        const int outside = handlePixels(strip(e.outX, e.outY));
+        const int inside = handlePixels(strip(e.inX, e.inY));
+        EXPECT_GT(inside, 10);
+        // The square is symmetric about the point; its soft edges fall on pixels a little
+        // differently on the two sides.
+        EXPECT_GE(outside, inside * 4 / 5) << "outside " << outside << ", inside " << inside;
+    }
+}
+
 }  // namespace

@@ -592,7 +592,8 @@ TEST_F(PlugEdTest, EveryProductElementKind) {
             {kDelaySynchTime, "dMenu", CRect(0, 320, 60, 332)},
             {kGUIUndo, "CMovieButton3", CRect(0, 360, 20, 380)},
             {kGUIRedo, "CMovieButton4", CRect(30, 360, 50, 380)},
-            {kGUILFOGraph3, "BezierGraph", CRect(340, 390, 776, 667)},
+            // The element gives the curve's box; the view reaches its handle margin beyond it.
+            {kGUILFOGraph3, "BezierGraph", CRect(334, 384, 782, 673)},
     };
     for (const Case& c : cases) {
         CControl* v = control(c.tag);
@@ -601,6 +602,8 @@ TEST_F(PlugEdTest, EveryProductElementKind) {
         EXPECT_EQ(v->getViewSize(), c.rect) << c.kind;
         EXPECT_EQ(v->getListener(), editor_) << c.kind;
     }
+    EXPECT_EQ(dynamic_cast<BezierGraph*>(control(kGUILFOGraph3))->getCurveBox(),
+              CRect(340, 390, 776, 667));
     EXPECT_TRUE(dynamic_cast<CEQKnob*>(control(kQ))->isDisabled());
     EXPECT_FALSE(dynamic_cast<CEQKnob*>(control(kFreq))->isDisabled());
     EXPECT_TRUE(dynamic_cast<CEQText*>(control(kDelay))->getNoteMode());

@@ -189,13 +189,8 @@ TEST(Layout, ElementsLieInsideTheirParents) {
     walk(*layout().children.front(), [&](const Node& n) {
         if (n.parent == nullptr || n.parent == &layout()) return;
         const Node& p = *n.parent;
-        // The preset box slides from behind the top bar; the modulation panels reach three
-        // rows below their section (their last rows are transparent).
+        // The preset box slides from behind the top bar.
         if (n.get("tag") == "kGUIPresetBox") return;
-        if (n.kind == "nPage" && (n.number("background") == 301 || n.number("background") == 307)) {
-            EXPECT_EQ(n.bottom(), p.bottom() + 3);
-            return;
-        }
         EXPECT_TRUE(n.left >= p.left && n.top >= p.top && n.right() <= p.right() &&
                     n.bottom() <= p.bottom())
                 << n.kind << " " << n.get("tag") << " at " << n.left << "," << n.top << " "

@@ -267,6 +267,13 @@ void leftColumn(Element& section) {
                 .number("background", 306);
 }
 
+// The curve editors' and the envelope's box (the curve's 436 x 277 space) in a modulation page.
+// A curve editor draws the handles of points on the box's edges whole, up to its handle margin
+// (6 pixels) beyond the box: the box sits that far left of the settings panel (at x 457), and the
+// section reaches that far below it.
+constexpr Box kGraph{15, 25, 436, 277};
+constexpr int kModSectionHeight = kGraph.y + kGraph.height + 7;
+
 // A row of a settings panel: caption at the left, the control's value box at x 150.
 constexpr int kRowCaption = 16;
 constexpr int kRowBox = 150;
@@ -296,12 +303,12 @@ std::vector<std::string> numbers(int from, int to) {
 
 void lfoPage(Element& stack, int lfo) {
     const std::string n = std::to_string(lfo + 1);
-    Element& page = stack.add("nGroup", 0, 0, kWindowWidth, 303)
+    Element& page = stack.add("nGroup", 0, 0, kWindowWidth, kModSectionHeight)
                             .tag("kGUIModShow")
                             .number("pagenumber", lfo);
     page.add("nPage", 304, 0, 167, 13).number("background", 303 + lfo);
     Element& panel = page.add("nPage", 457, 21, 305, 285).number("background", 301);
-    page.add("BGraph", 18, 25, 436, 277).tag("kGUILFOGraph" + n);
+    page.add("BGraph", kGraph.x, kGraph.y, kGraph.width, kGraph.height).tag("kGUILFOGraph" + n);
 
     constexpr int kStep = 21;
     int y = 14;
@@ -379,11 +386,13 @@ void lfoPage(Element& stack, int lfo) {
 }
 
 void envelopePage(Element& stack) {
-    Element& page =
-            stack.add("nGroup", 0, 0, kWindowWidth, 303).tag("kGUIModShow").number("pagenumber", 3);
+    Element& page = stack.add("nGroup", 0, 0, kWindowWidth, kModSectionHeight)
+                            .tag("kGUIModShow")
+                            .number("pagenumber", 3);
     page.add("nPage", 304, 0, 167, 13).number("background", 302);
     Element& panel = page.add("nPage", 457, 21, 305, 285).number("background", 307);
-    page.add("EnvGraph", 18, 25, 436, 277).tag("kGUIEnvFollowerGraph");
+    page.add("EnvGraph", kGraph.x, kGraph.y, kGraph.width, kGraph.height)
+            .tag("kGUIEnvFollowerGraph");
     int y = 14;
     panelRow(panel, "nMenu", y, "kEnvSource", "Source").entries("text", {"Int+Ext", "Ext", "Int"});
     static const char* const kRows[5][2] = {{"kEnvLPF", "Low Pass"},
@@ -545,8 +554,9 @@ std::unique_ptr<Element> build() {
     presetBox(root);
     topBar(root);
 
-    Element& mod = root.add("nGroup", 0, kModSectionTop, kWindowWidth, 303).tag("kGUIModSection");
-    mod.decorate({Kind::Well, {18, 25, 436, 277}, {}, Align::Left});
+    Element& mod = root.add("nGroup", 0, kModSectionTop, kWindowWidth, kModSectionHeight)
+                           .tag("kGUIModSection");
+    mod.decorate({Kind::Well, kGraph, {}, Align::Left});
     for (int lfo = 0; lfo < 3; ++lfo) lfoPage(mod, lfo);
     envelopePage(mod);
 

@@ -234,8 +234,7 @@ Image windowWithoutPanel(std::string& error) {
     return out;
 }
 
-// A settings panel of the modulation section; its last three rows lie below the section and
-// stay transparent.
+// A settings panel of the modulation section; its last three rows stay transparent.
 Image settingsPanel(int id, std::string& error) {
     const Element* panel = findByBackground(layout::editorLayout(), id);
     if (panel == nullptr) {
