@@ -99,11 +99,6 @@ void dispatchShiftMode(const ShiftModeFlags& f, bool stereo, Fn&& fn) {
     }
 }
 
-// The modified Bessel function of the first kind, order 0 (polynomial approximation).
-double besselI0(double x);
-// Kaiser window value of point i of n.
-double kaiserWindow(double beta, int i, int n);
-
 class ShiftCore {
 public:
     static constexpr int kLongRing = 65536;

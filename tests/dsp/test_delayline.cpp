@@ -1,8 +1,11 @@
 #include "dsp/DelayLine.h"
+#include "dsp/ShiftCore.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -298,6 +301,34 @@ TEST(DelaySincTable, IsBuiltOncePerProcessFromAnyThread) {
     }
     for (int m = 0; m < DelaySincTable::kTaps; ++m)
         EXPECT_EQ(table.weights[0][m], m == 4 ? 1.0 : 0.0);
+}
+
+// FNV-1a over the bit patterns of the values, in order.
+std::uint64_t bitHash(const double* values, int count) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (int i = 0; i < count; ++i) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        for (int b = 0; b < 8; ++b) {
+            h ^= (bits >> (8 * b)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+// The delay lines' and the pitch core's interpolation tables share one Kaiser window; both
+// keep every bit of the values they were built with before (hashes of the whole tables, and
+// a few values written out).
+TEST(SincTables, BothTablesKeepEveryBit) {
+    const DelaySincTable& delay = buildDelaySincTable();
+    const double* pitch = ShiftCore::sincTable();
+    EXPECT_EQ(bitHash(&delay.weights[0][0], DelaySincTable::kPhases * DelaySincTable::kTaps),
+              0x58856a5d7702c611ull);
+    EXPECT_EQ(bitHash(pitch, ShiftCore::kSincSize), 0x4d6e8a8baf2a1c52ull);
+    EXPECT_EQ(delay.weights[128][3], 0x1.2a0d49e3825d5p-1);
+    EXPECT_EQ(pitch[8192 + 128], 0x1.457d26af9e5efp-1);
+    EXPECT_EQ(pitch[1], -0x1.bea372f6e3e4bp-28);
 }
 
 }  // namespace
