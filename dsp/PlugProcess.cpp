@@ -260,12 +260,14 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
             runStrip(1, {right, nullptr});
     }
 
-    // Decoding.
+    // Decoding. The strips hold their outputs within the limit, so the averages stay within it;
+    // mono "M+S" also passes half of the raw input, which is held here.
     if (mode == kStereoModeMS) {
+        constexpr double kLimit = Shifter::kOutputLimit;
         for (int k = 0; k < n; ++k) {
             const double m = left[k], s = right[k];
-            left[k] = 0.5 * m + 0.5 * s;
-            right[k] = 0.5 * m - 0.5 * s;
+            left[k] = std::clamp(0.5 * m + 0.5 * s, -kLimit, kLimit);
+            right[k] = std::clamp(0.5 * m - 0.5 * s, -kLimit, kLimit);
         }
     } else if (mode == kStereoModeDual) {
         for (int k = 0; k < n; ++k) {

@@ -18,7 +18,7 @@ constexpr int kNoGainPoint = 7;
 // hold) and every output sample are held within this magnitude. Normal signals never come
 // near it; a loop gain above 1 grows to it and stays there instead of running on towards
 // the float limit (which the next plug-in in a host's chain would turn into Inf).
-constexpr double kLoopLimit = 64.0;
+constexpr double kLoopLimit = Shifter::kOutputLimit;
 
 inline double holdLoop(double x) {
     return x > kLoopLimit ? kLoopLimit : (x < -kLoopLimit ? -kLoopLimit : x);

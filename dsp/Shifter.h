@@ -44,6 +44,9 @@ enum FxMixPoint : int { kFxMixDelay = 0, kFxMixFilter = 1 };
 class Shifter {
 public:
     static constexpr int kLatency = ShiftCore::kLatency;
+    // +36 dBFS: the feedback loop's signal and every output sample are held within this
+    // magnitude.
+    static constexpr double kOutputLimit = 64.0;
 
     // Topology 1, gain point "Mix", delay mode 3 (no delay read), filters bypassed,
     // all mode flags clear, 44100 Hz.

@@ -130,6 +130,33 @@ TEST(BlockProcess, MonoMidSideIsHalfStereoPlusHalfTheInput) {
         ASSERT_NEAR(b[k], 0.5 * a[k] + 0.5 * input[k], 1e-12) << k;
 }
 
+// Input far above full scale (+46 dBFS) leaves every stereo mode, mono or stereo, fully wet
+// or half dry, within the +-64 the strips hold their own output to: also the dry half of the
+// input that mono "M+S" passes by strip 1.
+TEST(BlockProcess, EveryStereoModeHoldsItsOutputWithin36dBFS) {
+    constexpr double kLimit = 64.0;
+    for (int mode = 0; mode < 4; ++mode)
+        for (bool mono : {true, false})
+            for (float wet : {100.0f, 50.0f}) {
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << mode << (mono ? " mono" : " stereo") << " wet " << wet);
+                BlockHost host;
+                auto plug = makeBlockPlug(host);
+                for (int set = 0; set < 2; ++set) {
+                    configureAudible(*plug, set);
+                    setPlain(*plug, kWetDry + set * (kPitchShift_b - kPitchShift), wet);
+                }
+                setPlain(*plug, kStereoMode, float(mode));
+                std::vector<double> l = testSignal(6000, 5, 200.0), r = testSignal(6000, 6, 200.0);
+                Runner{host, *plug}.run(l, mono ? nullptr : &r, 512);
+                EXPECT_GT(peak(l), 0.5 * kLimit);
+                EXPECT_LE(peak(l), kLimit);
+                if (!mono) {
+                    EXPECT_LE(peak(r), kLimit);
+                }
+            }
+}
+
 TEST(BlockProcess, DualAveragesBothStripsAndDualPhaseCancelsEqualSets) {
     const std::vector<double> inputL = testSignal(6000, 2), inputR = testSignal(6000, 3);
     auto render = [&](int mode, bool dualPhase, std::vector<double>& l, std::vector<double>& r) {
