@@ -98,6 +98,7 @@ void ShiftCore::reset() {
     distA_ = distB_ = 0;
     writePos_ = 0;
     outputPos_ = 0;
+    inputFadePos_ = inputFadeFrames_ = 0;
     if (flags_.sync) counterA_ = lagCount_;
     // A reversed grain reads grainStart + counter next: the first one starts at the write
     // position (the distance 0 it is counted from), so that the grain that relieves it is
@@ -107,6 +108,12 @@ void ShiftCore::reset() {
     std::fill(std::begin(outLeft_), std::end(outLeft_), 0.0);
     std::fill(std::begin(outRight_), std::end(outRight_), 0.0);
     clearAnalysis();
+}
+
+void ShiftCore::resetFaded(int frames) {
+    reset();
+    inputFadeFrames_ = frames > 0 ? frames : 0;
+    inputFadePos_ = 0;
 }
 
 int ShiftCore::findPeriod() { return flags_.old ? findPeriodT<true>() : findPeriodT<false>(); }

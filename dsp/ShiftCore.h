@@ -127,6 +127,13 @@ public:
     // is heard.
     void reset();
 
+    // [audio-thread] Acts at once: reset(), and the history then takes the new input in
+    // through a linear fade of `frames` frames (from 0). The cleared history and the new input
+    // meet at silence, so that a head that reads across where the input begins (a reversed
+    // grain reading back into the cleared frames, a head placed behind the first new frame)
+    // fades instead of stepping.
+    void resetFaded(int frames);
+
     // [audio-thread] Clears the analysis ring together with both detector sums.
     void clearAnalysis();
 
@@ -231,6 +238,10 @@ private:
     // stays in 0 .. 1 however long the core runs).
     double readPhase_ = 0.0;
     int outputPos_ = 0;
+    // The fade of the input into the history after a faded reset: frames taken in so far and
+    // the fade's length (equal when none runs).
+    int inputFadePos_ = 0;
+    int inputFadeFrames_ = 0;
 
     // Detector. Every sum it weighs is a sum over a window of the newest samples, and each is
     // recomputed when a period is asked for, so nothing drifts however long the core runs:

@@ -694,7 +694,12 @@ inline void ShiftCore::shiftSampleT(double& left, double& right, int spliceLengt
         ratio = 4.0;
     if (spliceLength < 0) spliceLength = 0;
     if constexpr (Sync) analyse(left + right);
-    history_[writePos_] = Frame{left, right};
+    if (inputFadePos_ < inputFadeFrames_) [[unlikely]] {
+        const double g = static_cast<double>(inputFadePos_++) / inputFadeFrames_;
+        history_[writePos_] = Frame{g * left, g * right};
+    } else {
+        history_[writePos_] = Frame{left, right};
+    }
     writePos_ = (writePos_ + 1) & ringMask_;
     ++distA_;
     ++distB_;

@@ -78,8 +78,9 @@ bool Shifter::setSampleRate(int rate) {
     smoothedGain_ = 0.0;
     sounding_ = false;
     fadePhase_ = FadePhase::none;
-    fadeGain_ = 1.0;
-    fadeStep_ = 1.0 / std::max(1.0, std::round(rate * kFadeMilliseconds * 0.001));
+    fadeSteps_ = std::max(1, static_cast<int>(std::round(rate * kFadeMilliseconds * 0.001)));
+    fadeStep_ = 1.0 / fadeSteps_;
+    fadeCount_ = fadeSteps_;
     resetRequest_.store(true, std::memory_order_relaxed);
     return true;
 }
@@ -144,17 +145,20 @@ void Shifter::reset() { resetRequest_.store(true, std::memory_order_relaxed); }
 void Shifter::resetFaded() { fadeRequest_.store(true, std::memory_order_relaxed); }
 
 double Shifter::advanceFade() {
+    // The gain is counted in whole steps, so that the fade-out ends exactly at 0 after its
+    // steps and the fade-in exactly at 1.
     if (fadePhase_ == FadePhase::out) {
-        fadeGain_ = std::max(0.0, fadeGain_ - fadeStep_);
+        if (fadeCount_ > 0) --fadeCount_;
     } else if (fadePhase_ == FadePhase::in) {
         if (fadeHold_ > 0) {
             --fadeHold_;
-        } else {
-            fadeGain_ = std::min(1.0, fadeGain_ + fadeStep_);
-            if (fadeGain_ >= 1.0) fadePhase_ = FadePhase::none;
+        } else if (++fadeCount_ >= fadeSteps_) {
+            fadeCount_ = fadeSteps_;
+            fadePhase_ = FadePhase::none;
+            return 1.0;
         }
     }
-    return fadeGain_;
+    return fadeCount_ * fadeStep_;
 }
 
 void Shifter::resetLoop() {
@@ -249,16 +253,15 @@ void Shifter::process(ChannelPair channels, int count, const double* shift, cons
     int done = 0;
     if (fadePhase_ == FadePhase::out) {
         // The samples until the wet output is silent, in the old mode; then the reset.
-        const int toSilence = static_cast<int>(std::ceil(fadeGain_ / fadeStep_));
-        done = std::min(count, toSilence);
+        done = std::min(count, fadeCount_);
         runPart(s, flags, channels, 0, done, controls);
-        if (fadeGain_ <= 0.0) {
+        if (fadeCount_ == 0) {
             bits = modeBits_.load(std::memory_order_relaxed);
             flags = shiftModeFlagsOf(bits);
             flags.extraRange = extraRange_.load(std::memory_order_relaxed);
             core_.configure(flags);
             appliedBits_ = bits;
-            core_.reset();
+            core_.resetFaded(fadeSteps_);
             primeParameters_ = true;
             fadePhase_ = FadePhase::in;
             fadeHold_ = kLatency;  // the restarted shifter is silent for its latency

@@ -104,10 +104,13 @@ public:
 
     // [any-thread] A reset without a click, for program changes and mode switches while audio
     // plays: the wet output fades out over kFadeMilliseconds with the strip still in its old
-    // mode, then the reset and the new mode flags take effect (as reset() does: nothing from
-    // before is heard from the shifter), and the wet output fades in again once the restarted
-    // shifter delivers. Takes effect at the next block start; a strip that has not processed
-    // since its rings were cleared resets at once.
+    // mode, and after exactly that many samples, whatever the block size, the reset and the new
+    // mode flags take effect (as reset() does: nothing from before is heard from the shifter).
+    // The restarted shifter takes its new input in through a fade of the same length, so that
+    // its heads never step where they read across into the cleared history, and the wet output
+    // fades in again once the restarted shifter delivers (after its latency). Takes effect at
+    // the next block start; a strip that has not processed since its rings were cleared resets
+    // at once.
     void resetFaded();
     static constexpr double kFadeMilliseconds = 5.0;
 
@@ -163,7 +166,8 @@ private:
     int appliedBits_ = -1;
     bool sounding_ = false;
     FadePhase fadePhase_ = FadePhase::none;
-    double fadeGain_ = 1.0;
+    int fadeSteps_ = 1;  // steps of a fade
+    int fadeCount_ = 1;  // the fade's gain in steps: 0 silent, fadeSteps_ full
     double fadeStep_ = 1.0;
     int fadeHold_ = 0;
     int dryPos_ = 0;

@@ -12,6 +12,7 @@
 #include "dsp/ModMatrix.h"
 #include "platform/vst/AEffEditor.h"
 #include "support/BlockHost.h"
+#include "support/ProgramChangeSteps.h"
 
 namespace {
 
@@ -228,50 +229,33 @@ TEST(BlockProcess, SequencerStepsThroughTheNamedProgramsOnTheBeats) {
     }
 }
 
-// A sequencer step resets the strips (as every program change does) without a click: the wet
-// output fades out before the reset and in again after it. On a steady sine through the
-// shifter at ratio 1, in every mode, no sample-to-sample step across the steps exceeds twice
-// the sine's own largest one.
+// A sequencer step resets the strips (as every program change does) without a click: the
+// output fades out before the reset and in again after it, and the restarted shifter's heads
+// never read unfaded across where its new input begins. Between two equal programs, in every
+// mode at shifts of -12, -5, 0, +7 and +12 semitones, no sample step in the half second after
+// a change exceeds twice the output's own steady step. Each cell takes one of the sample
+// rates, block sizes and tones in turn (the bench program_change runs every combination).
 TEST(BlockProcess, SequencerStepsDoNotClick) {
-    constexpr double kRate = 48000.0, kHz = 220.0, kLevel = 0.5;
-    const double sineStep = kLevel * 2.0 * std::numbers::pi * kHz / kRate;
-    for (int mode = 0; mode < 10; ++mode) {
-        SCOPED_TRACE(mode);
-        BlockHost host;
-        auto plug = makeBlockPlug(host, static_cast<float>(kRate));
-        host.setTransport(120.0, kRate);  // a step every 24000 samples
-        for (int p = 0; p < 2; ++p) {
-            const char name[2] = {char('A' + p), 0};
-            plug->setProgramNameIndexed(name, p);
-            ProgramRecord* r = plug->getProgramRecord(p);
-            r->setValue(kMode, plug->plainToNormalized(kMode, static_cast<float>(mode)));
-            r->setValue(kWetDry, plug->plainToNormalized(kWetDry, 100.0f));
-            r->setValue(kPitchShift, plug->plainToNormalized(kPitchShift, 0.0f));
-            r->setValue(kFeedback, 0.5f);  // no feedback
-            r->setValue(kOutMix, 0.0f);
+    constexpr int kBlocks[] = {32, 480, 512, 4096, 441, 1000, 64};
+    const float kShifts[] = {-12.0f, -5.0f, 0.0f, 7.0f, 12.0f};
+    int cell = 0;
+    for (int mode = 0; mode < kShiftModeCount; ++mode)
+        for (float semitones : kShifts) {
+            ChangeRun run;
+            run.rate = cell % 2 == 0 ? 48000.0 : 44100.0;
+            run.block = kBlocks[cell % 7];
+            run.harmonic = cell % 5 == 4;
+            run.phase = (cell % 5) * 0.5 * std::numbers::pi;
+            run.changes = 3;
+            run.programs = twoEqualPrograms(mode, semitones);
+            ++cell;
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << mode << " shift " << semitones << " rate " << run.rate
+                         << " block " << run.block << (run.harmonic ? " harmonic" : " sine"));
+            const ChangeSteps steps = measureChangeSteps(run);
+            ASSERT_GE(steps.ratios.size(), 3u) << "the sequencer stepped";
+            EXPECT_LE(steps.worst(), 2.0);
         }
-        plug->setProgram(0);
-        setPlain(*plug, kSequenceRate, 6.0f);  // "1/4": every beat
-        setPlain(*plug, kPresetSequence, 1.0f);
-        constexpr int kBlock = 480, kTotal = 3 * 24000;
-        std::vector<float> buffer(kBlock);
-        std::vector<double> out;
-        for (int at = 0; at < kTotal; at += kBlock) {
-            for (int k = 0; k < kBlock; ++k)
-                buffer[k] =
-                        float(kLevel * std::sin(2.0 * std::numbers::pi * kHz * (at + k) / kRate));
-            float* in[4] = {buffer.data(), nullptr, nullptr, nullptr};
-            float* o[2] = {buffer.data(), nullptr};
-            plug->processBlock(in, o, kBlock);
-            host.advance(kBlock);
-            out.insert(out.end(), buffer.begin(), buffer.end());
-        }
-        EXPECT_NE(plug->getProgram(), 0);  // the sequencer stepped
-        double largest = 0.0;
-        for (std::size_t k = 4800; k < out.size(); ++k)
-            largest = std::max(largest, std::fabs(out[k] - out[k - 1]));
-        EXPECT_LE(largest, 2.0 * sineStep);
-    }
 }
 
 TEST(BlockProcess, SequencerWithoutNamedProgramsStaysPut) {

@@ -55,14 +55,16 @@ struct Strip {
         shifter->reset();
     }
     // Runs a mono signal (or, with right, a stereo pair) through the strip in blocks.
-    std::vector<double> run(std::vector<double> left, std::vector<double>* right = nullptr) {
+    std::vector<double> run(std::vector<double> left, std::vector<double>* right = nullptr,
+                            int block = kBlock) {
         std::vector<double> buffers[9];
         const double values[9] = {controls.shift,    controls.wet,       controls.delay,
                                   controls.feedback, controls.freq,      controls.q,
                                   controls.gain,     controls.smoothing, controls.outMix};
-        for (int b = 0; b < 9; ++b) buffers[b].assign(kBlock, values[b]);
-        for (std::size_t start = 0; start < left.size(); start += kBlock) {
-            const int n = static_cast<int>(std::min<std::size_t>(kBlock, left.size() - start));
+        for (int b = 0; b < 9; ++b) buffers[b].assign(static_cast<std::size_t>(block), values[b]);
+        for (std::size_t start = 0; start < left.size(); start += static_cast<std::size_t>(block)) {
+            const int n = static_cast<int>(
+                    std::min<std::size_t>(static_cast<std::size_t>(block), left.size() - start));
             ChannelPair pair{left.data() + start, right ? right->data() + start : nullptr};
             shifter->process(pair, n, buffers[0].data(), buffers[1].data(), buffers[2].data(),
                              buffers[3].data(), buffers[4].data(), buffers[5].data(),
@@ -386,6 +388,30 @@ TEST(ShifterLifecycle, SampleRateChange) {
     EXPECT_FALSE(strip.shifter->setFilterType(kEqLowPass, 9));
     EXPECT_FALSE(strip.shifter->setSpliceScalar(0.0f));
     EXPECT_FALSE(strip.shifter->setGlobalParams(std::nan(""), 0.0, 0.001));
+}
+
+// A faded reset fades the wet output out over 5 ms, and the silence between the fade-out and
+// the fade-in lasts the restarted shifter's latency, whatever the block size: on a steady
+// level through "Sync Fwd New" at ratio 1, the wet output is exactly 0 for 1 + 32 samples
+// (the fade-out's last sample and the latency), starting 240 samples (5 ms) after the change.
+TEST(ShifterLifecycle, FadedResetIsSilentForTheLatencyAtEveryBlockSize) {
+    constexpr int kFade = 240;  // 5 ms at 48 kHz
+    for (int block : {32, 100, 480, 512, 4096}) {
+        SCOPED_TRACE(block);
+        Strip strip(0);
+        strip.run(std::vector<double>(8192, 0.5), nullptr, block);
+        strip.shifter->resetFaded();
+        const auto out = strip.run(std::vector<double>(8192, 0.5), nullptr, block);
+        int first = -1, silent = 0;
+        for (int n = 0; n < static_cast<int>(out.size()); ++n)
+            if (out[static_cast<std::size_t>(n)] == 0.0) {
+                if (first < 0) first = n;
+                ++silent;
+            }
+        EXPECT_EQ(first, kFade - 1);
+        EXPECT_EQ(silent, 1 + Shifter::kLatency);
+        EXPECT_NEAR(out.back(), 0.5, 1e-9) << "faded in again";
+    }
 }
 
 // A block of 0 samples still takes up a pending reset.
