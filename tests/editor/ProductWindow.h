@@ -8,12 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dsp/Plug.h"
+#include "editor/Pages.h"
 #include "editor/PlugEd.h"
 #include "platform/vstgui/SyntheticInput.h"
 #include "platform/win/TickCount.h"
@@ -99,6 +101,47 @@ protected:
     void effectSets(int32_t tag, float normalized) {
         plug_->setParameterAutomated(tag, normalized);
         settle();
+    }
+    // How many pixels of a box are near the accent colour (red 87, green 133, blue 166).
+    int accentPixels(int x, int y, int w, int h) {
+        int n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) {
+                const uint8_t* p = pixel(i, j);
+                if (std::abs(p[2] - 87) < 24 && std::abs(p[1] - 133) < 24 &&
+                    std::abs(p[0] - 166) < 24)
+                    ++n;
+            }
+        return n;
+    }
+    // Every page view of the tree with its tag.
+    std::vector<nPage*> pages() {
+        std::vector<nPage*> out;
+        std::vector<CView*> todo{&frame()};
+        while (!todo.empty()) {
+            CView* v = todo.back();
+            todo.pop_back();
+            if (auto* page = dynamic_cast<nPage*>(v)) out.push_back(page);
+            if (auto* c = dynamic_cast<CViewContainer*>(v))
+                for (int32_t i = 0; i < c->getNbViews(); ++i) todo.push_back(c->getView(i));
+        }
+        return out;
+    }
+    // The registered controls of a tag that are views of the tree (no page wrappers).
+    std::vector<CControl*> controlsOf(int32_t tag) {
+        std::vector<CControl*> out;
+        for (int32_t i = editor_->findNextControl(tag, -1); i >= 0;
+             i = editor_->findNextControl(tag, i))
+            if (CControl* c = editor_->getControl(i); c && !dynamic_cast<iControlWrapper*>(c))
+                out.push_back(c);
+        return out;
+    }
+    // The first registered control of a tag that is a T, or null.
+    template <class T>
+    T* firstOf(int32_t tag) {
+        for (CControl* c : controlsOf(tag))
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
     }
 
     RecordingHost host_;

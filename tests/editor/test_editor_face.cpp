@@ -50,41 +50,7 @@ protected:
             }
         return sum / (w * h);
     }
-    // How many pixels of a box are near the accent colour (red 87, green 133, blue 166).
-    int accentPixels(int x, int y, int w, int h) {
-        int n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                const uint8_t* p = pixel(i, j);
-                if (std::abs(p[2] - 87) < 24 && std::abs(p[1] - 133) < 24 &&
-                    std::abs(p[0] - 166) < 24)
-                    ++n;
-            }
-        return n;
-    }
     void save(const std::string& name) { savePicture("face-" + name); }
-    // Every page view of the tree with its tag.
-    std::vector<nPage*> pages() {
-        std::vector<nPage*> out;
-        std::vector<CView*> todo{&frame()};
-        while (!todo.empty()) {
-            CView* v = todo.back();
-            todo.pop_back();
-            if (auto* page = dynamic_cast<nPage*>(v)) out.push_back(page);
-            if (auto* c = dynamic_cast<CViewContainer*>(v))
-                for (int32_t i = 0; i < c->getNbViews(); ++i) todo.push_back(c->getView(i));
-        }
-        return out;
-    }
-    // The registered controls of a tag that are views of the tree (no page wrappers).
-    std::vector<CControl*> controlsOf(int32_t tag) {
-        std::vector<CControl*> out;
-        for (int32_t i = editor_->findNextControl(tag, -1); i >= 0;
-             i = editor_->findNextControl(tag, i))
-            if (CControl* c = editor_->getControl(i); c && !dynamic_cast<iControlWrapper*>(c))
-                out.push_back(c);
-        return out;
-    }
 };
 
 TEST_F(EditorFace, EveryParameterIsBoundToAControl) {

@@ -11,7 +11,7 @@
 #include "platform/vstgui/CControls.h"
 #include "editor/OptionMenus.h"
 #include "editor/Pages.h"
-#include "editor/ProductEditor.h"
+#include "editor/ProductWindow.h"
 #include "editor/SetupWindow.h"
 #include "support/ConfigHome.h"
 
@@ -25,19 +25,33 @@ constexpr CPoint kLogo(84, 12), kSetupButton(724, 12), kPanelButton(622, 12),
 const CRect kSetupKey(700, 0, 749, 25);
 constexpr CPoint kDialogClose(540, 97);  // the cross at the setup dialog's top right corner
 
-class PagesFace : public editortest::ProductEditorTest {
+using producttest::shownInWindow;
+using producttest::windowRect;
+
+class PagesFace : public producttest::ProductWindow {
 protected:
+    // The pixels of a box of the window, row by row, as 0xRRGGBB.
+    std::vector<uint32_t> area(const CRect& r) {
+        std::vector<uint32_t> out;
+        for (auto y = r.top; y < r.bottom; ++y)
+            for (auto x = r.left; x < r.right; ++x)
+                out.push_back(rgb(static_cast<int>(x), static_cast<int>(y)));
+        return out;
+    }
+    void drag(CPoint from, CPoint to, int32_t buttons = kLButton) {
+        synthetic::drag(frame(), from, to, 8, buttons);
+        settle();
+    }
     bool setupPageShows() {
-        for (CControl* c : controlsOf(kGUIPrefsChange))
-            if (dynamic_cast<SetupWindow*>(c) != nullptr) {
-                for (CView* v = c; v != nullptr; v = v->getParentView())
-                    if (!v->isVisible()) return false;
-                return true;
-            }
-        return false;
+        auto* setup = firstOf<SetupWindow>(kGUIPrefsChange);
+        return setup != nullptr && shownInWindow(setup);
     }
     // The setup key is lit (its label in the accent colour) or plain.
-    bool setupKeyLit() { return accentPixels(kSetupKey) > 20; }
+    bool setupKeyLit() {
+        return accentPixels(static_cast<int>(kSetupKey.left), static_cast<int>(kSetupKey.top),
+                            static_cast<int>(kSetupKey.width()),
+                            static_cast<int>(kSetupKey.height())) > 20;
+    }
 };
 
 // However the page was opened, one click on SETUP toggles it, and the key is lit exactly while
@@ -51,11 +65,11 @@ TEST_F(PagesFace, OneClickOnSetupAlwaysTogglesThePage) {
     } openers[] = {{"the logo", kLogo}, {"the key", kSetupButton}};
     for (const auto& o : openers) {
         SCOPED_TRACE(o.how);
-        hover(o.opener);
+        moveTo(o.opener);
         click(o.opener);
         ASSERT_TRUE(setupPageShows());
         EXPECT_TRUE(setupKeyLit());
-        hover(kSetupButton);
+        moveTo(kSetupButton);
         click(kSetupButton);
         EXPECT_FALSE(setupPageShows());
         EXPECT_FALSE(setupKeyLit());
@@ -63,7 +77,7 @@ TEST_F(PagesFace, OneClickOnSetupAlwaysTogglesThePage) {
         EXPECT_TRUE(setupPageShows());
         EXPECT_TRUE(setupKeyLit());
         // Closed by the dialog's own cross, the key goes out with it.
-        hover(kDialogClose);
+        moveTo(kDialogClose);
         click(kDialogClose);
         EXPECT_FALSE(setupPageShows());
         EXPECT_FALSE(setupKeyLit());
@@ -96,7 +110,7 @@ TEST_F(PagesFace, TheShadeBehindTheSetupDialogTakesAllInput) {
         EXPECT_TRUE(area(right) == rightBefore && area(below) == belowBefore)
                 << gesture << ": the shaded editor does not change";
     };
-    hover(onKnob);
+    moveTo(onKnob);
     nothingChanged("hovering a knob");
     drag(onKnob, CPoint(onKnob.x, onKnob.y + 60));
     nothingChanged("dragging a knob");
@@ -161,7 +175,7 @@ TEST_F(PagesFace, OnlyARealCurveEditMarksTheShapeCustom) {
     };
     for (const auto& m : misses) {
         SCOPED_TRACE(m.gesture);
-        hover(empty);
+        moveTo(empty);
         m.make();
         EXPECT_FLOAT_EQ(plug_->getParameter(kGUILFOShape1), kCRandom);
         EXPECT_FLOAT_EQ(shapeMenu->getValue(), kCRandom);
@@ -171,7 +185,7 @@ TEST_F(PagesFace, OnlyARealCurveEditMarksTheShapeCustom) {
     // Dragging the curve's first point down is an edit.
     const BezierPoint first = curve.segments[0].start;
     const CPoint on(g.left + static_cast<CCoord>(first.x), g.top + static_cast<CCoord>(first.y));
-    hover(on);
+    moveTo(on);
     drag(on, CPoint(on.x, on.y + 40));
     EXPECT_FLOAT_EQ(plug_->getParameter(kGUILFOShape1), kCustom);
     EXPECT_NE(graph->getCurve()->toText(), text);
@@ -259,7 +273,7 @@ TEST_F(PagesFace, TimingAndRateCaptionsAndTheTimingMenusDropMark) {
     std::vector<int> withDescender = capitals;
     withDescender.insert(withDescender.end(), {8, 9});
 
-    hover(CPoint(c.left + 4, c.top + 4));
+    moveTo(CPoint(c.left + 4, c.top + 4));
     EXPECT_EQ(inkRows(), withDescender) << "\"Timing\" with the whole of its g";
     EXPECT_EQ(markArea(timing), markArea(sync)) << "the timing menu's box has its drop mark";
 
@@ -284,18 +298,11 @@ TEST_F(PagesFace, TheSlidInPresetBoxCutsNoCaption) {
         const CRect below(0, 50, 776, height), left(0, 25, 225, 50), right(551, 25, 776, 50);
         const std::vector<uint32_t> belowOut = area(below), leftOut = area(left),
                                     rightOut = area(right);
-        hover(kPresetsButton);
+        moveTo(kPresetsButton);
         click(kPresetsButton);
         nPage* box = nullptr;
-        std::vector<CView*> todo{&frame()};
-        while (!todo.empty() && box == nullptr) {
-            CView* v = todo.back();
-            todo.pop_back();
-            if (auto* page = dynamic_cast<nPage*>(v); page && page->getTag() == kGUIPresetBox)
-                box = page;
-            if (auto* c = dynamic_cast<CViewContainer*>(v))
-                for (int32_t i = 0; i < c->getNbViews(); ++i) todo.push_back(c->getView(i));
-        }
+        for (nPage* page : pages())
+            if (page->iControl::getTag() == kGUIPresetBox) box = page;
         ASSERT_NE(box, nullptr);
         const CRect b = windowRect(box);
         EXPECT_EQ(b.top, 25);
