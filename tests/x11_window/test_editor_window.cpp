@@ -191,6 +191,37 @@ TEST_F(EditorWindowTest, TheStereoMenuIsAPopupWindowAndMSIsChosenFromIt) {
     EXPECT_FALSE(user_.popupShown());
 }
 
+// The window's host processes while it is open: a value typed into the window turns the knob
+// without a ring (every amount is at 0 %), and the window shows what the picture of the same
+// value shows.
+TEST_F(EditorWindowTest, ATypedValueTurnsTheKnobWithoutARingAsInThePicture) {
+    constexpr int kFreqX = 345, kFreqValueY = 127;
+    constexpr int kKnobRowTop = 68, kKnobRowHeight = 50;
+    act([&](xtest::User& hand) {
+        hand.moveTo(kFreqX, kFreqValueY);
+        std::this_thread::sleep_for(50ms);
+        hand.click(kFreqX, kFreqValueY);
+        hand.click(kFreqX, kFreqValueY);
+        if (!hand.waitForChild(window_->windowId())) return;
+        std::this_thread::sleep_for(50ms);
+        hand.type("2.5k");
+        hand.key(XK_Return);
+    });
+    act([](xtest::User& hand) { hand.moveTo(700, 560); });
+    ASSERT_LT(instance_->parameter(kFreq), 0.9);
+    const std::vector<uint8_t> row = shot(0, kKnobRowTop, window_->width(), kKnobRowHeight);
+    int ring = 0;
+    for (size_t i = 0; i + 2 < row.size(); i += 3)
+        ring += row[i] == 191 && row[i + 1] == 167 && row[i + 2] == 135;  // the ring's colour
+    EXPECT_EQ(ring, 0);
+
+    host::Instance twin(*module_, AAX_eStemFormat_Stereo, 48000.0);
+    twin.setParameter(kFreq, instance_->parameter(kFreq));
+    host::EditorView view(*module_, twin);
+    view.settle(300);
+    EXPECT_TRUE(shot() == offscreen(view));
+}
+
 TEST_F(EditorWindowTest, ARightClickOnThePresetNameRenamesTheProgram) {
     click(kPresetsButtonX, kBarY);
     ASSERT_NE(programName(), "Warm");
