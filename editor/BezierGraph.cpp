@@ -176,11 +176,10 @@ CMouseEventResult BezierGraph::onMouseDown(const CPoint& where, int32_t buttons)
         menu_->onMouseDown(where, kLButton);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
-    if (!near) {
-        selected_ = -1;
-        return kMouseEventHandled;
-    }
-    return onMouseMoved(where, buttons);
+    if (!near) selected_ = -1;
+    // The press only takes the point; the drag moves it. A click on a point is no edit, not
+    // even the fraction of a pixel that would put the point under the pointer.
+    return kMouseEventHandled;
 }
 
 CMouseEventResult BezierGraph::onMouseUp(const CPoint&, int32_t) { return kMouseEventHandled; }

@@ -9,9 +9,11 @@
 // grid), a double-click inserts a point, Shift+click deletes the point under the pointer and the
 // right button opens a menu: "Copy", "Paste", "Linearize All", "Linearize Segment". Every access
 // to the curve holds the effect's curve lock, since the effect's own threads read and replace the
-// same record. An edit that changed the curve is reported to the listener, which shows the
-// LFO's shape as custom and stores the curve with the program; a gesture that changed nothing
-// (a drag in empty space, a delete far from every point) is not reported.
+// same record. A press takes the point nearest the pointer (within 10 pixels), and the drag that
+// follows moves it there. An edit that changed the curve is reported to the listener, which
+// shows the LFO's shape as custom and stores the curve with the program; a gesture that changed
+// nothing (a click on a point, a drag in empty space, a delete far from every point) is not
+// reported.
 //
 // EnvPlot draws the envelope follower's recent output (the effect's 8192-value history) as a
 // filled area, one column per pixel. The editor has it read the history at every tick; it is

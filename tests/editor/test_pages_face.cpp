@@ -151,7 +151,8 @@ TEST_F(PagesFace, OnlyARealCurveEditMarksTheShapeCustom) {
     editor_->valueChanged(shapeMenu);
     settle();
     ASSERT_FLOAT_EQ(plug_->getParameter(kGUILFOShape1), kCRandom);
-    const CRect g = windowRect(graph);
+    CRect g = windowRect(graph);  // the curve's box: the view less its handle margin
+    g.inset(BezierGraph::kHandleMargin, BezierGraph::kHandleMargin);
     // A point of the graph far from every curve point.
     const BezierCurve curve = *graph->getCurve();
     CPoint empty(-1, -1);
@@ -172,6 +173,11 @@ TEST_F(PagesFace, OnlyARealCurveEditMarksTheShapeCustom) {
             {"a long drag in empty space",
              [&] { drag(empty, CPoint(empty.x + 120, empty.y - 80)); }},
             {"Shift+click far from every point", [&] { click(empty, kLButton | kShift); }},
+            {"a click on a point, which it does not drag",
+             [&] {
+                 const BezierPoint p = curve.segments[0].end;
+                 click(CPoint(g.left + static_cast<CCoord>(p.x), g.top + static_cast<CCoord>(p.y)));
+             }},
     };
     for (const auto& m : misses) {
         SCOPED_TRACE(m.gesture);
