@@ -71,7 +71,9 @@ int32_t freeTagOf(int32_t lfo) { return kSynchFree1 + lfo * (kSynchFree2 - kSync
 
 bool isKickButton(CControl* control) { return dynamic_cast<CKickButton*>(control) != nullptr; }
 
-// Digits at p read as a number, at most kMaxDigits of them; false (nothing read) for more.
+// Digits at p read as a number, at most kMaxDigits of them. False when there is no digit at p
+// or there are more: a typed length with no number where it needs one is no length, and must
+// not read as 0 (the shortest or the first entry).
 constexpr int kMaxDigits = 9;
 bool readDigits(const char*& p, int64_t& out) {
     out = 0;
@@ -80,7 +82,7 @@ bool readDigits(const char*& p, int64_t& out) {
         if (++digits > kMaxDigits) return false;
         out = out * 10 + (*p - '0');
     }
-    return true;
+    return digits > 0;
 }
 
 // A temporary control that carries a value to the handler under another tag; its value is

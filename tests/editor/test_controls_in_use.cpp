@@ -235,4 +235,113 @@ TEST_F(ControlsInUse, TypedValuesInTheValueTexts) {
     }
 }
 
+// Note lengths typed into the name fields of the timing menus, as a person types them after a
+// right-click on the menu. Text with no number where the length needs one changes nothing and
+// leaves the window as it was; every length reads as the menu's entry it names, and the window
+// then shows what it shows when the effect holds that entry.
+TEST_F(ControlsInUse, TypedNoteLengthsInTheTimingMenus) {
+    struct Case {
+        const char* what;
+        int32_t menuTag;    // an LFO's sync menu, or a set's delay time menu
+        const char* typed;  // then Return
+        const char* shown;  // the menu's text afterwards; null: refused, nothing changes
+        float dots = 0;     // LFO: the triplet menu's value afterwards (0.5 dotted, 1 triplet)
+    };
+    const Case cases[] = {
+            // LFO rates start at "1/4" dotted.
+            {"LFO, letters", kSync1, "abc", nullptr},
+            {"LFO, empty", kSync1, "", nullptr},
+            {"LFO, space", kSync1, " ", nullptr},
+            {"LFO, no bars", kSync1, "/4", nullptr},
+            {"LFO, sign", kSync1, "-2", nullptr},
+            {"LFO, suffix only", kSync1, "t", nullptr},
+            {"LFO, no divisor", kSync1, "1/", nullptr},
+            {"LFO, no divisor, suffix", kSync3, "1/t", nullptr},
+            {"LFO, no bars, third", kSync3, "x", nullptr},
+            {"LFO, triplet", kSync1, "1/4t", "1/4", 1.0f},
+            {"LFO, bars", kSync1, "2", "2 bars"},
+            {"LFO, most bars", kSync2, "16", "16 bars"},
+            {"LFO, three quarters", kSync1, "3/4", "1/2"},
+            {"LFO, shortest", kSync3, "1/64", "1/64"},
+            {"LFO, dotted bar", kSync1, "1.", "1 bar", 0.5f},
+            {"LFO, no length", kSync1, "0", "1/64"},
+            {"LFO, divisor 0", kSync1, "1/0", "16 bars"},
+            {"LFO, other suffix", kSync1, "1/8x", "1/8"},
+            // Delay times start at "1/32t", the last entry.
+            {"delay, letters", kDelaySynchTime, "abc", nullptr},
+            {"delay, empty", kDelaySynchTime, "", nullptr},
+            {"delay, no divisor", kDelaySynchTime, "1/", nullptr},
+            {"delay, no divisor, suffix", kDelaySynchTime, "1/t", nullptr},
+            {"delay, space", kDelaySynchTime, "1/ 4", nullptr},
+            {"delay, not one over", kDelaySynchTime, "3/4", nullptr},
+            {"delay B, empty", kDelaySynchTime_b, "", nullptr},
+            {"delay B, no divisor", kDelaySynchTime_b, "1/", nullptr},
+            {"delay, quarter", kDelaySynchTime, "1/4", "1/4"},
+            {"delay, triplet", kDelaySynchTime, "1/8t", "1/8t"},
+            {"delay, dotted", kDelaySynchTime, "1/4.", "1/4."},
+            {"delay, divisor 0", kDelaySynchTime, "1/0", "1/2"},
+            {"delay, whole", kDelaySynchTime, "1/1", "1/2"},
+            {"delay, shorter than the list", kDelaySynchTime, "1/128", "1/32t"},
+            {"delay, not a power of two", kDelaySynchTime, "1/6", "1/4"},
+            {"delay B, triplet", kDelaySynchTime_b, "1/16t", "1/16t"},
+    };
+    // The values a case types into: the delay time, or an LFO's length, free toggle and
+    // triplet menu (the tag after the length's).
+    const auto tagsOf = [](const Case& c) {
+        if (c.menuTag == kDelaySynchTime || c.menuTag == kDelaySynchTime_b)
+            return std::vector<int32_t>{c.menuTag};
+        const int32_t lfo = (c.menuTag - kSync1) / (kSync2 - kSync1);
+        return std::vector<int32_t>{c.menuTag, kSynchFree1 + lfo * (kSynchFree2 - kSynchFree1),
+                                    c.menuTag + 1};
+    };
+    // Where each case starts, set the way the effect keeps it.
+    const auto start = [&](const Case& c) {
+        const std::vector<int32_t> tags = tagsOf(c);
+        const float values[] = {tags.size() == 1 ? 13.0f / 14.0f : 0.6f, 0.0f, 0.5f};
+        for (std::size_t i = 0; i < tags.size(); ++i) effectSets(tags[i], values[i]);
+    };
+    effectSets(kDelaySynch, 1.0f);  // the delay time menus show in place of the knobs
+    effectSets(kDelaySynch_b, 1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int32_t> tags = tagsOf(c);
+        const bool delay = tags.size() == 1;
+        plug_->setParameter(kGUIControls, c.menuTag == kDelaySynchTime_b ? 1.0f : 0.0f);
+        if (!delay)
+            plug_->setParameter(kGUIModShow,
+                                static_cast<float>((c.menuTag - kSync1) / (kSync2 - kSync1)));
+        start(c);
+        auto* menu = shown<dMenu>(c.menuTag);
+        ASSERT_NE(menu, nullptr);
+        std::vector<float> values;
+        for (int32_t t : tags) values.push_back(plug_->getParameter(t));
+        const std::string shownBefore = menu->getCurrent()->getTitle();
+        const CRect area = windowRect(menu);
+        moveTo(centre(area));
+        const Picture before = snapshot();
+        typing_.type(c.typed, true);
+        click(centre(area), kRButton);
+        const std::string shownAfter = menu->getCurrent()->getTitle();
+        if (c.shown == nullptr) {
+            for (std::size_t i = 0; i < tags.size(); ++i)
+                EXPECT_EQ(plug_->getParameter(tags[i]), values[i]) << tags[i];
+            EXPECT_EQ(shownAfter, shownBefore);
+            EXPECT_EQ(differences(before, snapshot()), 0);
+            continue;
+        }
+        EXPECT_EQ(shownAfter, c.shown);
+        if (!delay) {
+            EXPECT_EQ(plug_->getParameter(tags[1]), 0.0f);  // synced
+            EXPECT_EQ(plug_->getParameter(tags[2]), c.dots);
+        }
+        // The same values set by the effect draw the same window: the typing field is gone.
+        const Picture typed = snapshot();
+        std::vector<float> now;
+        for (int32_t t : tags) now.push_back(plug_->getParameter(t));
+        start(c);
+        for (std::size_t i = 0; i < tags.size(); ++i) effectSets(tags[i], now[i]);
+        EXPECT_EQ(differences(typed, snapshot()), 0);
+    }
+}
+
 }  // namespace

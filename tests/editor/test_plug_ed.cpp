@@ -783,19 +783,10 @@ TEST_F(PlugEdTest, TypedDelayTexts) {
         const char* text;
         int entry;  // -1: nothing sent
     };
-    const Case cases[] = {{"1/4", 3},
-                          {"1/8t", 7},
-                          {"1/128", 13},
-                          {"1/0", 0},
-                          {"1/", 0},
-                          {"1/2", 0},
-                          {"1/4.", 2},
-                          {"1/32t", 13},
-                          {"1/6", 3},
-                          {"1/1", 0},
-                          {"3/4", -1},
-                          {"x", -1},
-                          {"1/99999999999999999999", -1}};
+    const Case cases[] = {
+            {"1/4", 3},  {"1/8t", 7}, {"1/128", 13}, {"1/0", 0},  {"1/", -1},
+            {"1/t", -1}, {"", -1},    {"1/2", 0},    {"1/4.", 2}, {"1/32t", 13},
+            {"1/6", 3},  {"1/1", 0},  {"3/4", -1},   {"x", -1},   {"1/99999999999999999999", -1}};
     for (const Case& c : cases) {
         host_.clear();
         typeInto(kGUIEditDelay2, c.text);
@@ -820,10 +811,11 @@ TEST_F(PlugEdTest, TypedSyncTexts) {
         float sync, trip;  // sync NaN: nothing sent
     };
     const float none = std::nanf("");
-    const Case cases[] = {{"1/4t", 0.6f, 1.0f},      {"2", 0.3f, 0.0f},    {"1/", 0.0f, 0.0f},
-                          {"16", 0.0f, 0.0f},        {"1/64", 1.0f, 0.0f}, {"3/4", 0.5f, 0.0f},
-                          {"1.", 0.4f, 0.5f},        {"0", 1.0f, 0.0f},    {"0/0", none, 0},
-                          {"99999999999/4", none, 0}};
+    const Case cases[] = {{"1/4t", 0.6f, 1.0f}, {"2", 0.3f, 0.0f},         {"1/0", 0.0f, 0.0f},
+                          {"16", 0.0f, 0.0f},   {"1/64", 1.0f, 0.0f},      {"3/4", 0.5f, 0.0f},
+                          {"1.", 0.4f, 0.5f},   {"0", 1.0f, 0.0f},         {"0/0", none, 0},
+                          {"1/", none, 0},      {"/4", none, 0},           {"", none, 0},
+                          {"abc", none, 0},     {"99999999999/4", none, 0}};
     for (const Case& c : cases) {
         host_.clear();
         typeInto(kGUIEditSync3, c.text);
