@@ -105,6 +105,11 @@ public:
     int writeIndex() const { return writeIndex_; }
     double maxDelay() const { return maxDelay_; }
     double coefficient() const { return coefficient_; }
+    // Reads at `samples` (already limited as for glideTo) from now on, as if it had read there
+    // all along: without a glide or a crossfade from the delay before, and with the "Bit"
+    // read's all-pass memory where a steady read at that delay would have left it.
+    void settleAt(double samples);
+
     double smoothedDelay() const { return smoothedDelay_; }
     double targetDelay() const { return targetDelay_; }
     double fadeFrom() const { return fadeFrom_; }
@@ -192,6 +197,20 @@ inline double DelayLine::readBit() {
     int i1 = writeIndex_ - n - 1;  // the sample n + 1 back
     if (i1 < 0) i1 += capacity_;
     return bitFrom(i1, bitCoefficient(t), n);
+}
+
+inline void DelayLine::settleAt(double samples) {
+    targetDelay_ = smoothedDelay_ = fadeFrom_ = fadeTo_ = samples;
+    fadePosition_ = 1.0;
+    // The last "Bit" output at this delay: between the samples n + 1 and n + 2 back.
+    const double d = limitDelay(samples);
+    const int n = static_cast<int>(d);
+    const double t = d - n;
+    int older = writeIndex_ - n - 2;
+    if (older < 0) older += capacity_;
+    const int newer = older + 1 < capacity_ ? older + 1 : 0;
+    const double* s = samples_.data();
+    allpassState_ = n == 0 ? s[newer] : s[newer] + t * (s[older] - s[newer]);
 }
 
 inline void DelayLine::readPair(DelayLine& left, DelayLine& right, int mode, double& l, double& r,

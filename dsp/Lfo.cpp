@@ -138,6 +138,7 @@ void LfoState::playCurve(const BezierCurve& curve) {
 }
 
 void LfoState::takeNewTable() {
+    if (tableHeld_) return;
     if (handOver_.load(std::memory_order_relaxed) & kFresh)
         playing_ = handOver_.exchange(playing_, std::memory_order_acq_rel) & 3;
 }

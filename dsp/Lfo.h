@@ -141,6 +141,9 @@ public:
     double smoothedValue() const { return smoothed_; }
     int lastTableIndex() const { return lastIndex_; }
 
+    // [audio-thread] While held, a table handed over waits: the LFO plays the one it plays.
+    void holdTable(bool on) { tableHeld_ = on; }
+
 private:
     template <bool Values>
     LfoBlockReport play(const LfoSettings& settings, const VstTimeInfo& timeInfo, double sampleRate,
@@ -168,6 +171,7 @@ private:
     float displayPosition_ = 0.0f;
     LfoSmoother pending_;  // the smoothing of the block renderRaw rendered last
     bool smoothingPending_ = false;
+    bool tableHeld_ = false;
 
     BezierCurve randomCurve_;  // the last random curve, rendered on the audio side
     char randomText_[kRandomCurveTextCapacity] = {};

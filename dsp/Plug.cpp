@@ -202,11 +202,12 @@ void Plug::setParameter(VstInt32 index, float value) {
     storeParameter(index, value);
 }
 
-void Plug::storeParameter(int index, float value) {
+void Plug::storeParameter(int index, float value, bool programChange) {
     // A mode change resets its strip without a click; asked for before the new mode flags are
-    // set, so that the strip holds its old mode until its wet output has faded out.
-    if (index == kMode) strips_[0]->resetFaded();
-    if (index == kMode_b) strips_[1]->resetFaded();
+    // set, so that the strip holds its old mode until its wet output has faded out. (A program
+    // change restarts both strips at the silent point of its own fade.)
+    if (index == kMode && !programChange) strips_[0]->resetFaded();
+    if (index == kMode_b && !programChange) strips_[1]->resetFaded();
     PlugBase::setParameter(index, value);
     if (index >= kNumProgramParams && index < kNumParams) {
         const float stored = getParameter(index);
@@ -236,11 +237,12 @@ float Plug::getParameter(VstInt32 index) {
 
 void Plug::setProgram(VstInt32 n) {
     if (n < 0 || n >= kNumPrograms) return;
+    beginProgramChange();
     setCurrentProgram(n);
     const ProgramRecord& program = programs_[static_cast<std::size_t>(n)];
     for (int i = 0; i < kNumProgramParams; ++i) {
         const float value = program.getValue(i);
-        storeParameter(i, value);
+        storeParameter(i, value, true);
         callHost(audioMasterAutomate, i, 0, nullptr, value);
     }
     parametersChanged(1);

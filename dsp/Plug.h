@@ -269,8 +269,9 @@ public:
     int getScratchCapacity() const { return scratchCapacity_; }
 
 protected:
-    // The store of a parameter and its product effects, without the edit rules.
-    void storeParameter(int index, float value);
+    // The store of a parameter and its product effects, without the edit rules; as part of a
+    // program change (which restarts the strips at its own fade's silent point) or alone.
+    void storeParameter(int index, float value, bool programChange = false);
     ProgramExtras& currentExtras();
 
     std::unique_ptr<ProgramExtras[]> extras_;
@@ -342,16 +343,17 @@ protected:
     // --- block process (audio thread)
     template <typename Sample>
     void processAnyBlock(Sample** inputs, Sample** outputs, int frames);
-    // One piece of at most scratchCapacity frames; mode and mono as the block read them.
+    // One piece of at most scratchCapacity frames; mode and mono as the block read them. Answers
+    // the frames processed: fewer when a sequencer step starts a fade-out that ends earlier.
     template <typename Sample>
-    void processPiece(const Sample* const sideChain[3], int frames, const VstTimeInfo* timeInfo,
-                      StereoMode mode, bool mono);
+    int processPiece(const Sample* const sideChain[3], int frames, const VstTimeInfo* timeInfo,
+                     StereoMode mode, bool mono);
     // [audio-thread] The preset sequencer inside a block: steps when a period boundary falls into
-    // it.
-    void runSequencer(const VstTimeInfo& timeInfo, int frames);
-    // [audio-thread] The sequencer's program change: program n's values and curves take
-    // effect at once without allocating; its host automation, the editor's echo and refresh are
-    // posted for deliverSequencedProgram.
+    // it; frames becomes the piece's length up to the silent point of the fade it starts.
+    void runSequencer(const VstTimeInfo& timeInfo, int& frames);
+    // [audio-thread] The sequencer's program change, at the silent point of its fade: program n's
+    // values and curves take effect without allocating; its host automation, the editor's echo
+    // and refresh are posted for deliverSequencedProgram.
     void applySequencedProgram(int n);
     // [ui-thread] The instance timer's tick: tells the host and the editor about the
     // last program the sequencer chose, if any.
@@ -359,6 +361,31 @@ protected:
     // [any-thread] parametersChanged without the curves, also for the audio thread's program
     // change; the strips take the settings up at their next block.
     void applySignalSettings();
+
+    // A program change while audio plays is one fade of the whole output: out over
+    // Shifter::kFadeMilliseconds in the sound from before the change (the strips hold their
+    // settings, the block its parameter values, the LFOs their restarts and new tables), then at
+    // the silent point the new program takes effect and the strips restart, and after the
+    // strips' latency the output fades in again. Without audio since resume (or while bypassed)
+    // a change takes effect at once.
+    enum class ChangeFade { none, out, hold, in };
+    // [any-thread] A program change is about to write the working table: the strips hold their
+    // settings and the next block starts the fade.
+    void beginProgramChange();
+    // [audio-thread] The fade-out starts (or, without audio to fade, the change is made at once).
+    void startChangeFade();
+    // [audio-thread] The silent point: the sequencer's program (if any) is applied, the strips
+    // restart with the new settings, the block's values and the LFOs follow the working table.
+    void finishChangeFadeOut();
+    // [audio-thread] The values the block reads while a fade-out runs, from the working table;
+    // false (nothing changed) when a program change began while they were read.
+    bool refreshSoundingValues();
+    // [audio-thread] The fade's gain on the piece's output channels.
+    void applyChangeFade(double* left, double* right, int frames);
+    // [audio-thread] A parameter as the block hears it: the working table's, or while a change
+    // fades out the value from before it.
+    float heardPlain(int index);
+    float heardNormalized(int index);
 
     PresetSequencer sequencer_;
     std::atomic<int> sequencedProgram_{-1};        // posted by the audio thread, taken by onTimer
@@ -369,6 +396,19 @@ protected:
     std::array<std::atomic<std::uint64_t>, kSequencedChangeWords> sequencedChanges_{};
     std::atomic<int> stereoMode_{0};
     std::atomic<bool> bypassFlag_{false};
+
+    // The change fade (audio thread, but for the request).
+    std::atomic<bool> changeRequest_{false};
+    ChangeFade changeFade_ = ChangeFade::none;
+    int changeSteps_ = 1;  // steps of a fade
+    int changeCount_ = 0;  // the gain in steps: 0 silent, changeSteps_ full
+    int changeHold_ = 0;   // silent samples left before the fade-in
+    bool soundedSinceResume_ = false;
+    int pendingProgram_ = -1;  // the sequencer's choice, applied at the silent point
+    bool lastBypass_ = false;  // what the last block played
+    StereoMode lastMode_ = kStereoModeStereo;
+    std::array<float, kNumParams> heardPlain_{}, heardNormalized_{};
+    std::array<float, kNumParams> freshPlain_{}, freshNormalized_{};
     std::atomic<double> noteShift_{0.0};
     std::atomic<double> pitchBend_{8192.0};
 };

@@ -27,13 +27,13 @@ int topCode(int other, int lfo) {
 LfoSettings Plug::readLfoSettings(int lfo) {
     const int a = kLfoParameterStride * lfo;
     LfoSettings s;
-    s.sync = getParameterPlain(kSync1 + a);
-    s.trip = plainInt(getParameterPlain(kTrip1 + a));
-    s.swing = getParameterPlain(kSwing1 + a);
-    s.phase = getParameterPlain(kPhase1 + a);
-    s.freeRunning = getParameterPlain(kSynchFree1 + a) != 0.0f;
-    s.freeFrequency = getParameterPlain(kSynchFreeFreq1 + a);
-    s.polarity = plainInt(getParameterPlain(kPolarity1 + a));
+    s.sync = heardPlain(kSync1 + a);
+    s.trip = plainInt(heardPlain(kTrip1 + a));
+    s.swing = heardPlain(kSwing1 + a);
+    s.phase = heardPlain(kPhase1 + a);
+    s.freeRunning = heardPlain(kSynchFree1 + a) != 0.0f;
+    s.freeFrequency = heardPlain(kSynchFreeFreq1 + a);
+    s.polarity = plainInt(heardPlain(kPolarity1 + a));
     s.shape = plainInt(currentExtras().getSavedValue(kGUILFOShape1 - kGUISavedParams + lfo));
     return s;
 }
@@ -52,7 +52,9 @@ void Plug::renderLfoRaw(int lfo, const VstTimeInfo& timeInfo, double* buffer, in
 void Plug::playLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int frames) {
     if (!validLfo(lfo) || frames < 0) return;
     const auto L = static_cast<std::size_t>(lfo);
-    const bool restart = retriggerRequests_[L].exchange(false, std::memory_order_acq_rel);
+    // A restart asked for while a program change fades out waits for its silent point.
+    const bool restart = changeFade_ != ChangeFade::out &&
+                         retriggerRequests_[L].exchange(false, std::memory_order_acq_rel);
     const LfoSettings settings = readLfoSettings(lfo);
     const double rate = getSampleRate();
     const LfoBlockReport report =
@@ -69,7 +71,7 @@ void Plug::playLfo(int lfo, const VstTimeInfo& timeInfo, double* buffer, int fra
     if (!report.reachedTop && !report.reachedBottom) return;
     for (int other = 0; other < kNumLfos; ++other) {
         if (other == lfo) continue;
-        const int type = plainInt(getParameterPlain(kRetriggerType1 + kLfoParameterStride * other));
+        const int type = plainInt(heardPlain(kRetriggerType1 + kLfoParameterStride * other));
         const int top = topCode(other, lfo);
         if ((report.reachedTop && type == top) || (report.reachedBottom && type == top + 1))
             retriggerRequests_[static_cast<std::size_t>(other)].store(true,
@@ -85,14 +87,14 @@ bool Plug::lfoIsHeard(int lfo, bool secondSet) {
     for (int set = 0; set < (secondSet ? 2 : 1); ++set)
         for (int d = 0; d < kNumModDestinations; ++d)
             // The matrix's own test of an amount that adds nothing.
-            if (static_cast<double>(getParameterPlain(kMod11 + kNumModDestinations * lfo + d +
-                                                      set * (kPitchShift_b - kPitchShift))) *
+            if (static_cast<double>(heardPlain(kMod11 + kNumModDestinations * lfo + d +
+                                               set * (kPitchShift_b - kPitchShift))) *
                         0.01 !=
                 0.0)
                 return true;
     for (int other = 0; other < kNumLfos; ++other) {
         if (other == lfo) continue;
-        const int type = plainInt(getParameterPlain(kRetriggerType1 + kLfoParameterStride * other));
+        const int type = plainInt(heardPlain(kRetriggerType1 + kLfoParameterStride * other));
         const int top = topCode(other, lfo);
         if (type == top || type == top + 1) return true;
     }

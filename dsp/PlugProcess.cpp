@@ -82,15 +82,27 @@ void Plug::processAnyBlock(Sample** inputs, Sample** outputs, int frames) {
         if (in[c] && out[c] && in[c] != out[c])
             std::memmove(out[c], in[c], sizeof(Sample) * static_cast<std::size_t>(frames));
 
+    // A program change asked for since the last block starts its fade-out here, in the sound of
+    // the last block: its mode, bypass and parameter values.
+    bool changing = changeRequest_.load(std::memory_order_acquire);
+    if (!changing && changeFade_ != ChangeFade::out) changing = !refreshSoundingValues();
+    if (changing && changeFade_ != ChangeFade::out) startChangeFade();
     // The block's view of the mode and the bypass, so that its encode and decode match.
-    const bool bypass = bypassFlag_.load(std::memory_order_relaxed);
-    const StereoMode mode = getStereoMode();
+    bool bypass = lastBypass_;
+    StereoMode mode = lastMode_;
+    if (changeFade_ != ChangeFade::out) {
+        bypass = bypassFlag_.load(std::memory_order_relaxed);
+        mode = getStereoMode();
+    }
+    lastBypass_ = bypass;
+    lastMode_ = mode;
     if (bypass || scratchCapacity_ <= 0) return;
 
     const VstTimeInfo* hostTime = getTimeInfo(kTimeInfoWanted);
     VstTimeInfo pieceTime;
     for (int offset = 0; offset < frames;) {
-        const int n = std::min(frames - offset, scratchCapacity_);
+        int n = std::min(frames - offset, scratchCapacity_);
+        if (changeFade_ == ChangeFade::out) n = std::min(n, changeCount_);  // to the silent point
         const VstTimeInfo* time = hostTime;
         if (hostTime && offset > 0) {
             // Later pieces of a long block start later in the song while the transport plays.
@@ -117,7 +129,8 @@ void Plug::processAnyBlock(Sample** inputs, Sample** outputs, int frames) {
             side[1] = in[2] ? in[2] + offset : nullptr;
             side[2] = in[3] ? in[3] + offset : nullptr;
         }
-        processPiece(side, n, time, mode, mono);
+        n = processPiece(side, n, time, mode, mono);
+        applyChangeFade(left, right, n);
         for (int c = 0; c < 2; ++c)
             if (out[c]) {
                 const double* from = scratchBuffers_[c == 0 ? kScratchLeft : kScratchRight].get();
@@ -125,6 +138,16 @@ void Plug::processAnyBlock(Sample** inputs, Sample** outputs, int frames) {
                 for (int k = 0; k < n; ++k) to[k] = toHost(from[k], Sample{});
             }
         offset += n;
+        soundedSinceResume_ = true;
+        if (changeFade_ == ChangeFade::out && changeCount_ == 0) {
+            // The rest of the block in the new program.
+            finishChangeFadeOut();
+            bypass = bypassFlag_.load(std::memory_order_relaxed);
+            mode = getStereoMode();
+            lastBypass_ = bypass;
+            lastMode_ = mode;
+            if (bypass) return;  // the rest of the output holds the input
+        }
     }
 }
 
@@ -132,26 +155,23 @@ template void Plug::processAnyBlock<float>(float**, float**, int);
 template void Plug::processAnyBlock<double>(double**, double**, int);
 
 template <typename Sample>
-void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* time,
-                        StereoMode mode, bool mono) {
-    const ParameterTable& table = *workingTable_;
-    auto plain = [&table](int index) {
-        return static_cast<double>(table[static_cast<std::size_t>(index)].getPlain());
-    };
-    auto normalized = [&table](int index) {
-        return static_cast<double>(table[static_cast<std::size_t>(index)].getNormalized());
-    };
+int Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* time, StereoMode mode,
+                       bool mono) {
+    auto plain = [this](int index) { return static_cast<double>(heardPlain(index)); };
+    auto normalized = [this](int index) { return static_cast<double>(heardNormalized(index)); };
     double* left = scratchBuffers_[kScratchLeft].get();
     double* right = scratchBuffers_[kScratchRight].get();
     const double sampleRate = getSampleRate();
 
-    // LFOs and the sequencer, with a time info only.
+    // The sequencer and the LFOs, with a time info only. A step of the sequencer starts the fade
+    // of its program change, which this piece then runs up to its silent point.
     // An LFO nobody hears only moves on (its buffer is left out of the smoothing below and the
     // matrix does not read it).
     double tempo = 120.0;
     const bool secondSet = mode != kStereoModeStereo && (!mono || mode == kStereoModeDual);
     bool heard[kNumLfos] = {};
     if (time) {
+        runSequencer(*time, n);
         for (int lfo = 0; lfo < kNumLfos; ++lfo) {
             heard[lfo] = lfoIsHeard(lfo, secondSet);
             playLfo(lfo, *time, heard[lfo] ? scratchBuffers_[kScratchLfo1 + lfo].get() : nullptr,
@@ -159,7 +179,6 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
         }
         if ((time->flags & kVstTempoValid) && time->tempo > 0.0 && std::isfinite(time->tempo))
             tempo = time->tempo;
-        runSequencer(*time, n);
     }
 
     // Envelope input by kEnvSource.
@@ -275,14 +294,15 @@ void Plug::processPiece(const Sample* const side[3], int n, const VstTimeInfo* t
             right[k] = 0.5 * (dualRight[k] + right[k]);
         }
     }
+    return n;
 }
 
-template void Plug::processPiece<float>(const float* const[3], int, const VstTimeInfo*, StereoMode,
+template int Plug::processPiece<float>(const float* const[3], int, const VstTimeInfo*, StereoMode,
+                                       bool);
+template int Plug::processPiece<double>(const double* const[3], int, const VstTimeInfo*, StereoMode,
                                         bool);
-template void Plug::processPiece<double>(const double* const[3], int, const VstTimeInfo*,
-                                         StereoMode, bool);
 
-void Plug::runSequencer(const VstTimeInfo& time, int n) {
+void Plug::runSequencer(const VstTimeInfo& time, int& n) {
     const ParameterTable& table = *workingTable_;
     auto plain = [&table](int index) { return table[static_cast<std::size_t>(index)].getPlain(); };
     if (plain(kPresetSequence) == 0.0f ||
@@ -299,7 +319,14 @@ void Plug::runSequencer(const VstTimeInfo& time, int n) {
     while (count < kNumPrograms && !programs_[static_cast<std::size_t>(count)].isEmpty()) ++count;
     const bool random = plain(kSequenceRandom) != 0.0f;
     const double r = random ? randomUniform() : 0.0;
-    applySequencedProgram(PresetSequencer::nextProgram(getProgram(), count, random, r));
+    const int next = PresetSequencer::nextProgram(getProgram(), count, random, r);
+    if (next < 0 || next >= kNumPrograms) return;
+    pendingProgram_ = next;
+    startChangeFade();
+    if (changeFade_ == ChangeFade::out && changeCount_ < n) {
+        n = changeCount_;
+        sequencer_.endBlockAfter(n, samplesPerBeat);
+    }
 }
 
 void Plug::applySequencedProgram(int n) {
@@ -317,8 +344,8 @@ void Plug::applySequencedProgram(int n) {
         if (slot) slot->setValue(i, value);
         record.setPlain(normalizedToPlain(i, value));
     }
-    // What setting kMode, kMode_b and kRetrigger1..3 does, as every program change sets them.
-    for (auto& strip : strips_) strip->resetFaded();
+    // What setting kRetrigger1..3 does, as every program change sets them (the strips restart at
+    // the silent point this runs at).
     for (auto& r : retriggerRequests_) r.store(true, std::memory_order_relaxed);
     // Program n's curves play from the next block and go to the UI side whole. A text that is
     // empty, or that a load kept replacing all the while, leaves that LFO's curve as it is.
@@ -334,6 +361,101 @@ void Plug::applySequencedProgram(int n) {
     }
     applySignalSettings();
     sequencedProgram_.store(n, std::memory_order_release);
+}
+
+void Plug::beginProgramChange() {
+    for (auto& strip : strips_)
+        if (strip) strip->holdSettings();
+    changeRequest_.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);  // before the table is written
+}
+
+void Plug::startChangeFade() {
+    changeSteps_ = strips_[0]->fadeSteps();
+    if (!soundedSinceResume_ || lastBypass_) {
+        // Nothing sounds that could click.
+        finishChangeFadeOut();
+        changeFade_ = ChangeFade::none;
+        changeCount_ = changeSteps_;
+        return;
+    }
+    if (changeFade_ == ChangeFade::none)
+        changeCount_ = changeSteps_;
+    else if (changeFade_ == ChangeFade::hold)
+        changeCount_ = 0;
+    changeCount_ = std::min(changeCount_, changeSteps_);  // a fade-in goes back from its gain
+    changeFade_ = ChangeFade::out;
+    for (auto& strip : strips_) strip->beginChangeFade();
+    for (auto& lfo : lfos_) lfo.holdTable(true);
+    if (changeCount_ == 0) finishChangeFadeOut();
+}
+
+void Plug::finishChangeFadeOut() {
+    changeRequest_.store(false, std::memory_order_relaxed);
+    if (pendingProgram_ >= 0) {
+        const int n = pendingProgram_;
+        pendingProgram_ = -1;
+        applySequencedProgram(n);
+    }
+    for (auto& strip : strips_) strip->restartWithNewSettings();
+    for (auto& lfo : lfos_) lfo.holdTable(false);
+    refreshSoundingValues();
+    changeFade_ = ChangeFade::hold;
+    changeHold_ = Shifter::kLatency;  // the restarted strips are silent for their latency
+    changeCount_ = 0;
+}
+
+bool Plug::refreshSoundingValues() {
+    const ParameterTable& table = *workingTable_;
+    for (int i = 0; i < kNumParams; ++i) {
+        const ParameterRecord& record = table[static_cast<std::size_t>(i)];
+        freshPlain_[static_cast<std::size_t>(i)] = record.getPlain();
+        freshNormalized_[static_cast<std::size_t>(i)] = record.getNormalized();
+    }
+    std::atomic_thread_fence(std::memory_order_acquire);  // after the table was read
+    if (changeRequest_.load(std::memory_order_relaxed)) return false;
+    heardPlain_ = freshPlain_;
+    heardNormalized_ = freshNormalized_;
+    return true;
+}
+
+float Plug::heardPlain(int index) {
+    if (index < 0 || index >= kNumParams) return 0.0f;
+    return changeFade_ == ChangeFade::out
+                   ? heardPlain_[static_cast<std::size_t>(index)]
+                   : (*workingTable_)[static_cast<std::size_t>(index)].getPlain();
+}
+
+float Plug::heardNormalized(int index) {
+    if (index < 0 || index >= kNumParams) return 0.0f;
+    return changeFade_ == ChangeFade::out
+                   ? heardNormalized_[static_cast<std::size_t>(index)]
+                   : (*workingTable_)[static_cast<std::size_t>(index)].getNormalized();
+}
+
+void Plug::applyChangeFade(double* left, double* right, int n) {
+    if (changeFade_ == ChangeFade::none) return;
+    const double step = 1.0 / changeSteps_;
+    for (int k = 0; k < n; ++k) {
+        double gain = 1.0;
+        if (changeFade_ == ChangeFade::out) {
+            if (changeCount_ > 0) --changeCount_;
+            gain = changeCount_ * step;
+        } else if (changeFade_ == ChangeFade::hold && changeHold_ > 0) {
+            --changeHold_;
+            gain = 0.0;
+        } else if (changeFade_ != ChangeFade::none) {
+            changeFade_ = ChangeFade::in;
+            if (++changeCount_ >= changeSteps_) {
+                changeCount_ = changeSteps_;
+                changeFade_ = ChangeFade::none;
+            } else {
+                gain = changeCount_ * step;
+            }
+        }
+        left[k] *= gain;
+        right[k] *= gain;
+    }
 }
 
 void Plug::deliverSequencedProgram() {

@@ -73,6 +73,12 @@ void Plug::resume() {
                     modDisplayCurve(d, base[d]), std::memory_order_relaxed);
     }
     sequencer_.reset();
+    changeRequest_.store(false, std::memory_order_relaxed);
+    changeFade_ = ChangeFade::none;
+    pendingProgram_ = -1;
+    soundedSinceResume_ = false;
+    lastBypass_ = false;
+    for (auto& lfo : lfos_) lfo.holdTable(false);
     const int rate = static_cast<int>(getSampleRate());
     for (auto& strip : strips_)
         if (strip) strip->setSampleRate(rate);

@@ -17,6 +17,10 @@ int PresetSequencer::nextProgram(int current, int count, bool random, double r) 
     return v >= 0.0 && v < count ? static_cast<int>(v) : -1;
 }
 
+void PresetSequencer::endBlockAfter(int frames, double samplesPerBeat) {
+    if (chained_ && samplesPerBeat > 0.0) expectedStart_ = lastStart_ + frames / samplesPerBeat;
+}
+
 bool PresetSequencer::stepDue(double ppqPos, double samplesPerBeat, int frames, double period) {
     if (!std::isfinite(ppqPos) || !(samplesPerBeat > 0.0) || !std::isfinite(samplesPerBeat) ||
         frames < 0 || !(period > 0.0) || !std::isfinite(period)) {

@@ -26,6 +26,11 @@ public:
     // inputs give false.
     bool stepDue(double ppqPos, double samplesPerBeat, int frames, double period);
 
+    // [audio-thread] The block last judged ends after `frames` samples instead (a program change
+    // cut it short where its fade-out ends): the next block, starting there, is chained to it,
+    // and a boundary counted in the part cut off is not counted again.
+    void endBlockAfter(int frames, double samplesPerBeat);
+
     // [audio-thread] Forgets the previous block.
     void reset() { chained_ = false; }
 

@@ -39,19 +39,6 @@ inline double cleanOutput(double x) {
 
 }  // namespace
 
-// The settings of one block, read once at its start.
-struct Shifter::Settings {
-    double aliasing;
-    double distortion;
-    float spliceScalar;
-    int delayMode;
-    bool filterInLoop;
-    bool filterOnDelay;
-    bool fxMixFilter;
-    int gainPoint;
-    bool invert;
-};
-
 Shifter::Shifter() {
     routing_.store(kInLoop | kOnDelay | (kGainMix << kGainShift), std::memory_order_relaxed);
     setSampleRate(44100);
@@ -81,6 +68,10 @@ bool Shifter::setSampleRate(int rate) {
     fadeSteps_ = std::max(1, static_cast<int>(std::round(rate * kFadeMilliseconds * 0.001)));
     fadeStep_ = 1.0 / fadeSteps_;
     fadeCount_ = fadeSteps_;
+    holdRequest_.store(false, std::memory_order_relaxed);
+    restartRequest_.store(false, std::memory_order_relaxed);
+    changeFadeRequest_.store(false, std::memory_order_relaxed);
+    inChange_ = false;
     resetRequest_.store(true, std::memory_order_relaxed);
     return true;
 }
@@ -144,6 +135,15 @@ void Shifter::reset() { resetRequest_.store(true, std::memory_order_relaxed); }
 
 void Shifter::resetFaded() { fadeRequest_.store(true, std::memory_order_relaxed); }
 
+void Shifter::holdSettings() { holdRequest_.store(true, std::memory_order_relaxed); }
+
+void Shifter::beginChangeFade() {
+    holdRequest_.store(true, std::memory_order_relaxed);
+    changeFadeRequest_.store(true, std::memory_order_relaxed);
+}
+
+void Shifter::restartWithNewSettings() { restartRequest_.store(true, std::memory_order_relaxed); }
+
 double Shifter::advanceFade() {
     // The gain is counted in whole steps, so that the fade-out ends exactly at 0 after its
     // steps and the fade-in exactly at 1.
@@ -197,44 +197,81 @@ void Shifter::process(ChannelPair channels, int count, const double* shift, cons
                       const double* q, const double* gain, const double* smoothing,
                       const double* outputMix) {
     // Block start: geometry of the pitch core for its flags, a pending reset, settings.
-    if (fadeRequest_.exchange(false, std::memory_order_relaxed)) {
+    // The restart at the effect's silent point ends a hold and serves any faded reset asked
+    // for meanwhile.
+    const bool restart = restartRequest_.exchange(false, std::memory_order_relaxed);
+    if (restart) {
+        holdRequest_.store(false, std::memory_order_relaxed);
+        fadeRequest_.store(false, std::memory_order_relaxed);
+        changeFadeRequest_.store(false, std::memory_order_relaxed);
+        inChange_ = false;
+        if (sounding_) {
+            fadePhase_ = FadePhase::in;
+            fadeHold_ = kLatency;  // the restarted shifter is silent for its latency
+            fadeCount_ = 0;
+            settleDelays_ = true;
+        } else {
+            fadePhase_ = FadePhase::none;
+            fadeCount_ = fadeSteps_;
+        }
+    }
+    if (changeFadeRequest_.exchange(false, std::memory_order_relaxed)) {
+        inChange_ = true;
+        if (sounding_) fadePhase_ = FadePhase::out;  // from the gain it has
+    }
+    const bool held = haveApplied_ && holdRequest_.load(std::memory_order_relaxed);
+    if (!held && fadeRequest_.exchange(false, std::memory_order_relaxed)) {
         if (sounding_)
             fadePhase_ = FadePhase::out;
         else
             resetRequest_.store(true, std::memory_order_relaxed);
     }
-    // While the wet output fades out the strip keeps the mode it sounds in.
+    // While the shifted signal fades out, or the settings are held, the strip keeps the mode it
+    // sounds in.
     int bits = modeBits_.load(std::memory_order_relaxed);
-    if (fadePhase_ == FadePhase::out && appliedBits_ >= 0) bits = appliedBits_;
+    if ((held || fadePhase_ == FadePhase::out) && appliedBits_ >= 0) bits = appliedBits_;
     ShiftModeFlags flags = shiftModeFlagsOf(bits);
-    flags.extraRange = extraRange_.load(std::memory_order_relaxed);
+    flags.extraRange =
+            held ? core_.flags().extraRange : extraRange_.load(std::memory_order_relaxed);
     core_.configure(flags);
     appliedBits_ = bits;
+    if (restart) {
+        if (sounding_)
+            core_.resetFaded(fadeSteps_);
+        else
+            core_.reset();
+        resetRequest_.store(false, std::memory_order_relaxed);
+        primeParameters_ = true;
+    }
     if (resetRequest_.exchange(false, std::memory_order_relaxed)) {
         core_.reset();
         primeParameters_ = true;
     }
 
-    Settings s;
-    s.aliasing = aliasing_.load(std::memory_order_relaxed);
-    s.distortion = distortion_.load(std::memory_order_relaxed);
-    s.spliceScalar = spliceScalar_.load(std::memory_order_relaxed);
-    s.delayMode = delayMode_.load(std::memory_order_relaxed);
-    const int routing = routing_.load(std::memory_order_relaxed);
-    s.filterInLoop = (routing & kInLoop) != 0;
-    s.filterOnDelay = (routing & kOnDelay) != 0;
-    s.fxMixFilter = (routing & kFxFilter) != 0;
-    s.gainPoint = routing >> kGainShift;
-    s.invert = invertOutput_.load(std::memory_order_relaxed);
+    Settings s = applied_;
+    if (!held) {
+        s.aliasing = aliasing_.load(std::memory_order_relaxed);
+        s.distortion = distortion_.load(std::memory_order_relaxed);
+        s.spliceScalar = spliceScalar_.load(std::memory_order_relaxed);
+        s.delayMode = delayMode_.load(std::memory_order_relaxed);
+        const int routing = routing_.load(std::memory_order_relaxed);
+        s.filterInLoop = (routing & kInLoop) != 0;
+        s.filterOnDelay = (routing & kOnDelay) != 0;
+        s.fxMixFilter = (routing & kFxFilter) != 0;
+        s.gainPoint = routing >> kGainShift;
+        s.invert = invertOutput_.load(std::memory_order_relaxed);
+        applied_ = s;
+        haveApplied_ = true;
+    }
     core_.setAliasing(s.aliasing);
 
     const double coefficient = delayCoefficient_.load(std::memory_order_relaxed);
-    if (coefficient != appliedCoefficient_ && coefficient > 0.0) {
+    if (!held && coefficient != appliedCoefficient_ && coefficient > 0.0) {
         for (DelayLine& line : delayLines_) line.setCoefficient(coefficient);
         appliedCoefficient_ = coefficient;
     }
     const int filter = filterSetting_.load(std::memory_order_relaxed);
-    if (filter != appliedFilter_ && filter != 0) {
+    if (!held && filter != appliedFilter_ && filter != 0) {
         for (EQ& f : filters_) {
             f.setType(filter / 16);
             f.setOrder(filter % 16);
@@ -251,7 +288,7 @@ void Shifter::process(ChannelPair channels, int count, const double* shift, cons
     const double* const controls[9] = {shift, wetDry, delay,     feedback, freq,
                                        q,     gain,   smoothing, outputMix};
     int done = 0;
-    if (fadePhase_ == FadePhase::out) {
+    if (fadePhase_ == FadePhase::out && !inChange_) {
         // The samples until the wet output is silent, in the old mode; then the reset.
         done = std::min(count, fadeCount_);
         runPart(s, flags, channels, 0, done, controls);
@@ -317,12 +354,21 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count, c
     DelayLine& lineR = delayLines_[1];
     float filterQ = -1.0f, filterFrequency = -1.0f;  // values given to the filters
     Scratch& w = scratch_;
+    if (settleDelays_ && count > 0) {
+        // A restart at the effect's silent point reads the new delay at once: a glide or a
+        // crossfade from the old one would run on after the fade-in.
+        const double D = limit(rate * delay[0], 1.0, rate);
+        lineL.settleAt(D);
+        lineR.settleAt(D);
+        settleDelays_ = false;
+    }
     // Both delay lines get the same delays, writes and clears: in step at the block start,
     // they stay in step through it.
     const bool linesInStep = DelayLine::inStep(lineL, lineR);
 
     for (int offset = 0; offset < count; offset += kChunk) {
         const int n = std::min(count - offset, kChunk);
+        const bool fading = fadePhase_ != FadePhase::none;
         double* const outL = channels.left + offset;
         double* const outR = Stereo ? channels.right + offset : nullptr;
 
@@ -461,6 +507,13 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count, c
             }
             double yL = flushDenormal(holdLoop(xL)), yR = flushDenormal(holdLoop(xR));
             core_.shiftSampleT<Old, Rev, Sync, Geo, Stereo>(yL, yR, splice, step, ratio);
+            if (fading) {
+                // Around a faded reset the shifted signal fades, before anything takes it up:
+                // the delay lines never hold a step where the shifter restarted.
+                const double fade = advanceFade();
+                yL *= fade;
+                yR *= fade;
+            }
 
             const int p = (paramPos_ + i) & kMask;
             const double G1 = gainRing_[p];
@@ -507,16 +560,8 @@ void Shifter::processBlock(const Settings& s, ChannelPair channels, int count, c
         }
         paramPos_ = (paramPos_ + n) & kMask;
 
-        // Dry/wet against the delayed input, after the signal loop; the wet output faded
-        // around a faded reset.
+        // Dry/wet against the delayed input, after the signal loop.
         const double sign = s.invert ? -1.0 : 1.0;
-        if (fadePhase_ != FadePhase::none) {
-            for (int i = 0; i < n; ++i) {
-                const double fade = advanceFade();
-                outL[i] *= fade;
-                if constexpr (Stereo) outR[i] *= fade;
-            }
-        }
         for (int i = 0; i < n; ++i) {
             const double wet1 = w.wetDelayed[i];
             outL[i] = cleanOutput((1.0 - wet1) * w.dryDelayedL[i] + wet1 * (sign * outL[i]));

@@ -102,22 +102,50 @@ public:
     // current values.
     virtual void reset();
 
-    // [any-thread] A reset without a click, for program changes and mode switches while audio
-    // plays: the wet output fades out over kFadeMilliseconds with the strip still in its old
-    // mode, and after exactly that many samples, whatever the block size, the reset and the new
-    // mode flags take effect (as reset() does: nothing from before is heard from the shifter).
-    // The restarted shifter takes its new input in through a fade of the same length, so that
-    // its heads never step where they read across into the cleared history, and the wet output
-    // fades in again once the restarted shifter delivers (after its latency). Takes effect at
-    // the next block start; a strip that has not processed since its rings were cleared resets
-    // at once.
+    // [any-thread] A reset without a click, for mode switches while audio plays: the shifted
+    // signal fades out over kFadeMilliseconds with the strip still in its old mode (before the
+    // delay, the filter and the mix take it up, so no echo repeats a step), and after exactly
+    // that many samples, whatever the block size, the reset and the new mode flags take effect
+    // (as reset() does: nothing from before is heard from the shifter). The restarted shifter
+    // takes its new input in through a fade of the same length, so that its heads never step
+    // where they read across into the cleared history, and the shifted signal fades in again
+    // once the restarted shifter delivers (after its latency). Takes effect at the next block
+    // start; a strip that has not processed since its rings were cleared resets at once.
     void resetFaded();
     static constexpr double kFadeMilliseconds = 5.0;
+
+    // [any-thread] For a change of the effect's whole sound (a program change), whose fade the
+    // effect makes around the strip: from the next block start the strip keeps the settings it
+    // sounds with (mode, filter, delay, routing and the rest), and what the setters give waits.
+    void holdSettings();
+    // [any-thread] holdSettings, and from the next block start the shifted signal fades out over
+    // kFadeMilliseconds (the effect fades its output alongside) and stays silent until
+    // restartWithNewSettings.
+    void beginChangeFade();
+    // [any-thread] At the next block start (the effect's silent point) the waiting settings take
+    // effect and the shifter restarts, taking its new input in through a fade of
+    // kFadeMilliseconds as a faded reset does, and the shifted signal fades in again after the
+    // latency. A strip that has not processed since its rings were cleared restarts as reset()
+    // does.
+    void restartWithNewSettings();
+    // The samples of a fade at the strip's rate.
+    int fadeSteps() const { return fadeSteps_; }
 
     int sampleRate() const { return rate_; }
 
 private:
-    struct Settings;
+    // The settings of one block, read once at its start.
+    struct Settings {
+        double aliasing = 0.0;
+        double distortion = 0.0;
+        float spliceScalar = 1.0f;
+        int delayMode = 0;
+        bool filterInLoop = false;
+        bool filterOnDelay = false;
+        bool fxMixFilter = false;
+        int gainPoint = 0;
+        bool invert = false;
+    };
     // Everything the loop calls is inlined into it (calls would spill the many values the
     // loop keeps in registers).
     template <bool Old, bool Rev, bool Sync, bool Geo, bool Stereo>
@@ -152,9 +180,14 @@ private:
     std::atomic<int> filterSetting_{0};  // type x 16 + order, 0: none given yet
     std::atomic<bool> resetRequest_{true};
     std::atomic<bool> fadeRequest_{false};
+    std::atomic<bool> holdRequest_{false};
+    std::atomic<bool> restartRequest_{false};
+    std::atomic<bool> changeFadeRequest_{false};
 
     // Audio-thread state.
     int appliedFilter_ = 0;
+    Settings applied_;  // the settings of the last block start
+    bool haveApplied_ = false;
     double appliedCoefficient_ = 0.0;
     double smoothedGain_ = 0.0;
     bool primeParameters_ = true;  // fill the parameter delays with the current values
@@ -170,6 +203,8 @@ private:
     int fadeCount_ = 1;  // the fade's gain in steps: 0 silent, fadeSteps_ full
     double fadeStep_ = 1.0;
     int fadeHold_ = 0;
+    bool inChange_ = false;      // the fade-out waits for restartWithNewSettings
+    bool settleDelays_ = false;  // the delay lines jump to the first delay of the next block
     int dryPos_ = 0;
     alignas(64) double gainRing_[kLatency];
     alignas(64) double wetRing_[kLatency];

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -210,13 +212,18 @@ TEST(BlockProcess, SequencerStepsThroughTheNamedProgramsOnTheBeats) {
                 programs.push_back(current);
                 changedAt.push_back(pos);
                 EXPECT_FLOAT_EQ(plug->getParameter(kWetDry), 0.1f * (current + 1))
-                        << "the program's values apply at once";
+                        << "the program's values apply with it";
             }
         }
         EXPECT_EQ(programs, (std::vector<int>{0, 1, 2, 3, 0})) << "block " << block;
+        // The step falls into the block that reaches the beat; the program takes effect at the
+        // silent point of the fade that starts with that block.
+        const long fade = std::lround(44100.0 * Shifter::kFadeMilliseconds * 0.001);
         for (std::size_t s = 0; s < changedAt.size(); ++s) {
             const long beat = long(s + 1) * 22050;
-            EXPECT_TRUE(changedAt[s] < beat && changedAt[s] + block >= beat)
+            const long stepBlock = (beat - 1) / block * block;
+            const long silent = stepBlock + fade - 1;  // the fade-out's last sample
+            EXPECT_TRUE(changedAt[s] <= silent && changedAt[s] + block > silent)
                     << "block " << block << " step " << s;
         }
         EXPECT_EQ(host.automations, 0) << "the audio thread tells the host nothing";
@@ -257,6 +264,64 @@ TEST(BlockProcess, SequencerStepsDoNotClick) {
             EXPECT_LE(steps.worst(), 2.0);
         }
 }
+
+// Stepping through the factory bank's own programs, in stereo, by the sequencer or by program
+// changes between blocks, a change from one program to the next is one fade out and one fade
+// in, whatever the programs differ in (mode, gain, mix, delay, filter, stereo mode, LFOs): no
+// sample step in the half second after a change exceeds twice the larger of the two programs'
+// own steady steps (each program played alone).
+class FactoryBankChanges : public testing::TestWithParam<bool> {};
+
+TEST_P(FactoryBankChanges, AreOneFadeOutAndIn) {
+    std::ifstream file(QUAVORINE_FACTORY_BANK, std::ios::binary);
+    std::vector<char> bank((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bank.empty());
+    const auto load = [&bank](int program) {
+        return [&bank, program](Plug& plug) {
+            plug.setChunk(bank.data(), static_cast<VstInt32>(bank.size()), false);
+            plug.setProgram(program);
+        };
+    };
+    ChangeRun run;
+    run.stereo = true;
+    run.bySetProgram = GetParam();
+    run.changes = 1;
+    int count = 0;
+    std::vector<double> steady;
+    {
+        BlockHost host;
+        auto plug = makeBlockPlug(host);
+        load(0)(*plug);
+        while (count < kNumPrograms && !plug->getProgramRecord(count)->isEmpty()) ++count;
+    }
+    ASSERT_GE(count, 16);
+    const long beat = static_cast<long>(run.rate / 2.0);
+    for (int p = 0; p < count; ++p) {
+        run.programs = load(p);
+        const ChangeOutput alone = renderChanges(run, false, nullptr);
+        steady.push_back(
+                largestStep(alone, kChangeSettle * beat, static_cast<long>(alone[0].size())));
+    }
+    run.programs = load(0);
+    run.changes = count;
+    std::vector<long> starts;
+    const ChangeOutput changed = renderChanges(run, true, &starts);
+    ASSERT_GE(static_cast<int>(starts.size()), count);
+    for (int c = 0; c < count; ++c) {
+        const int from = c, to = (c + 1) % count;
+        const double reference = std::max(steady[static_cast<std::size_t>(from)],
+                                          steady[static_cast<std::size_t>(to)]);
+        const long s = starts[static_cast<std::size_t>(c)];
+        EXPECT_LE(largestStep(changed, s, s + beat), 2.0 * reference)
+                << "from program " << from << " to " << to;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockProcess, FactoryBankChanges, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "BySetProgram" : "BySequencer";
+                         });
 
 TEST(BlockProcess, SequencerWithoutNamedProgramsStaysPut) {
     BlockHost host;

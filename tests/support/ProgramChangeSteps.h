@@ -44,17 +44,25 @@ struct ChangeRun {
     int block = 480;
     double phase = 0.5 * std::numbers::pi;
     bool harmonic = false;
+    bool stereo = false;  // the right channel a quarter period behind the left
+    // The changes made by Plug::setProgram between blocks (as the editor or a host makes them),
+    // at the first block of each beat, in place of the sequencer.
+    bool bySetProgram = false;
     int changes = 6;  // sequencer steps measured (one per beat at 120 bpm)
     // Fills the programs and selects the first (the effect's programs start named "-").
     std::function<void(Plug&)> programs;
 };
 
-// Renders the tone through the effect in mono, blocks of run.block, with the sequencer stepping
-// every beat (0.5 s at 120 bpm) after the first second when `sequence` is set; returns the
-// output and the first sample of each block in which the program changed. (In the first second
-// the strips settle from their start: their heads read across where the input began.)
-inline std::vector<double> renderChanges(const ChangeRun& run, bool sequence,
-                                         std::vector<long>* changeStarts) {
+// One output channel, or two.
+using ChangeOutput = std::vector<std::vector<double>>;
+
+// Renders the tone through the effect in mono (or stereo), blocks of run.block, with the
+// sequencer stepping every beat (0.5 s at 120 bpm) after the first second when `sequence` is set;
+// returns the output and the first sample of each block in which the program changed. (In the
+// first second the strips settle from their start: their heads read across where the input
+// began.)
+inline ChangeOutput renderChanges(const ChangeRun& run, bool sequence,
+                                  std::vector<long>* changeStarts) {
     BlockHost host;
     auto plug = makeBlockPlug(host, static_cast<float>(run.rate));
     host.setTransport(120.0, run.rate);
@@ -62,21 +70,32 @@ inline std::vector<double> renderChanges(const ChangeRun& run, bool sequence,
     setPlain(*plug, kSequenceRate, 6.0f);  // "1/4": every beat
     const long beat = static_cast<long>(run.rate / 2.0);
     const long total = beat * (run.changes + 2) + beat / 2;
-    std::vector<float> buffer(static_cast<std::size_t>(run.block));
-    std::vector<double> out;
-    out.reserve(static_cast<std::size_t>(total + run.block));
+    const double quarter = 0.5 * std::numbers::pi;
+    std::vector<float> left(static_cast<std::size_t>(run.block)), right(left.size());
+    ChangeOutput out(run.stereo ? 2 : 1);
+    for (auto& channel : out) channel.reserve(static_cast<std::size_t>(total + run.block));
     int program = plug->getProgram();
     for (long at = 0; at < total; at += run.block) {
-        if (sequence && at >= kChangeSettle * beat && at - run.block < kChangeSettle * beat)
+        if (sequence && !run.bySetProgram && at >= kChangeSettle * beat &&
+            at - run.block < kChangeSettle * beat)
             setPlain(*plug, kPresetSequence, 1.0f);
-        for (int k = 0; k < run.block; ++k)
-            buffer[k] =
-                    static_cast<float>(changeTestTone(at + k, run.rate, run.phase, run.harmonic));
-        float* in[4] = {buffer.data(), nullptr, nullptr, nullptr};
-        float* o[2] = {buffer.data(), nullptr};
+        if (sequence && run.bySetProgram && at >= kChangeSettle * beat &&
+            at / beat != (at - run.block) / beat) {
+            int count = 0;
+            while (count < kNumPrograms && !plug->getProgramRecord(count)->isEmpty()) ++count;
+            plug->setProgram((plug->getProgram() + 1) % std::max(count, 1));
+        }
+        for (int k = 0; k < run.block; ++k) {
+            left[k] = static_cast<float>(changeTestTone(at + k, run.rate, run.phase, run.harmonic));
+            right[k] = static_cast<float>(
+                    changeTestTone(at + k, run.rate, run.phase - quarter, run.harmonic));
+        }
+        float* in[4] = {left.data(), run.stereo ? right.data() : nullptr, nullptr, nullptr};
+        float* o[2] = {left.data(), run.stereo ? right.data() : nullptr};
         plug->processBlock(in, o, run.block);
         host.advance(run.block);
-        out.insert(out.end(), buffer.begin(), buffer.end());
+        out[0].insert(out[0].end(), left.begin(), left.end());
+        if (run.stereo) out[1].insert(out[1].end(), right.begin(), right.end());
         if (plug->getProgram() != program) {
             program = plug->getProgram();
             if (changeStarts) changeStarts->push_back(at);
@@ -85,11 +104,14 @@ inline std::vector<double> renderChanges(const ChangeRun& run, bool sequence,
     return out;
 }
 
-inline double largestStep(const std::vector<double>& x, long from, long to) {
+// The largest step of any channel between samples from and to.
+inline double largestStep(const ChangeOutput& x, long from, long to) {
     double largest = 0.0;
-    to = std::min<long>(to, static_cast<long>(x.size()));
-    for (long k = std::max(from, 1L); k < to; ++k)
-        largest = std::max(largest, std::fabs(x[k] - x[k - 1]));
+    for (const auto& channel : x) {
+        const long end = std::min<long>(to, static_cast<long>(channel.size()));
+        for (long k = std::max(from, 1L); k < end; ++k)
+            largest = std::max(largest, std::fabs(channel[k] - channel[k - 1]));
+    }
     return largest;
 }
 
@@ -98,10 +120,10 @@ inline double largestStep(const std::vector<double>& x, long from, long to) {
 inline ChangeSteps measureChangeSteps(const ChangeRun& run) {
     ChangeSteps result;
     const long beat = static_cast<long>(run.rate / 2.0);
-    const std::vector<double> steady = renderChanges(run, false, nullptr);
-    result.steady = largestStep(steady, kChangeSettle * beat, static_cast<long>(steady.size()));
+    const ChangeOutput steady = renderChanges(run, false, nullptr);
+    result.steady = largestStep(steady, kChangeSettle * beat, static_cast<long>(steady[0].size()));
     std::vector<long> starts;
-    const std::vector<double> changed = renderChanges(run, true, &starts);
+    const ChangeOutput changed = renderChanges(run, true, &starts);
     for (long s : starts)
         result.ratios.push_back(largestStep(changed, s, s + beat) / result.steady);
     return result;
