@@ -366,8 +366,11 @@ void Plug::applySequencedProgram(int n) {
 void Plug::beginProgramChange() {
     for (auto& strip : strips_)
         if (strip) strip->holdSettings();
-    changeRequest_.store(true, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);  // before the table is written
+    // Stored before the table is written; refreshSoundingValues checks for it after reading
+    // the table, so that a change caught in the middle keeps the values from before. (Without a
+    // lock a change that starts within the same moment may still let a value through a block
+    // early; nothing else depends on it.)
+    changeRequest_.store(true, std::memory_order_seq_cst);
 }
 
 void Plug::startChangeFade() {
@@ -412,8 +415,7 @@ bool Plug::refreshSoundingValues() {
         freshPlain_[static_cast<std::size_t>(i)] = record.getPlain();
         freshNormalized_[static_cast<std::size_t>(i)] = record.getNormalized();
     }
-    std::atomic_thread_fence(std::memory_order_acquire);  // after the table was read
-    if (changeRequest_.load(std::memory_order_relaxed)) return false;
+    if (changeRequest_.load(std::memory_order_seq_cst)) return false;
     heardPlain_ = freshPlain_;
     heardNormalized_ = freshNormalized_;
     return true;
