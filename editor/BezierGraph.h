@@ -3,17 +3,17 @@
 //
 // BezierGraph shows and edits one of the effect's LFO curves in place (436 x 277, the curve's own
 // pixel space): the wave it plays as a filled area shifted by the LFO's phase, a grid, the curve
-// with its handles and a play head. The view reaches kHandleMargin pixels beyond the curve's box
-// on every side, so that the handles of points on its edges are drawn whole (and can be taken
-// there); graph coordinates are the curve's, from the box's top-left corner. End and control points are dragged (optionally snapped to the
-// grid), a double-click inserts a point, Shift+click deletes the point under the pointer and the
-// right button opens a menu: "Copy", "Paste", "Linearize All", "Linearize Segment". Every access
-// to the curve holds the effect's curve lock, since the effect's own threads read and replace the
-// same record. A press takes the point nearest the pointer (within 10 pixels), and the drag that
-// follows moves it there. An edit that changed the curve is reported to the listener, which
-// shows the LFO's shape as custom and stores the curve with the program; a gesture that changed
-// nothing (a click on a point, a drag in empty space, a delete far from every point) is not
-// reported.
+// with its handles and a play head. The view reaches kHandleMargin pixels beyond the curve's box on
+// every side, so that the handles of points on its edges are drawn whole (and can be taken there);
+// graph coordinates are the curve's, from the box's top-left corner. End and control points are
+// dragged (optionally snapped to the grid), a double-click inserts a point, Shift+click deletes the
+// point under the pointer and the right button opens a menu: "Copy", "Paste", "Linearize All",
+// "Linearize Segment". Every access to the curve holds the effect's curve lock, since the effect's
+// own threads read and replace the same record. A press takes the point nearest the pointer (within
+// 10 pixels), and the drag that follows moves it there. An edit that changed the curve is reported
+// to the listener, which shows the LFO's shape as custom and stores the curve with the program; a
+// gesture that changed nothing (a click on a point, a drag in empty space, a delete far from every
+// point) is not reported.
 //
 // EnvPlot draws the envelope follower's recent output (the effect's 8192-value history) as a
 // filled area, one column per pixel. The editor has it read the history at every tick; it is
