@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "core/PlugBaseJSON.h"
 #include "core/PreferenceStore.h"
@@ -100,6 +101,11 @@ std::optional<std::string> defaultBankRefusal(const std::string& modulePath) {
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+void reportRefusedDefaultBank(const std::string& modulePath, std::ostream& err) {
+    if (const std::optional<std::string> refusal = defaultBankRefusal(modulePath))
+        err << "quavorine: " << *refusal << "\n";
 }
 
 JsonTree readPreset(const Bytes& bytes, const std::string& what) {

@@ -5,6 +5,7 @@
 // preset file is given.
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ void loadBank(Instance& instance, const Bytes& bank, const std::string& what);
 // it can read (core/PreferenceStore.h), and one that does not decode leaves every program empty
 // without a word. None when that bank loads or there is none.
 std::optional<std::string> defaultBankRefusal(const std::string& modulePath);
+// The commands that start from the default bank (no --bank or --state given) say on err, in one
+// line "quavorine: ...", why it is refused, when it is.
+void reportRefusedDefaultBank(const std::string& modulePath, std::ostream& err);
 
 // Program index's normalised parameter values by identifier, and its three curve texts.
 struct ProgramValues {

@@ -331,9 +331,7 @@ int render(const RenderOptions& o, const std::string& modulePath, std::ostream& 
     if (!o.preset.empty()) preset = readPreset(readFileBytes(o.preset), o.preset);
 
     Module module(modulePath);
-    if (stateBytes.empty())
-        if (const std::optional<std::string> refusal = defaultBankRefusal(module.path()))
-            err << "quavorine: " << *refusal << "\n";
+    if (stateBytes.empty()) reportRefusedDefaultBank(module.path(), err);
     Instance instance(module, channels == 1 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo,
                       static_cast<AAX_CSampleRate>(rate));
     if (!stateBytes.empty()) loadBank(instance, stateBytes, o.state.empty() ? o.bank : o.state);
@@ -485,9 +483,7 @@ int info(const InfoOptions& o, const std::string& modulePath, std::ostream& out,
     if (!o.state.empty()) checkBank(stateBytes = readFileBytes(o.state), o.state);
     if (!o.bank.empty()) checkBank(stateBytes = readFileBytes(o.bank), o.bank);
     Module module(modulePath);
-    if (stateBytes.empty())
-        if (const std::optional<std::string> refusal = defaultBankRefusal(module.path()))
-            err << "quavorine: " << *refusal << "\n";
+    if (stateBytes.empty()) reportRefusedDefaultBank(module.path(), err);
     const AAX_CollectionRecord& d = module.description();
     const AAX_EffectRecord& e = module.effect();
     out << "module     " << module.path() << "\n";

@@ -178,9 +178,7 @@ int editorCommand(const std::vector<std::string>& args, const std::string& modul
     if (!o.bank.empty()) checkBank(stateBytes = readFileBytes(o.bank), o.bank);
 
     Module module(modulePath);
-    if (stateBytes.empty())
-        if (const std::optional<std::string> refusal = defaultBankRefusal(module.path()))
-            err << "quavorine: " << *refusal << "\n";
+    if (stateBytes.empty()) reportRefusedDefaultBank(module.path(), err);
     Instance instance(module, o.mono ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo, 48000.0);
     if (!stateBytes.empty()) loadBank(instance, stateBytes, o.state.empty() ? o.bank : o.state);
     if (o.program) {
