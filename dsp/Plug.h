@@ -366,8 +366,8 @@ protected:
     // Shifter::kFadeMilliseconds in the sound from before the change (the strips hold their
     // settings, the block its parameter values, the LFOs their restarts and new tables), then at
     // the silent point the new program takes effect and the strips restart, and after the
-    // strips' latency the output fades in again. Without audio since resume (or while bypassed)
-    // a change takes effect at once.
+    // strips' latency the output fades in again. Without audio since resume a change takes
+    // effect at once; into or out of a bypassed program the input that passes fades.
     enum class ChangeFade { none, out, hold, in };
     // [any-thread] A program change is about to write the working table: the strips hold their
     // settings and the next block starts the fade.
@@ -380,8 +380,9 @@ protected:
     // [audio-thread] The values the block reads while a fade-out runs, from the working table;
     // false (nothing changed) when a program change began while they were read.
     bool refreshSoundingValues();
-    // [audio-thread] The fade's gain on the piece's output channels.
+    // [audio-thread] The fade's gain on the piece's output channels; the gain of the next sample.
     void applyChangeFade(double* left, double* right, int frames);
+    double nextChangeGain();
     // [audio-thread] A parameter as the block hears it: the working table's, or while a change
     // fades out the value from before it.
     float heardPlain(int index);

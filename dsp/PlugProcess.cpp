@@ -96,49 +96,60 @@ void Plug::processAnyBlock(Sample** inputs, Sample** outputs, int frames) {
     }
     lastBypass_ = bypass;
     lastMode_ = mode;
-    if (bypass || scratchCapacity_ <= 0) return;
+    if (scratchCapacity_ <= 0 || (bypass && changeFade_ == ChangeFade::none)) return;
 
     const VstTimeInfo* hostTime = getTimeInfo(kTimeInfoWanted);
     VstTimeInfo pieceTime;
     for (int offset = 0; offset < frames;) {
         int n = std::min(frames - offset, scratchCapacity_);
         if (changeFade_ == ChangeFade::out) n = std::min(n, changeCount_);  // to the silent point
-        const VstTimeInfo* time = hostTime;
-        if (hostTime && offset > 0) {
-            // Later pieces of a long block start later in the song while the transport plays.
-            pieceTime = *hostTime;
-            if (hostTime->flags & kVstTransportPlaying) {
-                const double tempo = hostTime->tempo;
-                const double rate = getSampleRate();
-                if ((hostTime->flags & kVstTempoValid) && tempo > 0.0 && std::isfinite(tempo))
-                    pieceTime.ppqPos += offset * tempo / (60.0 * rate);
-                pieceTime.samplePos += offset;
+        if (bypass) {
+            // The input passes, but for the fade of a program change into or out of the bypass.
+            for (int k = 0; k < n; ++k) {
+                const double gain = nextChangeGain();
+                for (Sample* channel : out)
+                    if (channel)
+                        channel[offset + k] = static_cast<Sample>(channel[offset + k] * gain);
             }
-            time = &pieceTime;
-        }
-        // The piece's channels: scratch left and right carry the main pair.
-        double* left = scratchBuffers_[kScratchLeft].get();
-        double* right = scratchBuffers_[kScratchRight].get();
-        fromHost(out[0] ? out[0] + offset : nullptr, left, n);
-        fromHost(out[1] ? out[1] + offset : nullptr, right, n);
-        // Mono: input [1] is the side-chain; stereo: inputs [2] and [3].
-        const Sample* side[3] = {};
-        if (mono) {
-            side[0] = in[1] ? in[1] + offset : nullptr;
         } else {
-            side[1] = in[2] ? in[2] + offset : nullptr;
-            side[2] = in[3] ? in[3] + offset : nullptr;
-        }
-        n = processPiece(side, n, time, mode, mono);
-        applyChangeFade(left, right, n);
-        for (int c = 0; c < 2; ++c)
-            if (out[c]) {
-                const double* from = scratchBuffers_[c == 0 ? kScratchLeft : kScratchRight].get();
-                Sample* to = out[c] + offset;
-                for (int k = 0; k < n; ++k) to[k] = toHost(from[k], Sample{});
+            const VstTimeInfo* time = hostTime;
+            if (hostTime && offset > 0) {
+                // Later pieces of a long block start later in the song while the transport plays.
+                pieceTime = *hostTime;
+                if (hostTime->flags & kVstTransportPlaying) {
+                    const double tempo = hostTime->tempo;
+                    const double rate = getSampleRate();
+                    if ((hostTime->flags & kVstTempoValid) && tempo > 0.0 && std::isfinite(tempo))
+                        pieceTime.ppqPos += offset * tempo / (60.0 * rate);
+                    pieceTime.samplePos += offset;
+                }
+                time = &pieceTime;
             }
+            // The piece's channels: scratch left and right carry the main pair.
+            double* left = scratchBuffers_[kScratchLeft].get();
+            double* right = scratchBuffers_[kScratchRight].get();
+            fromHost(out[0] ? out[0] + offset : nullptr, left, n);
+            fromHost(out[1] ? out[1] + offset : nullptr, right, n);
+            // Mono: input [1] is the side-chain; stereo: inputs [2] and [3].
+            const Sample* side[3] = {};
+            if (mono) {
+                side[0] = in[1] ? in[1] + offset : nullptr;
+            } else {
+                side[1] = in[2] ? in[2] + offset : nullptr;
+                side[2] = in[3] ? in[3] + offset : nullptr;
+            }
+            n = processPiece(side, n, time, mode, mono);
+            applyChangeFade(left, right, n);
+            for (int c = 0; c < 2; ++c)
+                if (out[c]) {
+                    const double* from =
+                            scratchBuffers_[c == 0 ? kScratchLeft : kScratchRight].get();
+                    Sample* to = out[c] + offset;
+                    for (int k = 0; k < n; ++k) to[k] = toHost(from[k], Sample{});
+                }
+            soundedSinceResume_ = true;
+        }
         offset += n;
-        soundedSinceResume_ = true;
         if (changeFade_ == ChangeFade::out && changeCount_ == 0) {
             // The rest of the block in the new program.
             finishChangeFadeOut();
@@ -146,8 +157,8 @@ void Plug::processAnyBlock(Sample** inputs, Sample** outputs, int frames) {
             mode = getStereoMode();
             lastBypass_ = bypass;
             lastMode_ = mode;
-            if (bypass) return;  // the rest of the output holds the input
         }
+        if (bypass && changeFade_ == ChangeFade::none) return;  // the rest holds the input
     }
 }
 
@@ -375,7 +386,7 @@ void Plug::beginProgramChange() {
 
 void Plug::startChangeFade() {
     changeSteps_ = strips_[0]->fadeSteps();
-    if (!soundedSinceResume_ || lastBypass_) {
+    if (!soundedSinceResume_) {
         // Nothing sounds that could click.
         finishChangeFadeOut();
         changeFade_ = ChangeFade::none;
@@ -435,26 +446,34 @@ float Plug::heardNormalized(int index) {
                    : (*workingTable_)[static_cast<std::size_t>(index)].getNormalized();
 }
 
-void Plug::applyChangeFade(double* left, double* right, int n) {
-    if (changeFade_ == ChangeFade::none) return;
-    const double step = 1.0 / changeSteps_;
-    for (int k = 0; k < n; ++k) {
-        double gain = 1.0;
-        if (changeFade_ == ChangeFade::out) {
+double Plug::nextChangeGain() {
+    switch (changeFade_) {
+        case ChangeFade::none: return 1.0;
+        case ChangeFade::out:
             if (changeCount_ > 0) --changeCount_;
-            gain = changeCount_ * step;
-        } else if (changeFade_ == ChangeFade::hold && changeHold_ > 0) {
-            --changeHold_;
-            gain = 0.0;
-        } else if (changeFade_ != ChangeFade::none) {
+            return changeCount_ / static_cast<double>(changeSteps_);
+        case ChangeFade::hold:
+            if (changeHold_ > 0) {
+                --changeHold_;
+                return 0.0;
+            }
             changeFade_ = ChangeFade::in;
+            [[fallthrough]];
+        case ChangeFade::in:
             if (++changeCount_ >= changeSteps_) {
                 changeCount_ = changeSteps_;
                 changeFade_ = ChangeFade::none;
-            } else {
-                gain = changeCount_ * step;
+                return 1.0;
             }
-        }
+            return changeCount_ / static_cast<double>(changeSteps_);
+    }
+    return 1.0;
+}
+
+void Plug::applyChangeFade(double* left, double* right, int n) {
+    if (changeFade_ == ChangeFade::none) return;
+    for (int k = 0; k < n; ++k) {
+        const double gain = nextChangeGain();
         left[k] *= gain;
         right[k] *= gain;
     }

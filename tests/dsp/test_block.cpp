@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numbers>
 #include <random>
@@ -265,50 +266,44 @@ TEST(BlockProcess, SequencerStepsDoNotClick) {
         }
 }
 
-// Stepping through the factory bank's own programs, in stereo, by the sequencer or by program
-// changes between blocks, a change from one program to the next is one fade out and one fade
-// in, whatever the programs differ in (mode, gain, mix, delay, filter, stereo mode, LFOs): no
-// sample step in the half second after a change exceeds twice the larger of the two programs'
-// own steady steps (each program played alone).
-class FactoryBankChanges : public testing::TestWithParam<bool> {};
-
-TEST_P(FactoryBankChanges, AreOneFadeOutAndIn) {
-    std::ifstream file(QUAVORINE_FACTORY_BANK, std::ios::binary);
-    std::vector<char> bank((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bank.empty());
-    const auto load = [&bank](int program) {
-        return [&bank, program](Plug& plug) {
-            plug.setChunk(bank.data(), static_cast<VstInt32>(bank.size()), false);
+// Stepping through a bank's programs, in stereo, by the sequencer or by program changes between
+// blocks, a change from one program to the next is one fade out and one fade in, whatever the
+// programs differ in: no sample step in the half second after a change exceeds twice the larger
+// of the two programs' own steady steps (each program played alone). Returns the changes
+// measured.
+namespace {
+int expectChangesFade(const std::function<void(Plug&)>& fillBank, bool bySetProgram) {
+    const auto select = [&fillBank](int program) {
+        return [&fillBank, program](Plug& plug) {
+            fillBank(plug);
             plug.setProgram(program);
         };
     };
     ChangeRun run;
     run.stereo = true;
-    run.bySetProgram = GetParam();
+    run.bySetProgram = bySetProgram;
     run.changes = 1;
     int count = 0;
-    std::vector<double> steady;
     {
         BlockHost host;
         auto plug = makeBlockPlug(host);
-        load(0)(*plug);
+        fillBank(*plug);
         while (count < kNumPrograms && !plug->getProgramRecord(count)->isEmpty()) ++count;
     }
-    ASSERT_GE(count, 16);
     const long beat = static_cast<long>(run.rate / 2.0);
+    std::vector<double> steady;
     for (int p = 0; p < count; ++p) {
-        run.programs = load(p);
+        run.programs = select(p);
         const ChangeOutput alone = renderChanges(run, false, nullptr);
         steady.push_back(
                 largestStep(alone, kChangeSettle * beat, static_cast<long>(alone[0].size())));
     }
-    run.programs = load(0);
+    run.programs = select(0);
     run.changes = count;
     std::vector<long> starts;
     const ChangeOutput changed = renderChanges(run, true, &starts);
-    ASSERT_GE(static_cast<int>(starts.size()), count);
-    for (int c = 0; c < count; ++c) {
+    const int changes = std::min(count, static_cast<int>(starts.size()));
+    for (int c = 0; c < changes; ++c) {
         const int from = c, to = (c + 1) % count;
         const double reference = std::max(steady[static_cast<std::size_t>(from)],
                                           steady[static_cast<std::size_t>(to)]);
@@ -316,9 +311,46 @@ TEST_P(FactoryBankChanges, AreOneFadeOutAndIn) {
         EXPECT_LE(largestStep(changed, s, s + beat), 2.0 * reference)
                 << "from program " << from << " to " << to;
     }
+    return changes;
+}
+}  // namespace
+
+class ProgramChanges : public testing::TestWithParam<bool> {};
+
+// The factory bank's own sequence: modes, gains, mixes, delays, filters, stereo modes, LFOs.
+TEST_P(ProgramChanges, ThroughTheFactoryBankAreOneFadeOutAndIn) {
+    std::ifstream file(QUAVORINE_FACTORY_BANK, std::ios::binary);
+    const std::vector<char> bank((std::istreambuf_iterator<char>(file)),
+                                 std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bank.empty());
+    const int changes = expectChangesFade(
+            [&bank](Plug& plug) {
+                std::vector<char> copy = bank;
+                plug.setChunk(copy.data(), static_cast<VstInt32>(copy.size()), false);
+            },
+            GetParam());
+    EXPECT_GE(changes, 16);
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockProcess, FactoryBankChanges, testing::Values(false, true),
+// Into a bypassed program and out of it: the input that passes fades too. (The sequencer stands
+// still while the effect is bypassed, so it makes the first of the two changes only.)
+TEST_P(ProgramChanges, IntoAndOutOfBypassAreOneFadeOutAndIn) {
+    const int changes = expectChangesFade(
+            [](Plug& plug) {
+                for (int p = 0; p < 2; ++p) {
+                    plug.setProgramNameIndexed(p == 0 ? "Shifted" : "Bypassed", p);
+                    ProgramRecord* r = plug.getProgramRecord(p);
+                    r->setValue(kPitchShift, plug.plainToNormalized(kPitchShift, 7.0f / 0.12f));
+                    r->setValue(kWetDry, plug.plainToNormalized(kWetDry, 100.0f));
+                    r->setValue(kOutMix, 0.0f);
+                    r->setValue(kBypass, p == 1 ? 1.0f : 0.0f);
+                }
+            },
+            GetParam());
+    EXPECT_EQ(changes, GetParam() ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockProcess, ProgramChanges, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "BySetProgram" : "BySequencer";
                          });
