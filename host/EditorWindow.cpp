@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <vector>
 
@@ -23,18 +24,23 @@ int64_t nowMs() {
 }
 
 // SIGTERM or SIGINT while the window runs: the window closes as if the user had closed it, so
-// that what closing does (saving the state) is done. Set by the handler, read by the loop.
-volatile sig_atomic_t closeSignal = 0;
+// that what closing does (saving the state) is done. Set by the handler (on whichever thread
+// the signal reaches), read by the loop and by the module's modal loops: a pop-up menu, typing
+// field or file dialog open in the editor ends as its cancel does, and the window closes next.
+std::atomic<int32_t> closeSignal{0};
+static_assert(std::atomic<int32_t>::is_always_lock_free, "the signal handler only stores");
 
-extern "C" void askToClose(int signal) { closeSignal = signal; }
+extern "C" void askToClose(int signal) { closeSignal.store(signal, std::memory_order_relaxed); }
 
-// The two signals go to askToClose for the object's life, then back to what they were. A
-// signal that was ignored when the command started (a background job of a shell without job
-// control) stays ignored. The handler does not restart system calls: the loop's poll returns.
+// The two signals go to askToClose for the object's life, then back to what they were, and the
+// module reads the flag meanwhile. A signal that was ignored when the command started (a
+// background job of a shell without job control) stays ignored. The handler does not restart
+// system calls: the loop's poll returns.
 class CloseOnSignals {
 public:
-    CloseOnSignals() {
-        closeSignal = 0;
+    explicit CloseOnSignals(Module& module) : module_(module) {
+        closeSignal.store(0, std::memory_order_relaxed);
+        module_.setQuitRequest(&closeSignal);
         for (std::size_t i = 0; i < std::size(kSignals); ++i) {
             struct sigaction action {};
             action.sa_handler = askToClose;
@@ -47,12 +53,14 @@ public:
     ~CloseOnSignals() {
         for (std::size_t i = 0; i < std::size(kSignals); ++i)
             if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
+        module_.setQuitRequest(nullptr);
     }
     CloseOnSignals(const CloseOnSignals&) = delete;
     CloseOnSignals& operator=(const CloseOnSignals&) = delete;
 
 private:
     static constexpr int kSignals[] = {SIGTERM, SIGINT};
+    Module& module_;
     struct sigaction previous_[std::size(kSignals)]{};
     bool installed_[std::size(kSignals)] = {};
 };
@@ -150,10 +158,11 @@ void EditorWindow::pumpFor(int32_t milliseconds) {
 }
 
 void EditorWindow::run(double seconds) {
-    const CloseOnSignals signals;
+    const CloseOnSignals signals(module_);
     const bool limited = seconds > 0;
     const int64_t end = nowMs() + static_cast<int64_t>(seconds * 1000);
-    while (!window_->closed() && closeSignal == 0 && (!limited || nowMs() < end))
+    while (!window_->closed() && closeSignal.load(std::memory_order_relaxed) == 0 &&
+           (!limited || nowMs() < end))
         turn(limited ? std::max<int64_t>(0, end - nowMs()) : 1000);
 }
 

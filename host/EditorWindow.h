@@ -30,7 +30,8 @@ public:
     EditorWindow& operator=(const EditorWindow&) = delete;
 
     // Pumps until the user closes the window, SIGTERM or SIGINT arrives (a close too: the
-    // caller goes on as after one) or, with seconds > 0, that long at most.
+    // caller goes on as after one; a menu, typing field or file dialog of the editor that is
+    // open then ends first, as its cancel does) or, with seconds > 0, that long at most.
     void run(double seconds);
     // Pumps for about this long (tests and scripts step the window by hand).
     void pumpFor(int32_t milliseconds);

@@ -81,6 +81,10 @@ int64_t Module::millisecondsUntilNextTimer() {
     return loop_ ? loop_->MillisecondsUntilNextTimer() : -1;
 }
 
+void Module::setQuitRequest(const std::atomic<int32_t>* request) {
+    if (loop_) loop_->SetQuitRequest(request);
+}
+
 std::vector<int32_t> Module::eventDescriptors() {
     if (!loop_) return {};
     std::vector<int32_t> descriptors(8);

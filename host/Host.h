@@ -52,6 +52,9 @@ public:
     // The descriptors the module's loop waits on for the calling thread (its editor window's
     // connection to the window system); empty without a loop.
     std::vector<int32_t> eventDescriptors();
+    // Hands the module a flag that, once raised, ends its modal parts (menus, typing fields,
+    // file dialogs) as their cancel does; null withdraws it. See AAX_IMessageLoop.
+    void setQuitRequest(const std::atomic<int32_t>* request);
     // Whether the module gave a message loop (a module without timers need not).
     bool hasMessageLoop() const { return static_cast<bool>(loop_); }
 

@@ -6,6 +6,7 @@
 // these entry points (module/AAXModule.cpp) is library code that every module links; it asks the
 // product for its description through GetEffectDescriptions.
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/aax/AAXConstants.h"
@@ -52,6 +53,12 @@ public:
     // system's connection, when the editor is in a window): a host polls them with its own and
     // pumps when one is readable. At most capacity are written; answers how many there are.
     virtual int32_t GetEventDescriptors(int32_t* descriptors, int32_t capacity) = 0;
+    // A flag of the host's that asks the module to end its modal parts (pop-up menus, typing
+    // fields, file dialogs) as their cancel does: a host raises it, from a signal handler if it
+    // must, when it is to close the editor while one may be running. The module reads it at
+    // every turn of a modal loop while it is handed over; null (as at first) withdraws it. The
+    // flag must outlive its use.
+    virtual void SetQuitRequest(const std::atomic<int32_t>* request) = 0;
 };
 
 // A class of the module: a create procedure of an effect (its identifier and the procedure's id),

@@ -72,6 +72,8 @@ TimerTable& table() {
     return *instance;
 }
 
+std::atomic<const std::atomic<int>*> quitRequest{nullptr};
+
 UINT limitPeriod(UINT period) { return std::clamp(period, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM); }
 
 }  // namespace
@@ -186,6 +188,13 @@ std::int64_t millisecondsUntilNextTimer() {
         if (best < 0 || wait < best) best = wait;
     }
     return best;
+}
+
+void setQuitRequest(const std::atomic<int>* request) { quitRequest.store(request); }
+
+bool quitRequested() {
+    const std::atomic<int>* request = quitRequest.load();
+    return request != nullptr && request->load(std::memory_order_relaxed) != 0;
 }
 
 }  // namespace win

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/win/WinTypes.h"
@@ -54,5 +55,14 @@ int eventDescriptors(int* descriptors, int capacity);
 // Milliseconds until the calling thread's next timer is due (0 when one is due
 // now), or -1 when the thread has no timer. A loop may sleep this long.
 std::int64_t millisecondsUntilNextTimer();
+
+// A quit the host asks for while a modal loop may run (a signal asked the process to end): the
+// host hands over a flag of its own that its signal handler raises (a lock-free atomic, so the
+// handler stays async-signal-safe). Every modal loop (a pop-up menu, a typing field, a file
+// dialog) reads it at each turn and, once it is raised, ends as its cancel does, so that the
+// host's own loop sees the request next. Null withdraws the flag; it must outlive its use.
+void setQuitRequest(const std::atomic<int>* request);
+// [any-thread] True while the flag handed over is raised.
+bool quitRequested();
 
 }  // namespace win

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,8 +52,22 @@ struct DialogRun {
     std::string line;      // the first line of its output
 };
 
-// Runs an external dialog (argv, no shell) and waits for it, keeping our windows drawn. What
-// it writes on its standard error (toolkit warnings) goes nowhere: the editor's host owns ours.
+// Ends a dialog that is no longer wanted as closing it would, and reaps it: asked first, then,
+// if it has not gone after a while, killed.
+void endDialog(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int tries = 0; tries < 200; ++tries) {
+        const pid_t done = waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+}
+
+// Runs an external dialog (argv, no shell) and waits for it, keeping our windows drawn; a quit
+// the host asks for (win::quitRequested) ends it as a cancel. What it writes on its standard
+// error (toolkit warnings) goes nowhere: the editor's host owns ours.
 DialogRun runDialog(Connection* connection, const std::vector<std::string>& argv) {
     DialogRun result;
     int out[2];
@@ -77,7 +92,12 @@ DialogRun runDialog(Connection* connection, const std::vector<std::string>& argv
     EventTarget* previous = connection != nullptr ? connection->setModalTarget(&sink) : nullptr;
     std::string output;
     char buffer[512];
+    bool ended = false;
     for (;;) {
+        if (win::quitRequested()) {
+            ended = true;
+            break;
+        }
         pollfd fds[2] = {{out[0], POLLIN, 0}, {-1, POLLIN, 0}};
         if (connection != nullptr && !connection->lost())
             fds[1].fd = ConnectionNumber(connection->display());
@@ -91,6 +111,10 @@ DialogRun runDialog(Connection* connection, const std::vector<std::string>& argv
     }
     ::close(out[0]);
     if (connection != nullptr) connection->setModalTarget(previous);
+    if (ended) {
+        endDialog(pid);
+        return result;
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -20,6 +20,10 @@ void modalTurn(Connection& connection, int waitMs) {
     win::pumpMessages();
 }
 
+bool modalPartMustEnd(const Connection& connection) {
+    return connection.lost() || win::quitRequested();
+}
+
 void Canvas::resize(int32_t width, int32_t height) {
     width = std::max(1, width);
     height = std::max(1, height);

@@ -21,6 +21,10 @@ class FrameWindow;
 // timers and drain the connection, as the host's own loop would.
 void modalTurn(Connection& connection, int waitMs);
 
+// Whether a modal part must end now as its cancel does: the server is gone, or the host asked
+// to quit (win::quitRequested), which no person can answer in the part.
+bool modalPartMustEnd(const Connection& connection);
+
 // An offscreen surface of its own for a small window.
 struct Canvas {
     std::vector<uint8_t> pixels;

@@ -51,7 +51,7 @@ public:
             XGrabKeyboard(d, w, False, GrabModeAsync, GrabModeAsync, CurrentTime);
         }
         EventTarget* previous = connection_.setModalTarget(this);
-        while (!done_ && !connection_.lost()) modalTurn(connection_, 50);
+        while (!done_ && !modalPartMustEnd(connection_)) modalTurn(connection_, 50);
         connection_.setModalTarget(previous);
         if (!chosen_) return false;
         chosenMenu = chosen_->first;

@@ -64,8 +64,13 @@ LineEditor::Outcome TypingSession::run() {
     EventTarget* previous = connection_.setModalTarget(this);
     draw();
     replayLaterKeys();
-    while (outcome_ == LineEditor::Outcome::kEditing && !connection_.lost())
+    while (outcome_ == LineEditor::Outcome::kEditing) {
+        if (modalPartMustEnd(connection_)) {
+            outcome_ = LineEditor::Outcome::kCancelled;
+            break;
+        }
         modalTurn(connection_, 50);
+    }
     connection_.setModalTarget(previous);
     return outcome_;
 }

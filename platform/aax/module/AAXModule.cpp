@@ -71,6 +71,9 @@ public:
     int32_t GetEventDescriptors(int32_t* descriptors, int32_t capacity) override {
         return win::eventDescriptors(descriptors, capacity);
     }
+    void SetQuitRequest(const std::atomic<int32_t>* request) override {
+        win::setQuitRequest(request);
+    }
 };
 
 AAX_IUnknown* createMessageLoop() { return new (std::nothrow) MessageLoop; }
