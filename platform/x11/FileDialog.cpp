@@ -56,7 +56,7 @@ struct DialogRun {
 // if it has not gone after a while, killed.
 void endDialog(pid_t pid) {
     kill(pid, SIGTERM);
-    for (int tries = 0; tries < 200; ++tries) {
+    for (int tries = 0; tries < 100; ++tries) {
         const pid_t done = waitpid(pid, nullptr, WNOHANG);
         if (done == pid || (done < 0 && errno != EINTR)) return;
         usleep(10000);

@@ -4,22 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/Timer.h"
 #include "platform/x11/FileDialog.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 const char kFakeDialog[] = R"(#!/bin/sh
 # One answer line a run: "exit N" ends with that status and prints nothing, anything else is
@@ -29,9 +35,16 @@ n=$((n + 1))
 echo "$n" > "$FAKE_DIALOG/count"
 printf '%s\n' "$@" > "$FAKE_DIALOG/args.$n"
 echo "(zenity:1234): Gtk-WARNING **: 12:00:00.000: Unable to find a parent window" >&2
+# "stay" (or "stay deaf", ignoring SIGTERM) keeps the dialog open a while, its process id in
+# pid, and then chooses Late.qvb.
 answer=$(sed -n "${n}p" "$FAKE_DIALOG/answers")
 case "$answer" in
   "exit "*) exit "${answer#exit }" ;;
+  "stay deaf") trap '' TERM ;;
+esac
+case "$answer" in
+  "stay"*) echo $$ > "$FAKE_DIALOG/pid.tmp"; mv "$FAKE_DIALOG/pid.tmp" "$FAKE_DIALOG/pid"
+           sleep 5; answer=$FAKE_DIALOG/Desktop/Late.qvb ;;
 esac
 printf '%s\n' "$answer"
 )";
@@ -96,7 +109,8 @@ protected:
                                       std::string& stderrText) {
         const fs::path caught = dir_ / "stderr";
         const int file = open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int saved = dup(STDERR_FILENO);
+        // Kept from the dialog's program, which may leave a process behind when it is ended.
+        const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
         dup2(file, STDERR_FILENO);
         close(file);
         x11::FileSelectorProvider provider;
@@ -184,6 +198,31 @@ TEST_P(FakeDialogTest, ACancelledDialogChoosesNothing) {
     std::string errors;
     EXPECT_EQ(select(saveBank((dir_ / "Desktop").string()), errors), std::nullopt);
     EXPECT_EQ(runs(), 1);
+}
+
+// The host asks to quit (its signal handler raises the flag) while the dialog is open: the
+// dialog ends as a cancel and its program is ended, whether it goes when asked or has to be
+// killed.
+TEST_P(FakeDialogTest, AQuitTheHostAsksForEndsTheDialogAndItsProgram) {
+    for (const char* answer : {"stay", "stay deaf"}) {
+        SCOPED_TRACE(answer);
+        fs::remove(dir_ / "count");
+        fs::remove(dir_ / "pid");
+        answers({answer});
+        std::atomic<int> quit{0};
+        win::setQuitRequest(&quit);
+        std::thread host([&] {
+            while (!fs::exists(dir_ / "pid")) std::this_thread::sleep_for(10ms);
+            quit.store(SIGTERM);
+        });
+        std::string errors;
+        EXPECT_EQ(select(saveBank((dir_ / "Desktop").string()), errors), std::nullopt);
+        host.join();
+        win::setQuitRequest(nullptr);
+        EXPECT_EQ(runs(), 1) << "a cancel: the dialog does not open again";
+        const pid_t program = std::stoi(readAll(dir_ / "pid"));
+        EXPECT_NE(kill(program, 0), 0) << "the dialog's program is gone (and reaped)";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, FakeDialogTest, ::testing::Values("zenity", "kdialog"));
