@@ -247,20 +247,24 @@ public:
         XDestroyWindow(display_, w);
         return text;
     }
-    // Waits until window has a mapped child (the typing field over a value), and answers it.
+    // A mapped child of window (the typing field over a value), if any.
+    std::optional<Window> mappedChild(Window window) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display_, window, &root, &parent, &children, &count);
+        std::optional<Window> mapped;
+        for (unsigned int c = 0; c < count; ++c) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display_, children[c], &a) && a.map_state == IsViewable)
+                mapped = children[c];
+        }
+        if (children != nullptr) XFree(children);
+        return mapped;
+    }
+    // Waits until window has a mapped child, and answers it.
     std::optional<Window> waitForChild(Window window) {
         for (int i = 0; i < 500; ++i) {
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            XQueryTree(display_, window, &root, &parent, &children, &count);
-            std::optional<Window> mapped;
-            for (unsigned int c = 0; c < count; ++c) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(display_, children[c], &a) && a.map_state == IsViewable)
-                    mapped = children[c];
-            }
-            if (children != nullptr) XFree(children);
-            if (mapped) return mapped;
+            if (std::optional<Window> mapped = mappedChild(window)) return mapped;
             std::this_thread::sleep_for(10ms);
         }
         return std::nullopt;

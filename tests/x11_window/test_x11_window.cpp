@@ -612,4 +612,86 @@ TEST_F(X11FileDialog, ATypedPathIsCheckedAndAnExistingFileIsReplacedOnlyWhenTheQ
     EXPECT_EQ(replaced, home_ + "/Desktop/Pads.qvb");
 }
 
+// A quit the host asks for (its signal handler raises the flag it handed over) while a modal
+// part is open ends the part as Escape does, whatever was done in it: the pop-up chooses
+// nothing, the typing field keeps its text and the built-in file dialog chooses no file. Each
+// one's window goes by itself.
+TEST_F(X11FileDialog, AQuitTheHostAsksForEndsEveryModalPartAsItsCancelDoes) {
+    Listener menuListener, nameListener;
+    auto* menu = new COptionMenu(CRect(50, 60, 150, 80), &menuListener, 5);
+    for (const char* entry : {"Stereo", "M+S", "Dual"}) menu->addEntry(entry);
+    menu->setValue(0);
+    frame_->addView(menu);
+    auto* name = new CTextEdit(CRect(20, 200, 220, 220), &nameListener, 9, "Lead");
+    frame_->addView(name);
+    frame_->idle();
+    const auto [mx, my] = root(60, 70);
+    const auto [nx, ny] = root(40, 210);
+    const Window frameWindow = window().window();
+    std::atomic<int> quit{0};
+    win::setQuitRequest(&quit);
+
+    // A person opens the part and starts on it; then the flag is raised, as by a signal. A part
+    // still open after a while is closed with Escape, and counted.
+    std::atomic<int> opened{0}, stayed{0}, done{0};
+    using Test = std::function<bool(xtest::User&)>;
+    const auto person = [&](Test open, Test shown) {
+        return std::thread([&, open, shown] {
+            xtest::User hand;
+            if (open(hand)) {
+                ++opened;
+                quit.store(SIGTERM);
+                for (int i = 0; i < 300 && shown(hand); ++i) std::this_thread::sleep_for(10ms);
+                if (shown(hand)) {
+                    ++stayed;
+                    hand.key(XK_Escape);
+                }
+            }
+            ++done;
+        });
+    };
+    std::thread menuUser = person(
+            [mx = mx, my = my](xtest::User& hand) {
+                hand.click(mx, my);
+                if (!hand.waitForPopup()) return false;
+                hand.key(XK_Down);
+                return true;
+            },
+            [](xtest::User& hand) { return hand.popupShown(); });
+    pumpUntil([&] { return done == 1 && !user_.popupShown(); });
+    menuUser.join();
+    quit.store(0);
+    std::thread fieldUser = person(
+            [&, nx = nx, ny = ny](xtest::User& hand) {
+                hand.click(nx, ny);
+                if (!hand.waitForChild(frameWindow)) return false;
+                hand.type("Pad");
+                return true;
+            },
+            [&](xtest::User& hand) { return hand.mappedChild(frameWindow).has_value(); });
+    pumpUntil([&] { return done == 2 && !user_.mappedChild(frameWindow); });
+    fieldUser.join();
+    quit.store(0);
+    std::thread dialogUser = person(
+            [](xtest::User& hand) {
+                if (!hand.waitForFocusedTitled("Save Bank")) return false;
+                hand.type("~/Desktop/Pads");
+                return true;
+            },
+            [](xtest::User& hand) { return hand.titled("Save Bank").has_value(); });
+    const std::optional<std::string> path = saveBank(home_ + "/Desktop/Quavorine bank.qvb");
+    dialogUser.join();
+    win::setQuitRequest(nullptr);
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(stayed, 0) << "a part waited for the person after the quit";
+    EXPECT_EQ(menuListener.changes, 0);
+    EXPECT_EQ(menu->getValue(), 0.0f);
+    EXPECT_EQ(nameListener.changes, 1) << "the field closed";
+    EXPECT_STREQ(name->getText(), "Lead");
+    EXPECT_FALSE(name->wasReturnPressed());
+    EXPECT_EQ(path, std::nullopt);
+    EXPECT_FALSE(user_.titled("Save Bank"));
+    EXPECT_FALSE(user_.popupShown());
+}
+
 }  // namespace
