@@ -1419,9 +1419,12 @@ namespace {
 // variables get their previous values back.
 class PrivateHome {
 public:
+    // Not ok (nothing made, nothing set) when there is no temporary folder to make it in.
     PrivateHome() {
-        std::string pattern =
-                (std::filesystem::temp_directory_path() / "quavorine-validate-XXXXXX").string();
+        std::error_code ec;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+        if (ec) return;
+        std::string pattern = (temporary / "quavorine-validate-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) return;
         root_ = pattern;
         for (const auto& [name, folder] :

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "core/ParameterIds.h"
@@ -414,6 +416,21 @@ TEST_F(Command, ValidateLeavesTheUsersPreferencesAndDataAlone) {
     EXPECT_EQ(installed.status, 0) << installed.out;
     EXPECT_NE(installed.out.find("with your preferences and data"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(registry));
+    // No temporary folder to make its home in: one line and exit 1, not an abort.
+    const char* temporary = std::getenv("TMPDIR");
+    const std::optional<std::string> previous =
+            temporary ? std::optional<std::string>(temporary) : std::nullopt;
+    ::setenv("TMPDIR", file("no such folder").c_str(), 1);
+    const Result none = run({"validate", "--strictness", "1"});
+    if (previous)
+        ::setenv("TMPDIR", previous->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(none.status, 1) << none.out << none.err;
+    EXPECT_EQ(none.out,
+              "cannot make a temporary folder for the module's preferences and data (give "
+              "--as-installed to use your own)\n");
+    EXPECT_EQ(none.err, "");
 }
 
 // A user's default bank that the effect cannot take leaves every program empty: the commands say
