@@ -197,6 +197,8 @@ int editorCommand(const std::vector<std::string>& args, const std::string& modul
             if (const win::WriteFault f = win::checkWriteTarget(o.saveState);
                 f != win::WriteFault::None)
                 throw HostError(o.saveState + ": " + win::writeFaultText(f));
+        // A signal while the window opens, runs or saves closes it as the user's close does.
+        const CloseOnSignals signals(module);
         {
             EditorWindow window(module, instance);
             // Pages and clicks given for the picture are not played on a window: a person (or

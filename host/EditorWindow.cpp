@@ -23,49 +23,34 @@ int64_t nowMs() {
             .count();
 }
 
-// SIGTERM or SIGINT while the window runs: the window closes as if the user had closed it, so
-// that what closing does (saving the state) is done. Set by the handler (on whichever thread
-// the signal reaches), read by the loop and by the module's modal loops: a pop-up menu, typing
-// field or file dialog open in the editor ends as its cancel does, and the window closes next.
+// SIGTERM or SIGINT while a CloseOnSignals lives: set by the handler (on whichever thread the
+// signal reaches), read by the window's loop and by the module's modal loops.
 std::atomic<int32_t> closeSignal{0};
 static_assert(std::atomic<int32_t>::is_always_lock_free, "the signal handler only stores");
 
 extern "C" void askToClose(int signal) { closeSignal.store(signal, std::memory_order_relaxed); }
 
-// The two signals go to askToClose for the object's life, then back to what they were, and the
-// module reads the flag meanwhile. A signal that was ignored when the command started (a
-// background job of a shell without job control) stays ignored. The handler does not restart
-// system calls: the loop's poll returns.
-class CloseOnSignals {
-public:
-    explicit CloseOnSignals(Module& module) : module_(module) {
-        closeSignal.store(0, std::memory_order_relaxed);
-        module_.setQuitRequest(&closeSignal);
-        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-            struct sigaction action {};
-            action.sa_handler = askToClose;
-            sigemptyset(&action.sa_mask);
-            installed_[i] = sigaction(kSignals[i], nullptr, &previous_[i]) == 0 &&
-                            previous_[i].sa_handler != SIG_IGN &&
-                            sigaction(kSignals[i], &action, nullptr) == 0;
-        }
-    }
-    ~CloseOnSignals() {
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
-        module_.setQuitRequest(nullptr);
-    }
-    CloseOnSignals(const CloseOnSignals&) = delete;
-    CloseOnSignals& operator=(const CloseOnSignals&) = delete;
-
-private:
-    static constexpr int kSignals[] = {SIGTERM, SIGINT};
-    Module& module_;
-    struct sigaction previous_[std::size(kSignals)]{};
-    bool installed_[std::size(kSignals)] = {};
-};
-
 }  // namespace
+
+CloseOnSignals::CloseOnSignals(Module& module) : module_(module) {
+    closeSignal.store(0, std::memory_order_relaxed);
+    module_.setQuitRequest(&closeSignal);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        struct sigaction action {};
+        action.sa_handler = askToClose;
+        sigemptyset(&action.sa_mask);
+        installed_[i] = sigaction(kSignals[i], nullptr, &previous_[i]) == 0 &&
+                        previous_[i].sa_handler != SIG_IGN &&
+                        sigaction(kSignals[i], &action, nullptr) == 0;
+    }
+}
+
+CloseOnSignals::~CloseOnSignals() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
+    module_.setQuitRequest(nullptr);
+    closeSignal.store(0, std::memory_order_relaxed);
+}
 
 class EditorWindow::Container final : public AAX_CRefCounted<AAX_IViewContainer> {
 public:
@@ -158,7 +143,6 @@ void EditorWindow::pumpFor(int32_t milliseconds) {
 }
 
 void EditorWindow::run(double seconds) {
-    const CloseOnSignals signals(module_);
     const bool limited = seconds > 0;
     const int64_t end = nowMs() + static_cast<int64_t>(seconds * 1000);
     while (!window_->closed() && closeSignal.load(std::memory_order_relaxed) == 0 &&

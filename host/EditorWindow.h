@@ -7,7 +7,10 @@
 // is open the instance processes blocks of silence in real time on an audio thread of the
 // window's own (host/SilentAudio.h), as a host's does. UI thread only.
 
+#include <signal.h>
+
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 #include "host/Host.h"
@@ -19,6 +22,27 @@ class TopLevelWindow;
 
 namespace host {
 
+// For its life, SIGTERM and SIGINT ask to close the editor window as the user's close does:
+// EditorWindow::run returns, and a pop-up menu, typing field or file dialog open in the module's
+// editor ends first as its cancel does (the module is handed the flag the handler raises). A
+// command holds one from before its window opens until what closing does (saving the state) is
+// done, so a signal at any point of that ends it the same way. A signal that was ignored on
+// entry (a background job of a shell without job control) stays ignored; the old handlers come
+// back afterwards. The handler does not restart system calls: the loop's poll returns.
+class CloseOnSignals {
+public:
+    explicit CloseOnSignals(Module& module);
+    ~CloseOnSignals();
+    CloseOnSignals(const CloseOnSignals&) = delete;
+    CloseOnSignals& operator=(const CloseOnSignals&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT};
+    Module& module_;
+    struct sigaction previous_[std::size(kSignals)]{};
+    bool installed_[std::size(kSignals)] = {};
+};
+
 class EditorWindow {
 public:
     // Opens the window and the editor in it; throws HostError without a display (or when the
@@ -29,9 +53,9 @@ public:
     EditorWindow(const EditorWindow&) = delete;
     EditorWindow& operator=(const EditorWindow&) = delete;
 
-    // Pumps until the user closes the window, SIGTERM or SIGINT arrives (a close too: the
-    // caller goes on as after one; a menu, typing field or file dialog of the editor that is
-    // open then ends first, as its cancel does) or, with seconds > 0, that long at most.
+    // Pumps until the user closes the window, SIGTERM or SIGINT arrives while a CloseOnSignals
+    // lives (a close too: the caller goes on as after one) or, with seconds > 0, that long at
+    // most.
     void run(double seconds);
     // Pumps for about this long (tests and scripts step the window by hand).
     void pumpFor(int32_t milliseconds);

@@ -58,6 +58,9 @@ popup_shown() {
 windows_in_editor() { xwininfo -tree -id "$wid" | grep -c '^ *0x'; }
 more_windows_in_editor() { [ "$(windows_in_editor)" -gt "$1" ]; }
 dialog_program_runs() { [ -s zenity.pid ]; }
+# The window has grown by the top panel: the click reached the editor, so the window's loop,
+# where the signals are handled, runs.
+panel_shown() { xdotool getwindowgeometry "$wid" | grep -q 'Geometry: 776x675'; }
 programs() { "$quavorine" info "$@" | sed -n '/^programs of/,$p' | tail -n +2; }
 factory_programs=$(programs)
 
@@ -85,6 +88,7 @@ for entry in "${cases[@]}"; do
     fail "the editor window did not appear"
   sleep 0.5
   click $panel $bar
+  wait_for panel_shown || fail "the panel button did not show the panel"
   case $part in
     window) ;;
     menu)
