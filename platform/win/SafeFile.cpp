@@ -164,6 +164,8 @@ WriteFault commitTogether(std::initializer_list<PendingFile*> files) {
         std::string old;  // that file's second name; empty when it has none
     };
     std::vector<Replaced> replaced;
+    std::size_t count = 0;  // the files, null entries left out
+    for (PendingFile* f : files) count += f != nullptr;
     const auto dropOld = [&] {
         for (const Replaced& r : replaced)
             if (!r.old.empty()) ::unlink(r.old.c_str());
@@ -172,7 +174,7 @@ WriteFault commitTogether(std::initializer_list<PendingFile*> files) {
         if (!f) continue;
         struct stat info {};
         Replaced r{f, ::lstat(f->target_.c_str(), &info) == 0, {}};
-        if (files.size() > 1 && r.existed)
+        if (count > 1 && r.existed)
             for (unsigned attempt = 0; attempt < 100; ++attempt) {
                 std::string name = temporaryName(f->target_, attempt);
                 if (::link(f->target_.c_str(), name.c_str()) == 0) {
@@ -191,7 +193,8 @@ WriteFault commitTogether(std::initializer_list<PendingFile*> files) {
                     ::unlink(back->file->target_.c_str());
                 }
             }
-            dropOld();
+            // An old file that could not go back stays under its second name: it is the only
+            // copy of what the user had there.
             return failAll(f, WriteFault::RenameFailed);
         }
         f->temporary_.clear();

@@ -81,7 +81,8 @@ private:
 // target's place, and when one of the renames fails the targets already replaced get their old
 // files back (a target that did not exist is removed again). So either every target holds its
 // new bytes or none changed. Answers the first fault (that file's fault() says it too); after a
-// fault every temporary file is gone. Null entries are skipped.
+// fault every temporary file is gone. Null entries are skipped; a lone file makes no second name.
+// Should an old file fail to go back as well, it is kept under its second name beside the target.
 WriteFault commitTogether(std::initializer_list<PendingFile*> files);
 
 // The whole write in one call.

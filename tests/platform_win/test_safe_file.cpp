@@ -1,16 +1,45 @@
 #include "platform/win/SafeFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace win;
+
+// This program's own rename and link, which the file code calls: they pass every call on to the
+// kernel, count the links made, and can be told to refuse the renames onto one name after the
+// first, so a test can make a second fault happen inside a commit.
+namespace {
+std::string refusedRenameTarget;
+int renamesOntoRefusedTarget = 0;
+int linksMade = 0;
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    if (!refusedRenameTarget.empty() && refusedRenameTarget == to &&
+        renamesOntoRefusedTarget++ > 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
+
+extern "C" int link(const char* from, const char* to) noexcept {
+    const auto made = static_cast<int>(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+    if (made == 0) ++linksMade;
+    return made;
+}
 
 namespace {
 
@@ -161,6 +190,41 @@ TEST_F(SafeFileTest, FilesCommittedTogetherReplaceAllTargetsOrNone) {
     EXPECT_EQ(read(path("a.wav")), "new audio");
     EXPECT_EQ(read(path("b.qvb")), "new state");
     EXPECT_EQ(entries(), 2);
+}
+
+// Two faults in one commit: the state's rename fails, and then the audio's old file cannot go
+// back either. The user's old audio is then kept beside its target, never removed. A lone file
+// (a null partner left out) makes no second name at all.
+TEST_F(SafeFileTest, AnOldFileThatCannotGoBackIsKept) {
+    put(path("a.wav"), "old audio");
+    put(path("b.qvb"), "old state");
+    {
+        PendingFile audio(path("a.wav")), state(path("b.qvb"));
+        EXPECT_TRUE(audio.write("new audio", 9));
+        EXPECT_TRUE(state.write("new state", 9));
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().rfind(".b.qvb.", 0) == 0) fs::remove(e.path());
+        refusedRenameTarget = path("a.wav");  // the audio goes in; its old file cannot go back
+        renamesOntoRefusedTarget = 0;
+        EXPECT_EQ(commitTogether({&audio, &state}), WriteFault::RenameFailed);
+        refusedRenameTarget.clear();
+    }
+    EXPECT_EQ(read(path("b.qvb")), "old state");
+    EXPECT_EQ(read(path("a.wav")), "new audio");
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.path().filename().string().rfind(".a.wav.", 0) == 0)
+            kept.push_back(read(e.path().string()));
+    EXPECT_EQ(kept, std::vector<std::string>{"old audio"});
+
+    linksMade = 0;
+    {
+        PendingFile state(path("b.qvb"));
+        EXPECT_TRUE(state.write("newer state", 11));
+        EXPECT_EQ(commitTogether({nullptr, &state}), WriteFault::None);
+    }
+    EXPECT_EQ(read(path("b.qvb")), "newer state");
+    EXPECT_EQ(linksMade, 0);
 }
 
 }  // namespace
