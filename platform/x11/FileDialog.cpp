@@ -5,6 +5,7 @@
 #include "platform/x11/Connection.h"
 #include "platform/x11/TypingField.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -65,9 +66,29 @@ void endDialog(pid_t pid) {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
+// Closes every descriptor above standard error in the child: the host's process may hold any
+// number open without close-on-exec (its display connection, files, pipes), and none of them is
+// the dialog's business.
+void closeTheRest(posix_spawn_file_actions_t& actions) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#else
+    // Those open now, each closed by name (the list is read here, not in the child).
+    DIR* open = opendir("/proc/self/fd");
+    if (open == nullptr) return;
+    while (const dirent* entry = readdir(open)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd > STDERR_FILENO && fd != dirfd(open))
+            posix_spawn_file_actions_addclose(&actions, fd);
+    }
+    closedir(open);
+#endif
+}
+
 // Runs an external dialog (argv, no shell) and waits for it, keeping our windows drawn; a quit
-// the host asks for (win::quitRequested) ends it as a cancel. What it writes on its standard
-// error (toolkit warnings) goes nowhere: the editor's host owns ours.
+// the host asks for (win::quitRequested) ends it as a cancel. It gets its standard output (the
+// pipe its answer is read from) and standard error, which goes nowhere (toolkit warnings; the
+// editor's host owns ours), and no other descriptor of ours.
 DialogRun runDialog(Connection* connection, const std::vector<std::string>& argv) {
     DialogRun result;
     int out[2];
@@ -76,6 +97,7 @@ DialogRun runDialog(Connection* connection, const std::vector<std::string>& argv
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    closeTheRest(actions);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

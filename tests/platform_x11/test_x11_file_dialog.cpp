@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,10 +37,12 @@ echo "$n" > "$FAKE_DIALOG/count"
 printf '%s\n' "$@" > "$FAKE_DIALOG/args.$n"
 echo "(zenity:1234): Gtk-WARNING **: 12:00:00.000: Unable to find a parent window" >&2
 # "stay" (or "stay deaf", ignoring SIGTERM) keeps the dialog open a while, its process id in
-# pid, and then chooses Late.qvb.
+# pid, and then chooses Late.qvb. "descriptors" lists the descriptors the program was given in
+# descriptors (ls, in the program's place: the shell's own, on this script, are close-on-exec).
 answer=$(sed -n "${n}p" "$FAKE_DIALOG/answers")
 case "$answer" in
   "exit "*) exit "${answer#exit }" ;;
+  "descriptors") exec ls -l /proc/self/fd > "$FAKE_DIALOG/descriptors" ;;
   "stay deaf") trap '' TERM ;;
 esac
 case "$answer" in
@@ -223,6 +226,32 @@ TEST_P(FakeDialogTest, AQuitTheHostAsksForEndsTheDialogAndItsProgram) {
         const pid_t program = std::stoi(readAll(dir_ / "pid"));
         EXPECT_NE(kill(program, 0), 0) << "the dialog's program is gone (and reaped)";
     }
+}
+
+// The dialog's program gets its standard input, its standard output (the pipe its answer is
+// read from) and its standard error, and none of the other descriptors the host holds open.
+TEST_P(FakeDialogTest, TheDialogsProgramGetsNoOtherDescriptorOfTheHost) {
+    answers({"descriptors"});
+    const fs::path held = dir_ / "held by the host";
+    const int kept = open(held.c_str(), O_WRONLY | O_CREAT, 0600);  // not close-on-exec
+    ASSERT_GE(kept, 0);
+    std::string errors;
+    EXPECT_EQ(select(saveBank((dir_ / "Desktop").string()), errors), std::nullopt);
+    close(kept);
+    // "N -> target" a descriptor; the listing's own, on the folder it reads, is left out.
+    std::map<int, std::string> given;
+    std::ifstream in(dir_ / "descriptors");
+    for (std::string line; std::getline(in, line);) {
+        const size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        const std::string target = line.substr(arrow + 4);
+        if (target.rfind("/proc/", 0) == 0 && target.ends_with("/fd")) continue;
+        given[std::stoi(line.substr(line.rfind(' ', arrow - 1) + 1))] = target;
+    }
+    std::vector<int> numbers;
+    for (const auto& [fd, target] : given) numbers.push_back(fd);
+    EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2})) << "not " << held << " (held)";
+    EXPECT_EQ(given[2], "/dev/null");
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, FakeDialogTest, ::testing::Values("zenity", "kdialog"));
