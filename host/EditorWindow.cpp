@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/x11/TopLevelWindow.h"
@@ -24,11 +28,49 @@ int64_t nowMs() {
 }
 
 // SIGTERM or SIGINT while a CloseOnSignals lives: set by the handler (on whichever thread the
-// signal reaches), read by the window's loop and by the module's modal loops.
+// signal reaches), or by run's time limit, and read by the window's loop and by the module's
+// modal loops.
 std::atomic<int32_t> closeSignal{0};
 static_assert(std::atomic<int32_t>::is_always_lock_free, "the signal handler only stores");
 
 extern "C" void askToClose(int signal) { closeSignal.store(signal, std::memory_order_relaxed); }
+
+// What a time limit that has run out sets closeSignal to (no signal's number).
+constexpr int32_t kTimeIsUp = -1;
+
+// Raises closeSignal when the time is up, as a signal would, unless it ends first: a pop-up
+// menu, typing field or file dialog open in the module's editor runs a loop of its own, which
+// only the flag reaches. Takes the flag back when it ends, so that the next run starts clear.
+class TimeLimit {
+public:
+    explicit TimeLimit(int64_t milliseconds)
+        : thread_([this, end = std::chrono::steady_clock::now() +
+                               std::chrono::milliseconds(milliseconds)] {
+              std::unique_lock lock(mutex_);
+              if (!wake_.wait_until(lock, end, [this] { return over_; })) {
+                  int32_t none = 0;
+                  closeSignal.compare_exchange_strong(none, kTimeIsUp, std::memory_order_relaxed);
+              }
+          }) {}
+    ~TimeLimit() {
+        {
+            std::lock_guard lock(mutex_);
+            over_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        int32_t up = kTimeIsUp;
+        closeSignal.compare_exchange_strong(up, 0, std::memory_order_relaxed);
+    }
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool over_ = false;
+    std::thread thread_;  // last: it uses the others
+};
 
 }  // namespace
 
@@ -144,7 +186,10 @@ void EditorWindow::pumpFor(int32_t milliseconds) {
 
 void EditorWindow::run(double seconds) {
     const bool limited = seconds > 0;
-    const int64_t end = nowMs() + static_cast<int64_t>(seconds * 1000);
+    const int64_t milliseconds = static_cast<int64_t>(seconds * 1000);
+    const int64_t end = nowMs() + milliseconds;
+    std::optional<TimeLimit> limit;
+    if (limited) limit.emplace(milliseconds);
     while (!window_->closed() && closeSignal.load(std::memory_order_relaxed) == 0 &&
            (!limited || nowMs() < end))
         turn(limited ? std::max<int64_t>(0, end - nowMs()) : 1000);

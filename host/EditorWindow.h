@@ -55,7 +55,8 @@ public:
 
     // Pumps until the user closes the window, SIGTERM or SIGINT arrives while a CloseOnSignals
     // lives (a close too: the caller goes on as after one) or, with seconds > 0, that long at
-    // most.
+    // most. The time limit ends a modal part open then as a signal does (while a
+    // CloseOnSignals lives, which hands the module the flag).
     void run(double seconds);
     // Pumps for about this long (tests and scripts step the window by hand).
     void pumpFor(int32_t milliseconds);

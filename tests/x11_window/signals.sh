@@ -3,7 +3,8 @@
 # to save is saved, with what was changed in the window, and the command succeeds. So they do
 # while a modal part of the editor is open (a pop-up menu, the typing field, the built-in file
 # dialog, an external dialog program): the part ends as its cancel does, an external dialog is
-# ended too, and then the window closes. Skips without a server or xdotool (window_pass.sh).
+# ended too, and then the window closes. --quit-after's time limit ends them the same way.
+# Skips without a server or xdotool (window_pass.sh).
 set -euo pipefail
 source "$(dirname "$0")/window_pass.sh"
 quavorine=$(realpath "$1")
@@ -64,8 +65,8 @@ panel_shown() { xdotool getwindowgeometry "$wid" | grep -q 'Geometry: 776x675'; 
 programs() { "$quavorine" info "$@" | sed -n '/^programs of/,$p' | tail -n +2; }
 factory_programs=$(programs)
 
-# Each case: the signal, then the part that is open when it arrives. Every case first shows
-# the top panel, so that the saved state reopens at 776 x 675.
+# Each case: the signal (TIME: none, the time limit runs out), then the part that is open when
+# it arrives. Every case first shows the top panel, so that the saved state reopens at 776 x 675.
 cases=(
   "TERM window"
   "INT window"
@@ -73,16 +74,19 @@ cases=(
   "INT field"
   "TERM builtin-dialog"
   "INT external-dialog"
+  "TIME menu"
 )
 for entry in "${cases[@]}"; do
   read -r signal part <<< "$entry"
   label="SIG$signal during the $part"
+  limit=60 waits=100
+  [ "$signal" = TIME ] && label="the time limit during the $part" limit=8 waits=200
   rm -f saved.qvb zenity.pid
   dialog=builtin
   [ "$part" = external-dialog ] && dialog=zenity
   # As from a terminal: the signals reach the command with their default handling.
   env --default-signal=INT,TERM PATH="$work/bin:$PATH" QUAVORINE_FILE_DIALOG=$dialog \
-    "$quavorine" editor --quit-after 60 --save-state saved.qvb > editor.log 2>&1 &
+    "$quavorine" editor --quit-after $limit --save-state saved.qvb > editor.log 2>&1 &
   pid=$!
   wid=$(timeout 20 xdotool search --sync --limit 1 --name '^Quavorine$') ||
     fail "the editor window did not appear"
@@ -114,8 +118,12 @@ for entry in "${cases[@]}"; do
       wait_for dialog_program_runs || fail "the dialog program did not start"
       ;;
   esac
-  kill -"$signal" "$pid"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if [ "$signal" = TIME ]; then
+    kill -0 "$pid" 2>/dev/null || fail "the time ran out before the $part opened"
+  else
+    kill -"$signal" "$pid"
+  fi
+  for _ in $(seq $waits); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && fail "the command did not end"
   status=0
   wait "$pid" || status=$?
@@ -136,4 +144,5 @@ for entry in "${cases[@]}"; do
   [ "$differing" = 0 ] || fail "the saved state reopens differently ($differing pixels)"
   [ "$(programs --state saved.qvb)" = "$factory_programs" ] || fail "a program's name changed"
 done
-echo "signals: SIGTERM and SIGINT closed the window and saved its state, modal parts open or not"
+echo "signals: SIGTERM, SIGINT and the time limit closed the window and saved its state, modal" \
+  "parts open or not"
