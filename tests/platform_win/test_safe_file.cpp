@@ -72,6 +72,14 @@ protected:
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++n;
         return n;
     }
+    // The hidden files beside a target: its temporary files and second names.
+    std::vector<fs::path> hiddenBeside(const char* name) const {
+        const std::string prefix = std::string(".") + name + ".";
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
+        return found;
+    }
     fs::path dir_;
 };
 
@@ -172,8 +180,7 @@ TEST_F(SafeFileTest, FilesCommittedTogetherReplaceAllTargetsOrNone) {
         EXPECT_TRUE(audio.write("new audio", 9));
         EXPECT_TRUE(fresh.write("new midi", 8));
         EXPECT_TRUE(state.write("new state", 9));
-        for (const auto& e : fs::directory_iterator(dir_))
-            if (e.path().filename().string().rfind(".b.qvb.", 0) == 0) fs::remove(e.path());
+        for (const fs::path& hidden : hiddenBeside("b.qvb")) fs::remove(hidden);
         EXPECT_EQ(commitTogether({&audio, &fresh, &state}), WriteFault::RenameFailed);
         EXPECT_EQ(state.fault(), WriteFault::RenameFailed);
     }
@@ -202,8 +209,7 @@ TEST_F(SafeFileTest, AnOldFileThatCannotGoBackIsKept) {
         PendingFile audio(path("a.wav")), state(path("b.qvb"));
         EXPECT_TRUE(audio.write("new audio", 9));
         EXPECT_TRUE(state.write("new state", 9));
-        for (const auto& e : fs::directory_iterator(dir_))
-            if (e.path().filename().string().rfind(".b.qvb.", 0) == 0) fs::remove(e.path());
+        for (const fs::path& hidden : hiddenBeside("b.qvb")) fs::remove(hidden);
         refusedRenameTarget = path("a.wav");  // the audio goes in; its old file cannot go back
         renamesOntoRefusedTarget = 0;
         EXPECT_EQ(commitTogether({&audio, &state}), WriteFault::RenameFailed);
@@ -212,9 +218,7 @@ TEST_F(SafeFileTest, AnOldFileThatCannotGoBackIsKept) {
     EXPECT_EQ(read(path("b.qvb")), "old state");
     EXPECT_EQ(read(path("a.wav")), "new audio");
     std::vector<std::string> kept;
-    for (const auto& e : fs::directory_iterator(dir_))
-        if (e.path().filename().string().rfind(".a.wav.", 0) == 0)
-            kept.push_back(read(e.path().string()));
+    for (const fs::path& hidden : hiddenBeside("a.wav")) kept.push_back(read(hidden.string()));
     EXPECT_EQ(kept, std::vector<std::string>{"old audio"});
 
     linksMade = 0;
